@@ -1,0 +1,85 @@
+// The file seam: the few file operations that the settings file and the conversion run need.
+// The open modes are shaped after CreateFileW so that the Windows implementation makes exactly
+// those calls; other platforms map them as their files allow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "core/text.h"
+
+namespace vx {
+
+enum class FileAccess { Read, Write, ReadWrite };
+// What other openers may do with the file while this handle is open.
+enum class FileShare { Read, ReadWrite };
+enum class FileDisposition { OpenExisting, CreateAlways, TruncateExisting };
+// None is 0; Normal is FILE_ATTRIBUTE_NORMAL.
+enum class FileAttributes { None, Normal };
+
+struct FileOpenMode {
+  FileAccess access;
+  FileShare share;
+  FileDisposition disposition;
+  FileAttributes attributes;
+};
+
+// The modes the program opens files with.
+inline constexpr FileOpenMode kReadShared{FileAccess::Read, FileShare::Read,
+                                          FileDisposition::OpenExisting, FileAttributes::Normal};
+
+// An open file. Destroying it closes it without reporting.
+class File {
+ public:
+  virtual ~File() = default;
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // The size in bytes, or nullopt when it cannot be had.
+  virtual std::optional<uint64_t> Size() = 0;
+  // Reads up to buffer.size() bytes at the current position: the count, 0 at the end of the
+  // file, or nullopt when the read failed.
+  virtual std::optional<size_t> Read(std::span<uint8_t> buffer) = 0;
+  // Writes all bytes at the current position; false when not all of them were written.
+  virtual bool Write(std::span<const uint8_t> bytes) = 0;
+  // Moves to the start of the file; false on failure.
+  virtual bool Rewind() = 0;
+  // Cuts the file at the current position; false on failure.
+  virtual bool TruncateHere() = 0;
+  // Writes out what is buffered and closes; false when that failed (a full disk, say). Later
+  // calls do nothing and give true.
+  virtual bool Close() = 0;
+};
+
+// A move-only owner of an open file; empty when an open failed.
+using FileHandle = std::unique_ptr<File>;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens path in mode; an empty handle when the open fails. A folder never opens.
+  virtual FileHandle Open(const Text& path, const FileOpenMode& mode) = 0;
+
+  // Creates a new, empty file with a name of its own in the folder of path, open for writing,
+  // and sets *tempPath to its name; an empty handle when that fails.
+  virtual FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) = 0;
+
+  // Puts the file from in the place of to in one step, replacing an existing to, which then
+  // keeps its permissions (or attributes). On false both files are as they were.
+  virtual bool ReplaceWith(const Text& from, const Text& to) = 0;
+
+  // Removes the file; false when it could not be removed.
+  virtual bool Remove(const Text& path) = 0;
+};
+
+// Replaces the whole content of path with bytes so that the file holds either its old bytes or
+// the new ones, never a mix: the new bytes go to a temporary file beside it, which then replaces
+// it. Returns false, leaving path and no temporary file behind, when that fails.
+bool ReplaceFileContent(FileSystem& files, const Text& path, std::span<const uint8_t> bytes);
+
+}  // namespace vx

@@ -1,0 +1,41 @@
+// MainWindow's thirteen controls: their numbers and the table they are created from.
+#pragma once
+
+#include <span>
+
+#include "platform/window.h"
+
+namespace vx {
+
+// Control numbers, which are also the controls' identifiers.
+enum Control : int {
+  DataPrefixList = 0,
+  NumberBaseList = 1,
+  HexFormatList = 2,
+  BinaryPrefixField = 3,
+  BytesPerLineField = 4,
+  LineNumberList = 5,
+  StartFromField = 6,
+  NumberStepField = 7,
+  OutputField = 8,
+  StayOnTopBox = 9,
+  DecimalWidthField = 10,
+  AutosaveBox = 11,
+  ArrayModeBox = 12,
+};
+
+inline constexpr int kControlCount = 13;
+
+// MainWindow's title.
+inline constexpr char16_t kWindowTitle[] = u"Voxtrel 0.9";
+// MainWindow's client area in pixels.
+inline constexpr int kClientWidth = 600;
+inline constexpr int kClientHeight = 400;
+
+// The controls in creation order, which is also the keyboard focus order.
+std::span<const ControlSpec> ControlTable();
+
+// The row of a control number, or nullptr for a number outside 0 to 12.
+const ControlSpec* FindControl(int number);
+
+}  // namespace vx
