@@ -1,0 +1,138 @@
+#include "core/text.h"
+
+#include <algorithm>
+
+namespace vx {
+namespace {
+
+// The value of c as a digit of base, or -1 when it is none.
+int DigitValue(char16_t c, unsigned base) {
+  int digit = -1;
+  if (c >= u'0' && c <= u'9') {
+    digit = c - u'0';
+  } else if (c >= u'A' && c <= u'F') {
+    digit = c - u'A' + 10;
+  } else if (c >= u'a' && c <= u'f') {
+    digit = c - u'a' + 10;
+  }
+  return digit >= 0 && static_cast<unsigned>(digit) < base ? digit : -1;
+}
+
+// The digits of pattern in base 2 or 16, most significant first, without leading zeros.
+Text PowerOfTwoDigits(uint64_t pattern, unsigned bitsPerDigit) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const uint64_t mask = (uint64_t{1} << bitsPerDigit) - 1;
+  char16_t buffer[64];
+  char16_t* end = buffer + 64;
+  char16_t* begin = end;
+  do {
+    *--begin = kDigits[pattern & mask];
+    pattern >>= bitsPerDigit;
+  } while (pattern != 0);
+  return Text(begin, end);
+}
+
+}  // namespace
+
+int64_t ParseInteger(TextView text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
+    negative = text[at] == u'-';
+    ++at;
+  }
+  unsigned base = 10;
+  if (at < text.size() && text[at] == u'$') {
+    base = 16;
+    ++at;
+  } else if (at < text.size() && text[at] == u'%') {
+    base = 2;
+    ++at;
+  }
+  uint64_t value = 0;
+  for (; at < text.size(); ++at) {
+    const int digit = DigitValue(text[at], base);
+    if (digit < 0) break;
+    value = value * base + static_cast<uint64_t>(digit);
+  }
+  if (negative) value = uint64_t{0} - value;
+  return static_cast<int64_t>(value);
+}
+
+int32_t LowBits32(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+Text DecimalText(int64_t value) {
+  const bool negative = value < 0;
+  // The magnitude in unsigned arithmetic, so that the smallest value needs no special case.
+  uint64_t magnitude = static_cast<uint64_t>(value);
+  if (negative) magnitude = uint64_t{0} - magnitude;
+  char16_t buffer[21];
+  char16_t* end = buffer + 21;
+  char16_t* begin = end;
+  do {
+    *--begin = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *--begin = u'-';
+  return Text(begin, end);
+}
+
+Text BinaryText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(value), 1); }
+
+Text HexText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(value), 4); }
+
+Text PadLeft(TextView text, int32_t width, TextView fill) {
+  const size_t n = width > 0 ? static_cast<size_t>(width) : 0;
+  const size_t k = std::min(text.size(), n);
+  const char16_t fillUnit = fill.empty() ? u'0' : fill.front();
+  Text result(n - k, fillUnit);
+  result.append(text.substr(0, k));
+  return result;
+}
+
+int32_t CountOf(TextView text, TextView separator) {
+  if (text.empty() || separator.empty()) return 0;
+  // Counted in unsigned arithmetic; a text never holds 2^31 occurrences in practice, and the
+  // count is defined (wrapping) even if it did.
+  uint32_t count = 0;
+  for (size_t at = text.find(separator); at != TextView::npos;
+       at = text.find(separator, at + separator.size())) {
+    ++count;
+  }
+  return static_cast<int32_t>(count);
+}
+
+Text FieldOf(TextView text, int32_t index, TextView separator) {
+  if (index < 1) return Text();
+  if (separator.empty()) return index == 1 ? Text(text) : Text();
+  size_t itemStart = 0;
+  for (int32_t item = 1; item < index; ++item) {
+    const size_t at = text.find(separator, itemStart);
+    if (at == TextView::npos) return Text();
+    itemStart = at + separator.size();
+  }
+  const size_t itemEnd = text.find(separator, itemStart);
+  return Text(
+      text.substr(itemStart, itemEnd == TextView::npos ? TextView::npos : itemEnd - itemStart));
+}
+
+Text ReplaceAll(TextView text, TextView needle, TextView replacement) {
+  if (needle.empty()) return Text(text);
+  Text result;
+  result.reserve(text.size());
+  size_t from = 0;
+  for (size_t at = text.find(needle); at != TextView::npos; at = text.find(needle, from)) {
+    result.append(text.substr(from, at - from));
+    result.append(replacement);
+    from = at + needle.size();
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
+bool TextEquals(TextView a, TextView b) { return a == b; }
+
+}  // namespace vx
