@@ -1,0 +1,40 @@
+// The console seam: a console program's arguments and its standard streams.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/text.h"
+
+namespace vx {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // The arguments after the program's name, each as one text.
+  virtual std::vector<Text> Arguments() = 0;
+  // Reads up to buffer.size() bytes of standard input, which may be a pipe: the count, 0 at its
+  // end, or nullopt when the read failed.
+  virtual std::optional<size_t> ReadInput(std::span<uint8_t> buffer) = 0;
+  // Writes all bytes to standard output unchanged (no line-end translation); false when not all
+  // of them were written (a closed pipe, a full disk).
+  virtual bool WriteOutput(std::string_view bytes) = 0;
+  // Writes text to standard output as UTF-8; false as for WriteOutput.
+  bool WriteOutputText(TextView text);
+  // Writes one line of text to standard error as UTF-8, ended by the platform's line end.
+  // A failure is not reported.
+  virtual void WriteErrorLine(TextView line) = 0;
+};
+
+// The process's own console, for a program started with argc and argv (which the platform may
+// ignore in favour of its own UTF-16 command line). Standard output is set up for bytes, and a
+// closed output pipe makes writes fail instead of ending the process.
+std::unique_ptr<Console> OpenProcessConsole(int argc, char** argv);
+
+}  // namespace vx

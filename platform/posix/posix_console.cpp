@@ -1,0 +1,58 @@
+// The console on POSIX: argv taken as UTF-8, the standard streams through their descriptors.
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/utf8.h"
+#include "platform/console.h"
+
+namespace vx {
+namespace {
+
+class PosixConsole final : public Console {
+ public:
+  PosixConsole(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) arguments_.push_back(TextFromUtf8(argv[i]));
+  }
+
+  std::vector<Text> Arguments() override { return arguments_; }
+
+  std::optional<size_t> ReadInput(std::span<uint8_t> buffer) override {
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) return std::nullopt;
+    }
+  }
+
+  bool WriteOutput(std::string_view bytes) override { return WriteAll(STDOUT_FILENO, bytes); }
+
+  void WriteErrorLine(TextView line) override {
+    WriteAll(STDERR_FILENO, Utf8FromText(line) + "\n");
+  }
+
+ private:
+  static bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  std::vector<Text> arguments_;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> OpenProcessConsole(int argc, char** argv) {
+  // A reader that went away must make the write fail (EPIPE), not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  return std::make_unique<PosixConsole>(argc, argv);
+}
+
+}  // namespace vx
