@@ -1,0 +1,35 @@
+// The file seam over POSIX files: open(2), read(2), write(2), ftruncate(2), rename(2). Paths are
+// the UTF-8 form of the texts.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace vx {
+
+// Share modes: POSIX has none, so FileShare is not enforced; other processes may read and write
+// a file while a handle is open. The attributes have no POSIX counterpart and are ignored too.
+//
+// Locking: files are not locked. Whole-file rewrites go through ReplaceFileContent, so a reader
+// sees either the old or the new file, never a mix; of two writers replacing the same file at
+// about the same time the later one wins, which advisory locks (honoured only by processes that
+// ask for them) would not change for other programs anyway.
+class PosixFileSystem final : public FileSystem {
+ public:
+  // Maps the access to O_RDONLY, O_WRONLY or O_RDWR and the disposition to nothing (the file
+  // must exist), O_CREAT | O_TRUNC, or O_TRUNC (which needs write access). New files get mode
+  // 0666 less the umask. A folder never opens; an empty path or one holding U+0000 neither.
+  FileHandle Open(const Text& path, const FileOpenMode& mode) override;
+  // Creates "." + the file's name + "." + a random suffix + ".tmp" in the folder of path (of the
+  // file it links to, for a symbolic link), with O_EXCL so that it is new, mode 0666 less the
+  // umask.
+  FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
+  // Gives from the permission bits (and, where allowed, the owner) of an existing to, flushes it
+  // to the disk with fsync, and renames it over to. For a to that is a symbolic link, the file
+  // it links to is replaced and the link stays. False, with both files as they were, when any
+  // step fails.
+  bool ReplaceWith(const Text& from, const Text& to) override;
+  // unlink(2); false when that fails.
+  bool Remove(const Text& path) override;
+};
+
+}  // namespace vx

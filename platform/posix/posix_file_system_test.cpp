@@ -1,0 +1,170 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/utf8.h"
+
+namespace vx {
+namespace {
+
+constexpr FileOpenMode kReadWriteShared{FileAccess::ReadWrite, FileShare::Read,
+                                        FileDisposition::OpenExisting, FileAttributes::Normal};
+constexpr FileOpenMode kCreate{FileAccess::ReadWrite, FileShare::Read,
+                               FileDisposition::CreateAlways, FileAttributes::Normal};
+constexpr FileOpenMode kTruncate{FileAccess::Write, FileShare::Read,
+                                 FileDisposition::TruncateExisting, FileAttributes::None};
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vx-posix-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Native(const std::string& name) const { return (folder_ / name).string(); }
+  Text PathOf(const std::string& name) const { return TextFromUtf8(Native(name)); }
+  void Put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Native(name), std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const {
+    std::ifstream in(Native(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  mode_t Permissions(const std::string& name) const {
+    struct stat status {};
+    EXPECT_EQ(stat(Native(name).c_str(), &status), 0);
+    return status.st_mode & 07777;
+  }
+
+  std::filesystem::path folder_;
+  PosixFileSystem files_;
+};
+
+TEST_F(PosixFileSystemTest, OpensByDisposition) {
+  EXPECT_EQ(files_.Open(PathOf("missing"), kReadShared), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("missing"), kTruncate), nullptr);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+
+  Put("f", "old content");
+  FileHandle file = files_.Open(PathOf("f"), kReadWriteShared);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 11u);
+  uint8_t buffer[64];
+  EXPECT_EQ(file->Read(buffer), 11u);
+  EXPECT_EQ(file->Read(buffer), 0u);
+  ASSERT_TRUE(file->Rewind());
+  EXPECT_TRUE(file->Write(Bytes("new")));
+  EXPECT_TRUE(file->TruncateHere());
+  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(Get("f"), "new");
+
+  EXPECT_NE(files_.Open(PathOf("f"), kTruncate), nullptr);
+  EXPECT_EQ(Get("f"), "");
+  Put("f", "again");
+  file = files_.Open(PathOf("f"), kCreate);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 0u);
+  file = files_.Open(PathOf("new"), kCreate);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Write(Bytes("x")));
+  file.reset();
+  EXPECT_EQ(Get("new"), "x");
+}
+
+TEST_F(PosixFileSystemTest, FoldersAndImpossiblePathsNeverOpen) {
+  std::filesystem::create_directory(Native("sub"));
+  for (const FileOpenMode& mode : {kReadShared, kReadWriteShared, kCreate, kTruncate}) {
+    EXPECT_EQ(files_.Open(PathOf("sub"), mode), nullptr);
+  }
+  EXPECT_EQ(files_.Open(u"", kCreate), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("a") + Text(1, u'\0') + u"b", kCreate), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("missing/x"), kCreate), nullptr);
+  const FileOpenMode readTruncate{FileAccess::Read, FileShare::Read,
+                                  FileDisposition::TruncateExisting, FileAttributes::None};
+  Put("f", "kept");
+  EXPECT_EQ(files_.Open(PathOf("f"), readTruncate), nullptr);
+  EXPECT_EQ(Get("f"), "kept");
+}
+
+TEST_F(PosixFileSystemTest, TemporaryFilesAreNewAndBesideThePath) {
+  Text first, second;
+  FileHandle a = files_.CreateTemporaryBeside(PathOf("s.ini"), &first);
+  FileHandle b = files_.CreateTemporaryBeside(PathOf("s.ini"), &second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::filesystem::path(Utf8FromText(first)).parent_path(), folder_);
+  EXPECT_TRUE(a->Write(Bytes("temp")));
+  a->Close();
+  EXPECT_EQ(Get(std::filesystem::path(Utf8FromText(first)).filename().string()), "temp");
+  EXPECT_EQ(files_.CreateTemporaryBeside(PathOf("missing/s.ini"), &first), nullptr);
+}
+
+TEST_F(PosixFileSystemTest, ReplaceKeepsTheTargetsPermissions) {
+  Put("target", "old");
+  ASSERT_EQ(chmod(Native("target").c_str(), 0640), 0);
+  Put("source", "new");
+  EXPECT_TRUE(files_.ReplaceWith(PathOf("source"), PathOf("target")));
+  EXPECT_EQ(Get("target"), "new");
+  EXPECT_EQ(Permissions("target"), 0640u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"target"});
+
+  Put("source", "moved");
+  EXPECT_TRUE(files_.ReplaceWith(PathOf("source"), PathOf("fresh"))) << "a missing target";
+  EXPECT_EQ(Get("fresh"), "moved");
+
+  EXPECT_FALSE(files_.ReplaceWith(PathOf("missing"), PathOf("target")));
+  std::filesystem::create_directory(Native("sub"));
+  Put("source", "x");
+  EXPECT_FALSE(files_.ReplaceWith(PathOf("source"), PathOf("sub")));
+  EXPECT_EQ(Get("target"), "new");
+  EXPECT_TRUE(files_.Remove(PathOf("source")));
+  EXPECT_FALSE(files_.Remove(PathOf("source")));
+}
+
+TEST_F(PosixFileSystemTest, ReplacingALinkedFileUpdatesItAndKeepsTheLink) {
+  std::filesystem::create_directory(Native("real"));
+  Put("real/s.ini", "old");
+  std::filesystem::create_symlink(Native("real/s.ini"), Native("link.ini"));
+  EXPECT_TRUE(ReplaceFileContent(files_, PathOf("link.ini"), Bytes("new")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Native("link.ini")));
+  EXPECT_EQ(Get("real/s.ini"), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"link.ini", "real"}));
+}
+
+TEST_F(PosixFileSystemTest, ReplaceFileContentLeavesNoTemporaryFile) {
+  Put("s.ini", "old");
+  ASSERT_EQ(chmod(Native("s.ini").c_str(), 0604), 0);
+  EXPECT_TRUE(ReplaceFileContent(files_, PathOf("s.ini"), Bytes("new content")));
+  EXPECT_EQ(Get("s.ini"), "new content");
+  EXPECT_EQ(Permissions("s.ini"), 0604u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"s.ini"});
+  EXPECT_FALSE(ReplaceFileContent(files_, PathOf("missing/s.ini"), Bytes("x")));
+}
+
+}  // namespace
+}  // namespace vx
