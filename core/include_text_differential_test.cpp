@@ -1,0 +1,240 @@
+// The engine against a plain, byte-at-a-time rendering of the same rules, over random inputs and
+// random options, through both sinks and differently cut sources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/include_text.h"
+#include "core/text.h"
+#include "core/utf8.h"
+
+namespace vx {
+namespace {
+
+constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
+
+Text PlainValue(uint8_t value, const ConversionOptions& options) {
+  switch (static_cast<int32_t>(options.numberBase)) {
+    case 0:
+      return options.binaryPrefix + PadLeft(BinaryText(value), 8, u"0");
+    case 1: {
+      Text digits = DecimalText(value);
+      if (options.decimalWidth != 0) digits = PadLeft(digits, options.decimalWidth, u"0");
+      return digits;
+    }
+    case 2: {
+      const Text digits = PadLeft(HexText(value), 2, u"0");
+      if (TextEquals(options.hexTemplates, u"")) return digits;
+      const int64_t item = int64_t{options.hexFormatIndex} + 1;
+      const Text chosen =
+          item > kMax32 ? Text() : FieldOf(options.hexTemplates, static_cast<int32_t>(item), u"|");
+      return ReplaceAll(chosen, u"%s", digits);
+    }
+    default:
+      return Text();
+  }
+}
+
+Text PlainBuild(const std::vector<uint8_t>& input, const ConversionOptions& options) {
+  const auto mode = static_cast<int32_t>(options.lineNumberMode);
+  Text text;
+  int64_t column = 1;
+  int32_t line = options.lineStart;
+  for (size_t i = 0; i < input.size(); ++i) {
+    const bool last = i + 1 == input.size();
+    if (column == 1) {
+      if (mode == 1) text += DecimalText(line);
+      text += options.dataPrefix;
+    }
+    text += PlainValue(input[i], options);
+    if (!last && (column < options.bytesPerLine || options.arrayMode)) text += u",";
+    column += 1;
+    if (column > options.bytesPerLine) {
+      column = 1;
+      if (mode == 2) text += u";" + DecimalText(line);
+      text += u"\r\n";
+      line = LowBits32(int64_t{line} + options.lineStep);
+    }
+  }
+  return text;
+}
+
+// Hands the bytes out in blocks of random sizes.
+class RandomBlockSource final : public ByteSource {
+ public:
+  RandomBlockSource(const std::vector<uint8_t>& bytes, std::mt19937& random, size_t largest)
+      : bytes_(bytes), random_(random), largest_(largest) {}
+  std::span<const uint8_t> NextBlock() override {
+    if (next_ == bytes_.size()) return {};
+    const size_t size = std::min(bytes_.size() - next_,
+                                 std::uniform_int_distribution<size_t>(1, largest_)(random_));
+    const auto block = std::span<const uint8_t>(bytes_).subspan(next_, size);
+    next_ += size;
+    return block;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  std::mt19937& random_;
+  size_t largest_;
+  size_t next_ = 0;
+};
+
+class Randomizer {
+ public:
+  explicit Randomizer(uint32_t seed) : random_(seed) {}
+
+  template <class T>
+  const T& Pick(std::initializer_list<T> items) {
+    return items.begin()[Below(items.size())];
+  }
+  size_t Below(size_t bound) {
+    return std::uniform_int_distribution<size_t>(0, bound - 1)(random_);
+  }
+  int32_t Any32() { return static_cast<int32_t>(random_()); }
+
+  // Short texts of blanks, letters, placeholders and characters outside ASCII, unpaired
+  // surrogates included, so that pieces meet in every way.
+  Text Piece() {
+    static const char16_t* const kParts[] = {u"db ",      u"%",      u"$",      u"0x",
+                                             u"h",        u"%s",     u"%S",     u"%%s",
+                                             u"\t.byte ", u"\u00E9", u"\u20AC", u"\U0001F600"};
+    Text text;
+    const size_t parts = Below(4);
+    for (size_t i = 0; i < parts; ++i) {
+      switch (Below(6)) {
+        case 0:
+          text += char16_t{0xD83D};  // a high surrogate
+          break;
+        case 1:
+          text += char16_t{0xDE00};  // a low surrogate
+          break;
+        default:
+          text += kParts[Below(std::size(kParts))];
+      }
+    }
+    return text;
+  }
+
+  ConversionOptions Options() {
+    ConversionOptions options;
+    options.bytesPerLine =
+        Below(3) == 0 ? Pick<int32_t>({kMin32, -7, -1, 0, 1, kMax32, 256, 257, 1000, Any32()})
+                      : static_cast<int32_t>(1 + Below(20));
+    options.lineNumberMode = static_cast<LineNumberMode>(Pick<int32_t>({-1, 0, 1, 1, 2, 2, 3}));
+    options.lineStart = Pick<int32_t>({0, 1, -1, kMax32, kMin32, kMax32 - 1, Any32()});
+    options.lineStep = Pick<int32_t>({0, 1, -1, 10, -10, kMax32, kMin32, Any32()});
+    options.dataPrefix = Piece();
+    options.numberBase = static_cast<NumberBase>(Pick<int32_t>({-1, 0, 1, 1, 2, 2, 2, 3}));
+    options.binaryPrefix = Piece();
+    options.decimalWidth = Pick<int32_t>({0, 0, 1, 2, 3, 4, 8, -1, kMin32, 40, 70, 300});
+    options.hexTemplates = Templates();
+    options.hexFormatIndex = Pick<int32_t>({-1, 0, 0, 1, 2, 3, kMax32, kMin32});
+    options.arrayMode = Below(2) == 0;
+    return options;
+  }
+
+  std::vector<uint8_t> Input(size_t largest) {
+    std::vector<uint8_t> bytes(Below(largest + 1));
+    const bool fewValues = Below(4) == 0;  // long runs of the same values
+    for (uint8_t& byte : bytes) {
+      byte = static_cast<uint8_t>(fewValues ? Pick<int>({0, 0x7F, 0xFF}) : Below(256));
+    }
+    return bytes;
+  }
+
+  std::mt19937& engine() { return random_; }
+
+ private:
+  Text Templates() {
+    if (Below(4) == 0) return Text();
+    Text templates = Piece();
+    const size_t more = Below(4);
+    for (size_t i = 0; i < more; ++i) templates += u"|" + Piece();
+    return templates;
+  }
+
+  std::mt19937 random_;
+};
+
+std::string Describe(const ConversionOptions& o) {
+  return "bytesPerLine " + std::to_string(o.bytesPerLine) + ", mode " +
+         std::to_string(static_cast<int32_t>(o.lineNumberMode)) + ", start " +
+         std::to_string(o.lineStart) + ", step " + std::to_string(o.lineStep) + ", prefix " +
+         testing::PrintToString(o.dataPrefix) + ", base " +
+         std::to_string(static_cast<int32_t>(o.numberBase)) + ", binary prefix " +
+         testing::PrintToString(o.binaryPrefix) + ", width " + std::to_string(o.decimalWidth) +
+         ", templates " + testing::PrintToString(o.hexTemplates) + ", index " +
+         std::to_string(o.hexFormatIndex) + ", array " + std::to_string(o.arrayMode);
+}
+
+// Checks one input under one set of options through every way of building.
+void CheckAgainstPlain(Randomizer& random, const std::vector<uint8_t>& input,
+                       const ConversionOptions& options) {
+  SCOPED_TRACE(Describe(options) + ", " + std::to_string(input.size()) + " bytes");
+  const Text expected = PlainBuild(input, options);
+
+  EXPECT_EQ(BuildIncludeText(input, options), expected);
+  EXPECT_LE(expected.size(), IncludeTextLengthBound(input.size(), options));
+
+  RandomBlockSource blocks(input, random.engine(), random.Pick<size_t>({1, 3, 64, 5000}));
+  TextSink textSink;
+  BuildIncludeText(blocks, options, textSink);
+  EXPECT_EQ(textSink.text(), expected);
+
+  const size_t chunkSize = random.Pick<size_t>({1, 2, 3, 7, 100, 4096, 65536});
+  std::string utf8;
+  bool shortChunkSeen = false;
+  Utf8ChunkSink utf8Sink(
+      [&](std::string_view chunk) {
+        EXPECT_FALSE(shortChunkSeen) << "only the last chunk may be short";
+        EXPECT_FALSE(chunk.empty());
+        shortChunkSeen = chunk.size() != chunkSize;
+        utf8.append(chunk);
+        return true;
+      },
+      chunkSize);
+  RandomBlockSource utf8Blocks(input, random.engine(), random.Pick<size_t>({1, 3, 64, 5000}));
+  BuildIncludeText(utf8Blocks, options, utf8Sink);
+  EXPECT_TRUE(utf8Sink.Finish());
+  EXPECT_EQ(utf8, Utf8FromText(expected)) << "chunks of " << chunkSize;
+}
+
+TEST(IncludeTextDifferentialTest, MatchesPlainRenderingOverRandomInputsAndOptions) {
+  Randomizer random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    const ConversionOptions options = random.Options();
+    for (int value = 0; value < 256; ++value) {
+      ASSERT_EQ(FormatValue(static_cast<uint8_t>(value), options),
+                PlainValue(static_cast<uint8_t>(value), options))
+          << Describe(options) << ", value " << value;
+    }
+    CheckAgainstPlain(random, random.Input(round % 50 == 0 ? 20000 : 300), options);
+    if (HasFailure()) return;
+  }
+}
+
+// Surrogate halves that meet only across pieces: the prefix's last unit and a value's first.
+TEST(IncludeTextDifferentialTest, SurrogatesPairAcrossThePrefixAndTheValue) {
+  Randomizer random(7);
+  ConversionOptions options;
+  options.dataPrefix = u"db \xD83D";
+  options.numberBase = NumberBase::Hexadecimal;
+  options.hexTemplates = u"\xDE00$%s|\xDE00";
+  options.bytesPerLine = 3;
+  for (int32_t index : {0, 1}) {
+    options.hexFormatIndex = index;
+    for (size_t size : {0, 1, 2, 3, 4, 5000, 70000}) {
+      CheckAgainstPlain(random, random.Input(size), options);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx
