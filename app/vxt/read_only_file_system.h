@@ -1,0 +1,26 @@
+// A view of a file system through which nothing can be changed: for reading a settings file
+// that must stay as it is, whatever the reader would like to write.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace vx {
+
+class ReadOnlyFileSystem final : public FileSystem {
+ public:
+  // files must outlive the view.
+  explicit ReadOnlyFileSystem(FileSystem& files) : files_(files) {}
+
+  // Opens existing files for reading only; an open that asks for write access, or that would
+  // create or truncate, gives an empty handle without touching the file.
+  FileHandle Open(const Text& path, const FileOpenMode& mode) override;
+  // Each of these fails without doing anything.
+  FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
+  bool ReplaceWith(const Text& from, const Text& to) override;
+  bool Remove(const Text& path) override;
+
+ private:
+  FileSystem& files_;
+};
+
+}  // namespace vx

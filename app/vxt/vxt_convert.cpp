@@ -1,0 +1,195 @@
+#include "app/vxt/vxt_convert.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/vxt/vxt_arguments.h"
+#include "core/convert_file.h"
+#include "core/include_text.h"
+
+namespace vx {
+namespace {
+
+constexpr char16_t kStandardInputName[] = u"standard input";
+constexpr char16_t kStandardOutputName[] = u"standard output";
+
+using ReadFunction = std::function<std::optional<size_t>(std::span<uint8_t>)>;
+using WriteFunction = std::function<bool(std::string_view)>;
+
+// Hands out the input in blocks until it ends, a read fails, or the output has failed (there is
+// no point in reading on then).
+class BlockReader final : public ByteSource {
+ public:
+  BlockReader(ReadFunction read, const bool& outputFailed)
+      : read_(std::move(read)), outputFailed_(outputFailed), buffer_(kVxtBlockSize) {}
+
+  std::span<const uint8_t> NextBlock() override {
+    if (ended_ || outputFailed_) return {};
+    const std::optional<size_t> count = read_(buffer_);
+    if (!count || *count == 0) {
+      ended_ = true;
+      failed_ = !count;
+      return {};
+    }
+    return std::span<const uint8_t>(buffer_.data(), *count);
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  ReadFunction read_;
+  const bool& outputFailed_;
+  std::vector<uint8_t> buffer_;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+struct StreamResult {
+  bool readFailed = false;
+  bool writeFailed = false;
+};
+
+StreamResult Stream(ReadFunction read, const WriteFunction& write,
+                    const ConversionOptions& options) {
+  StreamResult result;
+  BlockReader reader(std::move(read), result.writeFailed);
+  Utf8ChunkSink sink(
+      [&](std::string_view chunk) {
+        if (write(chunk)) return true;
+        result.writeFailed = true;
+        return false;
+      },
+      kVxtBlockSize);
+  BuildIncludeText(reader, options, sink);
+  if (!sink.Finish()) result.writeFailed = true;
+  result.readFailed = reader.failed();
+  return result;
+}
+
+WriteFunction WriterOf(File& file) {
+  return [&file](std::string_view chunk) {
+    const auto* data = reinterpret_cast<const uint8_t*>(chunk.data());
+    return file.Write(std::span<const uint8_t>(data, chunk.size()));
+  };
+}
+
+class Conversion {
+ public:
+  Conversion(VxtSystem& system, const Text& input, const Text& output,
+             const ConversionOptions& options)
+      : system_(system), input_(input), output_(output), options_(options) {}
+
+  bool Run() {
+    if (!OpenInput()) return CannotRead();
+    if (output_ == kStandardStream) return ToStandardOutput();
+    switch (system_.kindOf(output_)) {
+      case PathKind::Folder:
+        return CannotWrite();
+      case PathKind::Other:
+        return InPlace();
+      case PathKind::Missing:
+      case PathKind::RegularFile:
+        break;
+    }
+    return Replacing();
+  }
+
+ private:
+  bool OpenInput() {
+    if (input_ == kStandardStream) return true;
+    inputFile_ = system_.files.Open(input_, kReadShared);
+    return inputFile_ != nullptr;
+  }
+
+  ReadFunction Reader() {
+    if (!inputFile_) {
+      return [this](std::span<uint8_t> buffer) { return system_.console.ReadInput(buffer); };
+    }
+    File& file = *inputFile_;
+    return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
+  }
+
+  void CloseInput() {
+    if (inputFile_) inputFile_->Close();
+    inputFile_.reset();
+  }
+
+  bool ToStandardOutput() {
+    Console& console = system_.console;
+    const StreamResult result = Stream(
+        Reader(), [&console](std::string_view chunk) { return console.WriteOutput(chunk); },
+        options_);
+    CloseInput();
+    return Outcome(result, /*closed=*/true);
+  }
+
+  bool InPlace() {
+    FileHandle out = system_.files.Open(output_, kWriteInPlace);
+    if (!out) return CannotWrite();
+    const StreamResult result = Stream(Reader(), WriterOf(*out), options_);
+    CloseInput();
+    return Outcome(result, out->Close());
+  }
+
+  // The text goes to a temporary file that takes the output's place only when it is complete.
+  bool Replacing() {
+    Text tempPath;
+    FileHandle temp = system_.files.CreateTemporaryBeside(output_, &tempPath);
+    if (!temp) return CannotWrite();
+    const StreamResult result = Stream(Reader(), WriterOf(*temp), options_);
+    // The input is closed before the output is replaced: an input named like its output is
+    // read whole by then.
+    CloseInput();
+    // Closing reports a full disk that the writes themselves may not have noticed.
+    const bool closed = temp->Close();
+    temp.reset();
+    const bool ok = Outcome(result, closed);
+    if (ok && system_.files.ReplaceWith(tempPath, output_)) return true;
+    system_.files.Remove(tempPath);
+    return ok ? CannotWrite() : false;
+  }
+
+  // Reports a failed stream; true when there was none.
+  bool Outcome(const StreamResult& result, bool closed) {
+    if (result.readFailed) return CannotRead();
+    if (result.writeFailed || !closed) return CannotWrite();
+    return true;
+  }
+
+  bool CannotRead() {
+    const Text name = input_ == kStandardStream ? Text(kStandardInputName) : input_;
+    system_.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(name)));
+    return false;
+  }
+
+  bool CannotWrite() {
+    const Text name = output_ == kStandardStream ? Text(kStandardOutputName) : output_;
+    system_.console.WriteErrorLine(ConsoleMessage(u"cannot write " + name));
+    return false;
+  }
+
+  VxtSystem& system_;
+  const Text& input_;
+  const Text& output_;
+  const ConversionOptions& options_;
+  FileHandle inputFile_;
+};
+
+}  // namespace
+
+bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                const ConversionOptions& options) {
+  return Conversion(system, input, output, options).Run();
+}
+
+Text ConsoleMessage(const Text& message) {
+  Text line = u"vxt: " + message;
+  for (size_t at = line.find(u"\r\n"); at != Text::npos; at = line.find(u"\r\n", at)) {
+    line.replace(at, 2, u" ");
+  }
+  return line;
+}
+
+}  // namespace vx

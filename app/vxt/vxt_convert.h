@@ -1,0 +1,46 @@
+// One conversion of vxt: an input file or standard input streamed into an output file or
+// standard output, in constant memory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "core/conversion_options.h"
+#include "core/text.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+#include "platform/path_kind.h"
+
+namespace vx {
+
+// Everything a vxt run touches.
+struct VxtSystem {
+  FileSystem& files;
+  Environment& environment;
+  Console& console;
+  std::function<PathKind(const Text&)> kindOf;  // what an output path names now
+};
+
+// The input read at a time and the UTF-8 handed to the output at a time.
+inline constexpr size_t kVxtBlockSize = size_t{1} << 20;
+
+// The open mode of an output that is written in place (a device or a pipe).
+inline constexpr FileOpenMode kWriteInPlace{
+    FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
+
+// Converts input ("-": standard input) into output ("-": standard output) under options. A file
+// output is replaced only when its new content is complete: the text goes to a temporary file
+// beside it, which then takes its place, so an input that is its own output is read whole
+// first. A device or pipe is written in place. True on success; otherwise the failure has been
+// reported on standard error ("cannot read: " and the input, "cannot write " and the output),
+// an existing output file is as it was and no temporary file is left. A read that fails part-way
+// is a failure too, never a shortened text.
+bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                const ConversionOptions& options);
+
+// The line that reports message on standard error: "vxt: " and the message, its CR LF turned
+// into a blank.
+Text ConsoleMessage(const Text& message);
+
+}  // namespace vx

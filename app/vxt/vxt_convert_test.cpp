@@ -1,0 +1,200 @@
+#include "app/vxt/vxt_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/vxt/vxt_test_console.h"
+#include "core/include_text.h"
+#include "core/utf8.h"
+#include "platform/headless/headless_environment.h"
+#include "platform/headless/memory_file_system.h"
+
+namespace vx {
+namespace {
+
+std::span<const uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+ConversionOptions HexOptions() {
+  ConversionOptions options;
+  options.numberBase = NumberBase::Hexadecimal;
+  options.hexTemplates = u"0x%s";
+  options.hexFormatIndex = 0;
+  options.bytesPerLine = 16;
+  options.arrayMode = true;
+  options.dataPrefix = u"db ";
+  return options;
+}
+
+// What the desktop program's engine makes of bytes, as UTF-8.
+std::string Expected(std::string_view bytes, const ConversionOptions& options) {
+  return Utf8FromText(BuildIncludeText(Bytes(bytes), options));
+}
+
+// Bytes 0 to 255 repeated up to size.
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+struct Fixture {
+  MemoryFileSystem files;
+  HeadlessEnvironment environment{u"/work/"};
+  TestConsole console;
+  std::function<PathKind(const Text&)> kindOf = [this](const Text& path) {
+    if (files.FolderExists(path)) return PathKind::Folder;
+    return files.FileExists(path) ? PathKind::RegularFile : PathKind::Missing;
+  };
+  VxtSystem system{files, environment, console, [this](const Text& p) { return kindOf(p); }};
+
+  bool Convert(const Text& input, const Text& output,
+               const ConversionOptions& options = HexOptions()) {
+    return ConvertOne(system, input, output, options);
+  }
+};
+
+TEST(ConvertOneTest, StreamsAFileIntoItsOutputInBlocksOfBoundedSize) {
+  Fixture f;
+  // Several blocks, the last one short.
+  const std::string input = Pattern(3 * kVxtBlockSize + 5);
+  f.files.SetFile(u"/d/in.bin", input);
+
+  ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected(input, HexOptions()));
+  EXPECT_EQ(f.files.FilePaths(), (std::vector<Text>{u"/d/in.bin", u"/d/in.inc"}));
+  EXPECT_TRUE(f.console.errors.empty());
+  EXPECT_EQ(f.files.OpenHandleCount(), 0u);
+  // Constant memory: no read asks for more than a block, no write hands over more than one.
+  for (const FileCall& call : f.files.CallsOf(FileCallKind::Read)) {
+    EXPECT_LE(call.requested, kVxtBlockSize);
+  }
+  const std::vector<FileCall> writes = f.files.CallsOf(FileCallKind::Write);
+  EXPECT_GT(writes.size(), 3u);
+  for (const FileCall& call : writes) EXPECT_LE(call.requested, kVxtBlockSize);
+}
+
+TEST(ConvertOneTest, AnInputThatIsItsOwnOutputIsReadWholeBeforeItIsReplaced) {
+  Fixture f;
+  const std::string old = Pattern(kVxtBlockSize + 100);
+  f.files.SetFile(u"/d/x.inc", old);
+  ASSERT_TRUE(f.Convert(u"/d/x.inc", u"/d/x.inc"));
+  EXPECT_EQ(f.files.Content(u"/d/x.inc"), Expected(old, HexOptions()));
+  EXPECT_EQ(f.files.FilePaths(), std::vector<Text>{u"/d/x.inc"});
+}
+
+TEST(ConvertOneTest, AnEmptyInputGivesAnEmptyOutputFile) {
+  Fixture f;
+  f.files.SetFile(u"/d/empty.bin", "");
+  f.files.SetFile(u"/d/empty.inc", "old text");
+  ASSERT_TRUE(f.Convert(u"/d/empty.bin", u"/d/empty.inc"));
+  EXPECT_EQ(f.files.Content(u"/d/empty.inc"), "");
+}
+
+TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> inject;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {"input missing", [](MemoryFileSystem& fs) { fs.FailNextOpen(u"/d/in.bin"); },
+       u"vxt: cannot read: /d/in.bin"},
+      {"read fails part-way",
+       [](MemoryFileSystem& fs) { fs.FailReadsAfter(u"/d/in.bin", kVxtBlockSize + 3); },
+       u"vxt: cannot read: /d/in.bin"},
+      {"temporary file refused", [](MemoryFileSystem& fs) { fs.FailCreateTemporary(); },
+       u"vxt: cannot write /d/in.inc"},
+      {"write fails (disk full)",
+       [](MemoryFileSystem& fs) { fs.FailWritesAfter(MemoryFileSystem::kAnyFile, 1000); },
+       u"vxt: cannot write /d/in.inc"},
+      {"close fails", [](MemoryFileSystem& fs) { fs.FailClose(MemoryFileSystem::kAnyFile); },
+       u"vxt: cannot write /d/in.inc"},
+      {"replacing fails", [](MemoryFileSystem& fs) { fs.FailReplace(); },
+       u"vxt: cannot write /d/in.inc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", Pattern(2 * kVxtBlockSize));
+    f.files.SetFile(u"/d/in.inc", "precious");
+    c.inject(f.files);
+
+    EXPECT_FALSE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
+    EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
+    EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
+    EXPECT_EQ(f.files.FilePaths(), (std::vector<Text>{u"/d/in.bin", u"/d/in.inc"}));
+    EXPECT_EQ(f.files.OpenHandleCount(), 0u);
+  }
+}
+
+TEST(ConvertOneTest, AnOutputThatIsAFolderIsNotWritten) {
+  Fixture f;
+  f.files.SetFile(u"/d/in.bin", "abc");
+  f.files.AddFolder(u"/d/out");
+  EXPECT_FALSE(f.Convert(u"/d/in.bin", u"/d/out"));
+  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write /d/out"});
+  EXPECT_EQ(f.files.FilePaths(), std::vector<Text>{u"/d/in.bin"});
+}
+
+TEST(ConvertOneTest, ADeviceIsWrittenInPlaceNeverReplaced) {
+  Fixture f;
+  f.files.SetFile(u"/d/in.bin", "abc");
+  f.files.SetFile(u"/dev/sink", "");
+  f.kindOf = [](const Text& path) {
+    return path == u"/dev/sink" ? PathKind::Other : PathKind::Missing;
+  };
+  ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/dev/sink"));
+  EXPECT_EQ(f.files.Content(u"/dev/sink"), Expected("abc", HexOptions()));
+  EXPECT_TRUE(f.files.CallsOf(FileCallKind::CreateTemporary).empty());
+  EXPECT_TRUE(f.files.CallsOf(FileCallKind::Replace).empty());
+}
+
+TEST(ConvertOneTest, StandardInputGoesToStandardOutput) {
+  Fixture f;
+  f.console.input = Pattern(2 * kVxtBlockSize + 1);
+  ASSERT_TRUE(f.Convert(u"-", u"-"));
+  EXPECT_EQ(f.console.output, Expected(f.console.input, HexOptions()));
+  EXPECT_TRUE(f.files.Calls().empty());
+}
+
+TEST(ConvertOneTest, StandardInputCanGoToAFileAndAFileToStandardOutput) {
+  Fixture f;
+  f.files.AddFolder(u"/d");
+  f.console.input = "\x01\x02";
+  ASSERT_TRUE(f.Convert(u"-", u"/d/out.inc"));
+  EXPECT_EQ(f.files.Content(u"/d/out.inc"), Expected("\x01\x02", HexOptions()));
+
+  f.files.SetFile(u"/d/in.bin", "\xFF");
+  ASSERT_TRUE(f.Convert(u"/d/in.bin", u"-"));
+  EXPECT_EQ(f.console.output, Expected("\xFF", HexOptions()));
+}
+
+TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
+  Fixture f;
+  f.console.input = Pattern(5 * kVxtBlockSize);
+  f.console.failWrites = true;
+  EXPECT_FALSE(f.Convert(u"-", u"-"));
+  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write standard output"});
+  // Once the output is gone, the rest of the input is not read.
+  EXPECT_LT(f.console.reads, 3u);
+
+  Fixture g;
+  g.console.input = Pattern(100);
+  g.console.failReadsAt = 10;
+  EXPECT_FALSE(g.Convert(u"-", u"-"));
+  EXPECT_EQ(g.console.errors, std::vector<Text>{u"vxt: cannot read: standard input"});
+}
+
+TEST(ConsoleMessageTest, PutsTheMessageOnOneLine) {
+  EXPECT_EQ(ConsoleMessage(u"cannot read:\r\nC:\\a b.bin"), u"vxt: cannot read: C:\\a b.bin");
+  EXPECT_EQ(ConsoleMessage(u"Wrong parametr 'bytes per line':0"),
+            u"vxt: Wrong parametr 'bytes per line':0");
+}
+
+}  // namespace
+}  // namespace vx

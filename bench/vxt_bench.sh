@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Speed and memory of vxt on a 256 MiB random file, against xxd -i and cat.
+#   bench/vxt_bench.sh [VXT_BINARY]     (default: build/native/app/vxt, built when missing)
+# Prints the wall-clock times (best of a few runs), vxt's peak memory (maximum resident set
+# size), and the ratios to the targets: at least 50 times faster than xxd -i, writing the file
+# at most 1.5 times the time of cat writing a file of the same size, peak memory under 16 MiB.
+# BENCH_DIR chooses the scratch folder (it needs about 3 GiB); BENCH_MIB the input size.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+vxt=${1:-$root/build/native/app/vxt}
+if [ ! -x "$vxt" ]; then
+  (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target vxt) >&2
+fi
+for tool in xxd /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "vxt_bench: $tool is missing" >&2; exit 1; }
+done
+
+mib=${BENCH_MIB:-256}
+runs=3
+scratch=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vxt-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+input=$scratch/random.bin
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
+cat "$input" >/dev/null  # into the page cache, like every later read
+
+flags=(--no-settings --base hex --hex-format '0x%s' --per-line 16 --array)
+
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+
+# Runs a command $runs times with its standard output sent to $1, after removing $2 (unless it
+# is empty) so that each run writes a new file; leaves the best wall-clock time in $best and the
+# peak memory of that run in $rss_kib.
+measure() {
+  local out=$1 fresh=$2 t0 t1 elapsed
+  shift 2
+  best=
+  for ((r = 0; r < runs; r++)); do
+    if [ -n "$fresh" ]; then rm -f "$fresh"; fi
+    sync
+    t0=$(date +%s.%N)
+    /usr/bin/time -f %M -o "$scratch/rss" "$@" >"$out"
+    t1=$(date +%s.%N)
+    elapsed=$(calc "$t1 - $t0")
+    if [ -z "$best" ] || [ "$(calc "$elapsed < $best")" != 0.000000 ]; then
+      best=$elapsed
+      rss_kib=$(cat "$scratch/rss")
+    fi
+  done
+}
+
+measure /dev/null "" "$vxt" "${flags[@]}" -o - "$input"
+vxt_null=$best vxt_null_rss=$rss_kib
+measure /dev/null "$scratch/out.inc" "$vxt" "${flags[@]}" -o "$scratch/out.inc" "$input"
+vxt_file=$best vxt_file_rss=$rss_kib
+out_bytes=$(stat -c %s "$scratch/out.inc")
+
+measure "$scratch/copy.inc" "$scratch/copy.inc" cat "$scratch/out.inc"
+cat_file=$best
+rm -f "$scratch/copy.inc"
+
+runs=1 # xxd is slow; one run tells enough
+measure /dev/null "" xxd -i "$input"
+xxd_null=$best
+
+printf 'input: %d MiB random bytes; vxt output: %d bytes\n' "$mib" "$out_bytes"
+printf '%-44s %8.3f s   max RSS %6.1f MiB\n' "vxt 0x%s, 16 per line, array, to /dev/null" \
+  "$vxt_null" "$(calc "$vxt_null_rss / 1024")"
+printf '%-44s %8.3f s   max RSS %6.1f MiB\n' "vxt 0x%s, 16 per line, array, to a file" \
+  "$vxt_file" "$(calc "$vxt_file_rss / 1024")"
+printf '%-44s %8.3f s\n' "xxd -i to /dev/null" "$xxd_null"
+printf '%-44s %8.3f s\n' "cat of a file of vxt's output size" "$cat_file"
+printf 'xxd -i / vxt (to /dev/null): %7.1f x   (target: at least 50)\n' \
+  "$(calc "$xxd_null / $vxt_null")"
+printf 'vxt / cat (writing a file):  %7.2f x   (target: at most 1.5)\n' \
+  "$(calc "$vxt_file / $cat_file")"
+peak=$((vxt_null_rss > vxt_file_rss ? vxt_null_rss : vxt_file_rss))
+printf 'vxt peak memory:            %7.1f MiB (target: under 16)\n' "$(calc "$peak / 1024")"
