@@ -1,0 +1,33 @@
+// The entry of voxtrel.exe: the process-wide services, the program's flow over the Win32 window,
+// files and environment, and the end of the process with exit code 0.
+#include <ole2.h>
+#include <windows.h>
+
+#include "platform/win32/control_windows.h"
+#include "platform/win32/win32_environment.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_window.h"
+#include "ui/program.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Start-up, in this order; none of the results is checked.
+  vx::WindowResources resources = vx::LoadWindowResources(instance);
+  vx::LoadControlResources(resources);
+  vx::InitCommonControlClasses();
+  OleInitialize(nullptr);
+  vx::Win32FileSystem files;
+  vx::Win32Environment environment;
+  // For the message boxes.
+  vx::InitCommonControlClasses();
+  CoInitialize(nullptr);
+
+  {
+    vx::Win32Window window(resources);
+    vx::RunProgram(window, files, environment);
+    // The program destroys the window at its end; this only makes sure of it, because the drop
+    // target's registration must be revoked while OLE is still initialised.
+    window.Destroy();
+  }
+  OleUninitialize();
+  ExitProcess(0);
+}

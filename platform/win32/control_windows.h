@@ -1,0 +1,40 @@
+// The Win32 form of MainWindow's controls: window class, style bits and size of each kind.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/window.h"
+
+namespace vx {
+
+// The window class and styles a control of the table is created with.
+struct ControlWindowForm {
+  const wchar_t* windowClass;
+  DWORD style;
+  DWORD extendedStyle;
+};
+
+// The form of spec's kind with its kind-specific bits: "ComboBox" (a drop-down list with a
+// border and a vertical scroll bar), "Edit" (auto-scrolling, with a client edge) or "Button" (an
+// automatic check box); each a visible child that is a group start and a tab stop.
+ControlWindowForm FormOf(const ControlSpec& spec);
+
+// True when COMCTL32 reports version 6 or later through DllGetVersion and IsAppThemed is true.
+bool VisualStylesInEffect();
+
+// The height a drop-down list's window is created with for a closed height of height pixels: the
+// dropped-down list is 30 pixels tall with visual styles and 350 - height without.
+int DropDownCreationHeight(int height, bool visualStyles);
+
+// Creates the control of spec as a child of parent with the control's number as its identifier,
+// gives it font (redrawing), and for a drop-down list (created with DropDownCreationHeight)
+// fixes the selection field so that the closed control is exactly spec.height tall. Null when
+// the window cannot be created.
+HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& spec,
+                         bool visualStyles);
+
+// Registers the common-control classes the program uses (InitCommonControlsEx with the tab,
+// hot-key, date, extended combo box and internet classes).
+void InitCommonControlClasses();
+
+}  // namespace vx

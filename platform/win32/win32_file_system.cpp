@@ -1,0 +1,152 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/win32/win32_text.h"
+
+namespace vx {
+namespace {
+
+DWORD AccessOf(FileAccess access) {
+  switch (access) {
+    case FileAccess::Read:
+      return GENERIC_READ;
+    case FileAccess::Write:
+      return GENERIC_WRITE;
+    case FileAccess::ReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+  return 0;
+}
+
+DWORD ShareOf(FileShare share) {
+  return share == FileShare::Read ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+}
+
+DWORD DispositionOf(FileDisposition disposition) {
+  switch (disposition) {
+    case FileDisposition::OpenExisting:
+      return OPEN_EXISTING;
+    case FileDisposition::CreateAlways:
+      return CREATE_ALWAYS;
+    case FileDisposition::TruncateExisting:
+      return TRUNCATE_EXISTING;
+  }
+  return OPEN_EXISTING;
+}
+
+DWORD AttributesOf(FileAttributes attributes) {
+  return attributes == FileAttributes::Normal ? FILE_ATTRIBUTE_NORMAL : 0;
+}
+
+bool IsOpen(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+
+// The largest piece one ReadFile or WriteFile call moves.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+class Win32File final : public File {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override { Close(); }
+
+  std::optional<uint64_t> Size() override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+  std::optional<size_t> Read(std::span<uint8_t> buffer) override {
+    DWORD count = 0;
+    const auto wanted = static_cast<DWORD>(std::min(buffer.size(), kMaxTransfer));
+    if (!ReadFile(handle_, buffer.data(), wanted, &count, nullptr)) return std::nullopt;
+    return count;
+  }
+
+  bool Write(std::span<const uint8_t> bytes) override {
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      const auto piece = static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer));
+      if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr) || written == 0) {
+        return false;
+      }
+      bytes = bytes.subspan(written);
+    }
+    return true;
+  }
+
+  bool Rewind() override {
+    return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  }
+
+  bool TruncateHere() override { return SetEndOfFile(handle_) != 0; }
+
+  bool Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return true;
+    const bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+FileHandle Wrap(HANDLE handle) {
+  if (!IsOpen(handle)) return nullptr;
+  return std::make_unique<Win32File>(handle);
+}
+
+// A name for a temporary file beside path that differs between processes and between calls.
+Text TemporaryName(const Text& path) {
+  static unsigned counter = 0;
+  wchar_t suffix[32];
+  wsprintfW(suffix, L".%lx-%x.tmp", GetCurrentProcessId(), ++counter);
+  return path + TextOfWide(suffix);
+}
+
+}  // namespace
+
+FileHandle Win32FileSystem::Open(const Text& path, const FileOpenMode& mode) {
+  return Wrap(CreateFileW(WideOf(path), AccessOf(mode.access), ShareOf(mode.share), nullptr,
+                          DispositionOf(mode.disposition), AttributesOf(mode.attributes), nullptr));
+}
+
+FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPath) {
+  constexpr unsigned kAttempts = 16;
+  for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
+    const Text name = TemporaryName(path);
+    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (IsOpen(handle)) {
+      *tempPath = name;
+      return Wrap(handle);
+    }
+    // Only a name that is taken is worth another try; anything else fails the same way again.
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  return nullptr;
+}
+
+bool Win32FileSystem::ReplaceWith(const Text& from, const Text& to) {
+  if (ReplaceFileW(WideOf(to), WideOf(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr)) {
+    return true;
+  }
+  // Without a backup name, this failure has already removed to: the new content is moved into
+  // its place, so that the file holds the new bytes rather than none.
+  if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    return MoveFileExW(WideOf(from), WideOf(to),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  // ReplaceFileW needs an existing file to replace; a new one is simply moved into place.
+  if (GetFileAttributesW(WideOf(to)) != INVALID_FILE_ATTRIBUTES) return false;
+  return MoveFileExW(WideOf(from), WideOf(to), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool Win32FileSystem::Remove(const Text& path) { return DeleteFileW(WideOf(path)) != 0; }
+
+}  // namespace vx

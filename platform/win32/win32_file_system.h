@@ -1,0 +1,31 @@
+// Files through kernel32: every open is one CreateFileW call with exactly the access, share mode,
+// disposition and attributes of its FileOpenMode.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace vx {
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  // CreateFileW with the mode's access (GENERIC_READ, GENERIC_WRITE or both), share mode
+  // (FILE_SHARE_READ, or with FILE_SHARE_WRITE), disposition (OPEN_EXISTING, CREATE_ALWAYS,
+  // TRUNCATE_EXISTING) and attributes (0 or FILE_ATTRIBUTE_NORMAL), no security attributes, no
+  // template. Empty when the call gives INVALID_HANDLE_VALUE or a null handle; a folder never
+  // opens.
+  FileHandle Open(const Text& path, const FileOpenMode& mode) override;
+
+  // A new file (CREATE_NEW, not shared) in the folder of path, named after it with a suffix of
+  // its own; empty when no such file can be made.
+  FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
+
+  // ReplaceFileW, which keeps the attributes of to (hidden, say); MoveFileExW when to does not
+  // exist yet. Fails, changing nothing, when to is read-only or held open without delete
+  // sharing.
+  bool ReplaceWith(const Text& from, const Text& to) override;
+
+  // DeleteFileW.
+  bool Remove(const Text& path) override;
+};
+
+}  // namespace vx
