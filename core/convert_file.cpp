@@ -1,0 +1,142 @@
+#include "core/convert_file.h"
+
+#include <new>
+#include <string>
+
+#include "core/include_text.h"
+#include "core/input_reader.h"
+#include "core/output_name.h"
+#include "core/utf8.h"
+
+namespace vx {
+namespace {
+
+constexpr char16_t kLineEnd[] = u"\r\n";
+// UTF-16 code units encoded and written at a time: bounds the memory of the UTF-8 copy.
+constexpr size_t kWritePiece = size_t{1} << 20;
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Hands out the input's blocks while the text they make stays within a length; a block that would
+// go beyond it ends the input early and marks it too large.
+class BoundedSource final : public ByteSource {
+ public:
+  BoundedSource(ByteSource& input, const ConversionOptions& options, uint64_t maxTextLength)
+      : input_(input), options_(options), maxTextLength_(maxTextLength) {}
+
+  std::span<const uint8_t> NextBlock() override {
+    if (tooLarge_) return {};
+    const std::span<const uint8_t> block = input_.NextBlock();
+    const uint64_t total = bytes_ + block.size();
+    if (IncludeTextLengthBound(total, options_) > maxTextLength_) {
+      tooLarge_ = true;
+      return {};
+    }
+    bytes_ = total;
+    return block;
+  }
+
+  bool tooLarge() const { return tooLarge_; }
+
+ private:
+  ByteSource& input_;
+  const ConversionOptions& options_;
+  uint64_t maxTextLength_;
+  uint64_t bytes_ = 0;
+  bool tooLarge_ = false;
+};
+
+void WriteOutput(const Text& path, const Text& text, FileSystem& files, Environment& environment,
+                 ConversionView& view) {
+  const Text outputPath = OutputPath(path, environment);
+  FileHandle output = files.Open(outputPath, kCreateOutput);
+  if (!output) output = files.Open(outputPath, kTruncateOutput);
+  if (!output) {
+    view.ShowError(CannotWriteMessage(path));
+    return;
+  }
+  bool written = false;
+  try {
+    written = WriteUtf8Text(*output, text);
+  } catch (const std::bad_alloc&) {
+    written = false;
+  }
+  // Close writes out what is buffered, so its failure is a failed write too.
+  const bool closed = output->Close();
+  if (!written || !closed) view.ShowError(CannotWriteMessage(path));
+}
+
+}  // namespace
+
+Text ZeroBytesPerLineMessage() { return u"Wrong parametr 'bytes per line':" + DecimalText(0); }
+
+Text CannotReadMessage(const Text& path) { return u"cannot read:" + (kLineEnd + path); }
+
+Text CannotWriteMessage(const Text& path) {
+  return u"cannot write" + (kLineEnd + OutputFileName(path));
+}
+
+Text TextTooLargeMessage(const Text& path) { return u"text too large:" + (kLineEnd + path); }
+
+bool WriteUtf8Text(File& file, TextView text) {
+  while (!text.empty()) {
+    size_t piece = text.size() < kWritePiece ? text.size() : kWritePiece;
+    if (piece < text.size() && IsHighSurrogate(text[piece - 1])) ++piece;
+    const std::string bytes = Utf8FromText(text.substr(0, piece));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!file.Write(std::span<const uint8_t>(data, bytes.size()))) return false;
+    text.remove_prefix(piece);
+  }
+  return true;
+}
+
+void ConvertFile(const Text& path, const ConversionOptions& options, FileSystem& files,
+                 Environment& environment, ConversionView& view, uint64_t maxTextLength) {
+  if (options.bytesPerLine == 0) {
+    view.ShowError(ZeroBytesPerLineMessage());
+    return;
+  }
+  FileHandle input = files.Open(path, kReadShared);
+  if (!input) {
+    view.ShowError(CannotReadMessage(path));
+    return;
+  }
+  const std::optional<uint64_t> size = input->Size();
+  if (size.has_value() && IncludeTextLengthBound(*size, options) > maxTextLength) {
+    view.ShowError(TextTooLargeMessage(path));
+    return;
+  }
+
+  InputReader reader(*input);
+  BoundedSource source(reader, options, maxTextLength);
+  TextSink sink;
+  bool built = true;
+  try {
+    BuildIncludeText(source, options, sink);
+  } catch (const std::bad_alloc&) {
+    built = false;
+  }
+  // A read that fails part-way must not pass a shortened text off as the file's.
+  if (reader.failed()) {
+    view.ShowError(CannotReadMessage(path));
+    return;
+  }
+  if (!built || source.tooLarge()) {
+    view.ShowError(TextTooLargeMessage(path));
+    return;
+  }
+  try {
+    view.ShowText(sink.text());
+  } catch (const std::bad_alloc&) {
+    view.ShowError(TextTooLargeMessage(path));
+    return;
+  }
+
+  // The input is closed before the output is created: an input named like its output is read
+  // whole before it is replaced.
+  input->Close();
+  input.reset();
+  if (options.autosave) WriteOutput(path, sink.text(), files, environment, view);
+}
+
+}  // namespace vx
