@@ -32,6 +32,12 @@ inline constexpr char16_t kWindowTitle[] = u"Voxtrel 0.9";
 inline constexpr int kClientWidth = 600;
 inline constexpr int kClientHeight = 400;
 
+// The fixed items of LineNumberList and NumberBaseList; their positions are the values of
+// LineNumberMode and NumberBase.
+inline constexpr const char16_t* kLineNumberItems[] = {u"No line number", u"Number first",
+                                                       u"Number after ;"};
+inline constexpr const char16_t* kNumberBaseItems[] = {u"Bin", u"Dec", u"Hex"};
+
 // The controls in creation order, which is also the keyboard focus order.
 std::span<const ControlSpec> ControlTable();
 
