@@ -1,0 +1,80 @@
+// Settings files of random bytes: nothing crashes, reading and closing without writes changes
+// nothing, and once a file is in the tool's own line form, rewriting it again gives the same
+// bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/headless/memory_file_system.h"
+#include "settings/settings_file.h"
+
+namespace vx {
+namespace {
+
+const Text kPath = u"vxt.ini";
+
+// Bytes that steer the line rules, mixed with letters, NUL, the mark and bytes beyond ASCII.
+std::string RandomFile(std::mt19937& random) {
+  static constexpr char kPieces[][4] = {"\r",       "\n",   "\r\n", " ",       "\t", "[",
+                                        "]",        ";",    "=",    "a",       "B",  "k",
+                                        "g",        "0",    "7",    "-",       "#",  "\xEF\xBB\xBF",
+                                        "\xC3\xA9", "\xFF", "\x80", "\xE2\x82"};
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces));
+  std::uniform_int_distribution<int> length(1, 60);
+  std::string file;
+  for (int n = length(random); n > 0; --n) {
+    const size_t at = piece(random);
+    if (at == std::size(kPieces)) {
+      file.push_back('\0');
+    } else {
+      file += kPieces[at];
+    }
+  }
+  return file;
+}
+
+void ReadAndWrite(SettingsFile& settings, bool write) {
+  for (const Text group : {u"", u"g", u"G]", u"a"}) {
+    settings.SelectGroup(group);
+    for (const Text key : {u"k", u"a", u"", u"#"}) {
+      settings.ReadText(key, u"default");
+      settings.ReadInteger(key, -1);
+    }
+  }
+  if (!write) return;
+  settings.SelectGroup(u"g");
+  settings.WriteText(u"k", u" value ");
+  settings.SelectGroup(u"");
+  settings.WriteInteger(u"n", -42);
+  settings.SelectGroup(u"new");
+  settings.WriteText(u"x", u"\u00E9");
+}
+
+TEST(SettingsFileRobustnessTest, RandomFilesSurviveAndReachAFixedForm) {
+  std::mt19937 random(20240607);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string original = RandomFile(random);
+    MemoryFileSystem files;
+    files.SetFile(kPath, original);
+    SettingsFile settings(files);
+
+    ASSERT_TRUE(settings.Open(kPath));
+    ReadAndWrite(settings, false);
+    settings.Close();
+    ASSERT_EQ(files.Content(kPath), original) << testing::PrintToString(original);
+
+    ASSERT_TRUE(settings.Open(kPath));
+    ReadAndWrite(settings, true);
+    settings.Close();
+    const std::string once = files.Content(kPath).value();
+
+    ASSERT_TRUE(settings.Open(kPath));
+    ReadAndWrite(settings, true);
+    settings.Close();
+    ASSERT_EQ(files.Content(kPath), once) << testing::PrintToString(original);
+  }
+}
+
+}  // namespace
+}  // namespace vx
