@@ -3,6 +3,8 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>: IDropTarget and the OLE types.
+#include <ole2.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,10 @@ struct DropData {
 
 // Called inside Drop with the copied data; it queues the drop event.
 using DropHandler = std::function<void(DropData&& data)>;
+
+// Creates a FileDropTarget for CF_HDROP with DROPEFFECT_COPY that calls onDrop inside Drop. Its
+// reference count is 1 and belongs to the caller, whose Release frees it. Null when out of memory.
+IDropTarget* NewFileDropTarget(DropHandler onDrop);
 
 // Registers a FileDropTarget for CF_HDROP with DROPEFFECT_COPY on field (revoking and registering
 // once more when the window was already registered). The registration is revoked when the field's
