@@ -27,7 +27,8 @@ class SettingsFile {
   // The key's value in the current section without its leading blanks and tabs, or the default
   // when the key is missing, a group is pending or nothing is open.
   Text ReadText(const Text& key, const Text& defaultText);
-  // The key's value read as a decimal number (no digits: 0), or the default as for ReadText.
+  // The key's value read as a decimal number (no digits: 0; beyond 32 bits, the low 32 bits),
+  // or the default as for ReadText.
   int32_t ReadInteger(const Text& key, int32_t defaultValue);
   // Sets the key in the current section, adding a pending group and a missing key. Does nothing
   // when nothing is open.
