@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "core/value_text.h"
 
 namespace vx {
 namespace {
@@ -18,73 +20,15 @@ namespace {
 // room after a flush.
 constexpr size_t kRoomUnits = 16384;
 
-// Values rendered per batch on the fast path; a batch fits kRoomUnits even with 32-unit slots.
+// Values written per batch when a line is too long to be written whole; a batch fits
+// kRoomUnits even with the largest slots.
 constexpr size_t kBatchValues = 256;
 
-// A value as written: `fill` zero digits, then `text`. Only a decimal width wider than the
-// digits gives a fill; keeping it apart lets a width of two billion cost nothing until written.
-struct ValueParts {
-  uint64_t fill = 0;
-  Text text;
-};
+// Zero fills up to this many digits are folded into the value's text.
+constexpr uint64_t kFoldedFill = 64;
 
-// Renders byte values under one set of options; what does not depend on the byte (the base, the
-// selected template) is decided once.
-class ValueRenderer {
- public:
-  explicit ValueRenderer(const ConversionOptions& options)
-      : base_(options.numberBase), width_(options.decimalWidth) {
-    if (base_ == NumberBase::Binary) {
-      head_ = options.binaryPrefix;
-    } else if (base_ == NumberBase::Hexadecimal) {
-      plainHex_ = TextEquals(options.hexTemplates, u"");
-      // Position i selects item i + 1; wrapping keeps the largest position past every item.
-      const auto item = static_cast<int32_t>(static_cast<uint32_t>(options.hexFormatIndex) + 1u);
-      if (!plainHex_) head_ = FieldOf(options.hexTemplates, item, u"|");
-    }
-  }
-
-  ValueParts Render(uint8_t value) const {
-    switch (base_) {
-      case NumberBase::Binary:
-        return {0, head_ + PadLeft(BinaryText(value), 8, u"0")};
-      case NumberBase::Decimal:
-        return RenderDecimal(value);
-      case NumberBase::Hexadecimal: {
-        const Text digits = PadLeft(HexText(value), 2, u"0");
-        return {0, plainHex_ ? digits : ReplaceAll(head_, u"%s", digits)};
-      }
-    }
-    return {};
-  }
-
-  // The length of the longest value; every "%s" of a template becomes two digits, so a
-  // template's values are as long as the template.
-  uint64_t MaxLength() const {
-    switch (base_) {
-      case NumberBase::Binary:
-        return head_.size() + 8;
-      case NumberBase::Decimal:
-        return width_ == 0 ? 3 : width_ < 0 ? 0 : static_cast<uint64_t>(width_);
-      case NumberBase::Hexadecimal:
-        return plainHex_ ? 2 : head_.size();
-    }
-    return 0;
-  }
-
- private:
-  ValueParts RenderDecimal(uint8_t value) const {
-    Text digits = DecimalText(value);
-    if (width_ == 0) return {0, digits};
-    if (width_ <= static_cast<int32_t>(digits.size())) return {0, PadLeft(digits, width_, u"0")};
-    return {static_cast<uint64_t>(width_) - digits.size(), digits};
-  }
-
-  NumberBase base_;
-  int32_t width_;
-  Text head_;  // the binary prefix, or the selected hexadecimal template
-  bool plainHex_ = true;
-};
+// The data prefix is copied with one fixed-size copy when it fits this many bytes.
+constexpr size_t kPrefixSlotBytes = 32;
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -138,39 +82,48 @@ struct Plan {
   uint32_t bytesPerLine = 1;  // at least 1
   bool arrayMode = false;
   LineNumberMode lineNumberMode = LineNumberMode::NoLineNumber;
-  uint32_t lineStart = 0;
+  uint32_t lineStart = 0;  // the signed numbers' bit patterns
   uint32_t lineStep = 0;
   Units<Unit> prefix;
   std::array<uint64_t, 256> fill{};          // zero digits before each value's text
   std::array<Units<Unit>, 256> withComma{};  // each value's text followed by ","
 
-  // The fast path: every value with its comma in a slot of slotBytes, written with one fixed-size
-  // copy and followed by advance[value] units. slotBytes is 0 where some value does not fit.
+  // The fast path, where every value with its comma fits a slot of slotBytes (else 0): a slot is
+  // copied whole and the cursor moves by the value's length, which the slot's last unit holds.
   size_t slotBytes = 0;
   std::vector<Unit> slots;
-  std::array<uint8_t, 256> advance{};
+  size_t uniformLength = 0;  // the length that every value with its comma has, else 0
+  bool prefixFitsSlot = false;
+  std::array<Unit, kPrefixSlotBytes / sizeof(Unit)> prefixSlot{};
+  size_t lineUnits = 0;  // room one whole line takes; 0 leaves lines to the value batches
 };
-
-// Zero fills up to this many digits are folded into the value's text.
-constexpr uint64_t kFoldedFill = 64;
 
 template <class Unit>
 void PlanFastPath(Plan<Unit>& plan) {
   size_t longest = 0;
+  size_t shortest = std::numeric_limits<size_t>::max();
   for (int value = 0; value < 256; ++value) {
     if (plan.fill[value] != 0) return;
     longest = std::max(longest, plan.withComma[value].size());
+    shortest = std::min(shortest, plan.withComma[value].size());
   }
-  const size_t bytes = longest * sizeof(Unit);
+  const size_t bytes = (longest + 1) * sizeof(Unit);  // one more unit for the length
   plan.slotBytes = bytes <= 8 ? 8 : bytes <= 16 ? 16 : bytes <= 32 ? 32 : 0;
   if (plan.slotBytes == 0) return;
   const size_t slotUnits = plan.slotBytes / sizeof(Unit);
   plan.slots.assign(256 * slotUnits, Unit{});
   for (int value = 0; value < 256; ++value) {
-    std::copy(plan.withComma[value].begin(), plan.withComma[value].end(),
-              plan.slots.begin() + value * slotUnits);
-    plan.advance[value] = static_cast<uint8_t>(plan.withComma[value].size());
+    const Units<Unit>& text = plan.withComma[value];
+    std::copy(text.begin(), text.end(), plan.slots.begin() + value * slotUnits);
+    plan.slots[value * slotUnits + slotUnits - 1] = static_cast<Unit>(text.size());
   }
+  plan.uniformLength = shortest == longest ? longest : 0;
+  plan.prefixFitsSlot = plan.prefix.size() <= plan.prefixSlot.size();
+  if (plan.prefixFitsSlot)
+    std::copy(plan.prefix.begin(), plan.prefix.end(), plan.prefixSlot.begin());
+  const uint64_t lineUnits = uint64_t{11} + std::max(plan.prefix.size(), plan.prefixSlot.size()) +
+                             uint64_t{plan.bytesPerLine} * slotUnits + 14;
+  plan.lineUnits = lineUnits <= kRoomUnits ? static_cast<size_t>(lineUnits) : 0;
 }
 
 template <class Unit>
@@ -200,9 +153,26 @@ Plan<Unit> MakePlan(const ConversionOptions& options) {
   return plan;
 }
 
-// The rules of the include text, over a plan and an output. Output provides limit(),
-// Flush(cursor) (hands on what lies before cursor and returns the cursor to write at, with at
-// least kRoomUnits of room before limit()), Close(cursor) and stopped().
+// Copies a whole slot to out; returns the length of the value it holds.
+template <size_t SlotBytes, class Unit>
+size_t CopySlot(Unit* out, const Unit* slot) {
+  constexpr size_t kSlotUnits = SlotBytes / sizeof(Unit);
+  if constexpr (SlotBytes == 8 && std::endian::native == std::endian::little) {
+    // The length is the top unit of the word already loaded.
+    uint64_t word;
+    std::memcpy(&word, slot, 8);
+    std::memcpy(out, &word, 8);
+    return static_cast<size_t>(word >> (64 - 8 * sizeof(Unit)));
+  } else {
+    std::memcpy(out, slot, SlotBytes);
+    return static_cast<size_t>(slot[kSlotUnits - 1]);
+  }
+}
+
+// The rules of the include text, over a plan and an output. An output provides start() and
+// limit() (where the engine may write), Flush(cursor) (hands on what lies before cursor and
+// returns the cursor to write at, with at least kRoomUnits of room before limit()),
+// Close(cursor) and stopped().
 template <class Unit, class Output>
 class Engine {
  public:
@@ -227,9 +197,20 @@ class Engine {
   }
 
  private:
-  // Writes count bytes; only when endsInput is the last of them the input's last byte.
+  // Writes count bytes; when endsInput, the last of them is the input's last byte.
   void Feed(const uint8_t* bytes, size_t count, bool endsInput) {
     while (count > 0) {
+      if (valuesInLine_ == 0 && plan_.lineUnits != 0) {
+        // Whole lines that do not hold the input's last byte differ from each other only in
+        // their line numbers.
+        const size_t lines = (endsInput ? count - 1 : count) / plan_.bytesPerLine;
+        if (lines > 0) {
+          WholeLines(bytes, lines);
+          bytes += lines * plan_.bytesPerLine;
+          count -= lines * plan_.bytesPerLine;
+          continue;
+        }
+      }
       if (valuesInLine_ == 0) LineHead();
       const uint32_t free = plan_.bytesPerLine - valuesInLine_;
       const size_t take = std::min<size_t>(count, free);
@@ -266,6 +247,77 @@ class Engine {
     *cursor_++ = static_cast<Unit>('\n');
   }
 
+  void WholeLines(const uint8_t* bytes, size_t lines) {
+    const bool uniform = plan_.uniformLength != 0;
+    switch (plan_.slotBytes) {
+      case 8:
+        return uniform ? SlotLines<8, true>(bytes, lines) : SlotLines<8, false>(bytes, lines);
+      case 16:
+        return uniform ? SlotLines<16, true>(bytes, lines) : SlotLines<16, false>(bytes, lines);
+      default:
+        return uniform ? SlotLines<32, true>(bytes, lines) : SlotLines<32, false>(bytes, lines);
+    }
+  }
+
+  // Complete lines, none holding the input's last byte. Where all values are equally long, the
+  // place of each value is known before its length is read.
+  template <size_t SlotBytes, bool Uniform>
+  void SlotLines(const uint8_t* bytes, size_t lines) {
+    constexpr size_t kSlotUnits = SlotBytes / sizeof(Unit);
+    const Unit* const slots = plan_.slots.data();
+    const uint32_t perLine = plan_.bytesPerLine;
+    const size_t length = plan_.uniformLength;
+    const size_t dropComma = plan_.arrayMode ? 0 : 1;
+    const LineNumberMode mode = plan_.lineNumberMode;
+    const bool prefixFitsSlot = plan_.prefixFitsSlot;
+    const Unit* const prefix = prefixFitsSlot ? plan_.prefixSlot.data() : plan_.prefix.data();
+    const size_t prefixUnits = plan_.prefix.size();
+    const uint32_t step = plan_.lineStep;
+    uint32_t lineNumber = lineNumber_;
+    const size_t linesPerRoom = kRoomUnits / plan_.lineUnits;
+    while (lines > 0) {
+      const size_t group = std::min(lines, linesPerRoom);
+      Room(group * plan_.lineUnits);
+      Unit* out = cursor_;
+      for (size_t line = 0; line < group; ++line) {
+        if (mode == LineNumberMode::NumberFirst) out = WriteLineNumber(out, lineNumber);
+        if (prefixFitsSlot) {
+          std::memcpy(out, prefix, kPrefixSlotBytes);
+        } else {
+          std::memcpy(out, prefix, prefixUnits * sizeof(Unit));
+        }
+        out += prefixUnits;
+        if constexpr (Uniform) {
+          for (uint32_t i = 0; i < perLine; ++i) {
+            CopySlot<SlotBytes>(out + i * length, slots + bytes[i] * kSlotUnits);
+          }
+          out += perLine * length;
+        } else {
+          uint32_t i = 0;
+          for (; i + 8 <= perLine; i += 8) {
+            for (uint32_t k = 0; k < 8; ++k) {
+              out += CopySlot<SlotBytes>(out, slots + bytes[i + k] * kSlotUnits);
+            }
+          }
+          for (; i < perLine; ++i) out += CopySlot<SlotBytes>(out, slots + bytes[i] * kSlotUnits);
+        }
+        bytes += perLine;
+        out -= dropComma;
+        if (mode == LineNumberMode::NumberAfter) {
+          *out++ = static_cast<Unit>(';');
+          out = WriteLineNumber(out, lineNumber);
+        }
+        out[0] = static_cast<Unit>('\r');
+        out[1] = static_cast<Unit>('\n');
+        out += 2;
+        lineNumber += step;
+      }
+      cursor_ = out;
+      lines -= group;
+    }
+    lineNumber_ = lineNumber;
+  }
+
   // Writes count values, each followed by ",", except that the last one has its comma only
   // when lastHasComma.
   void Values(const uint8_t* bytes, size_t count, bool lastHasComma) {
@@ -284,17 +336,13 @@ class Engine {
   template <size_t SlotBytes>
   void SlotValues(const uint8_t* bytes, size_t count, bool lastHasComma) {
     constexpr size_t kSlotUnits = SlotBytes / sizeof(Unit);
-    const Unit* slots = plan_.slots.data();
-    const uint8_t* advance = plan_.advance.data();
+    const Unit* const slots = plan_.slots.data();
     while (count > 0) {
       const size_t batch = std::min(count, kBatchValues);
       Room(batch * kSlotUnits);
       Unit* out = cursor_;
-      for (size_t i = 0; i < batch; ++i) {
-        const uint8_t value = bytes[i];
-        std::memcpy(out, slots + value * kSlotUnits, SlotBytes);
-        out += advance[value];
-      }
+      for (size_t i = 0; i < batch; ++i)
+        out += CopySlot<SlotBytes>(out, slots + bytes[i] * kSlotUnits);
       bytes += batch;
       count -= batch;
       if (count == 0 && !lastHasComma) --out;
@@ -324,7 +372,7 @@ class Engine {
 
   void Fill(uint64_t count) {
     while (count > 0) {
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>(count, kRoomUnits));
+      const auto piece = static_cast<size_t>(std::min<uint64_t>(count, kRoomUnits));
       Room(piece);
       cursor_ = std::fill_n(cursor_, piece, static_cast<Unit>('0'));
       count -= piece;
@@ -385,9 +433,9 @@ class IncludeTextWriter {
     char* limit() { return sink_.buffer_.data() + sink_.buffer_.size(); }
     char* Flush(char* cursor) {
       char* const begin = sink_.buffer_.data();
-      const size_t filled = static_cast<size_t>(cursor - begin);
+      const auto filled = static_cast<size_t>(cursor - begin);
       const size_t handed = HandOutChunks(begin, filled);
-      if (sink_.failed_) return begin;  // nothing more is handed out; keep memory bounded
+      if (sink_.failed_) return begin;  // nothing more is handed out; memory stays bounded
       std::memmove(begin, begin + handed, filled - handed);
       return begin + (filled - handed);
     }
@@ -426,7 +474,7 @@ class IncludeTextWriter {
     char16_t* start() { return stage_.get(); }
     char16_t* limit() { return stage_.get() + kStageUnits; }
     char16_t* Flush(char16_t* cursor) {
-      size_t count = static_cast<size_t>(cursor - stage_.get());
+      auto count = static_cast<size_t>(cursor - stage_.get());
       const bool holdBack = count > 0 && IsHighSurrogate(stage_[count - 1]);
       if (holdBack) --count;
       Put(Utf8FromText(TextView(stage_.get(), count)));
@@ -475,8 +523,8 @@ class IncludeTextWriter {
   }
 
  private:
-  // Pieces are encoded one by one; they meet without an ASCII unit between them only where the
-  // data prefix meets a line's first value.
+  // The UTF-8 plan encodes its pieces one by one. Pieces meet without an ASCII unit between
+  // them only where the data prefix meets a line's first value.
   static bool PairsAcrossPieces(const ConversionOptions& options) {
     if (options.dataPrefix.empty() || !IsHighSurrogate(options.dataPrefix.back())) return false;
     const ValueRenderer renderer(options);
@@ -527,7 +575,7 @@ Text BuildIncludeText(std::span<const uint8_t> input, const ConversionOptions& o
     try {
       sink.text().reserve(static_cast<size_t>(bound));
     } catch (const std::bad_alloc&) {
-      // The bound may be well above the real length; building finds out whether it fits.
+      // The bound may lie well above the real length; building finds out whether it fits.
     }
   }
   BufferSource source(input);
