@@ -65,7 +65,13 @@ const FlagSpec* FindShort(char16_t letter) {
   return nullptr;
 }
 
-Text Quoted(TextView text) { return u"'" + Text(text) + u"'"; }
+Text Quoted(TextView text) {
+  // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
+  Text quoted(u"'");
+  quoted.append(text);
+  quoted.push_back(u'\'');
+  return quoted;
+}
 
 Text DisplayName(const FlagSpec& spec) { return u"--" + Text(spec.longName); }
 

@@ -61,7 +61,7 @@ StreamResult Stream(ReadFunction read, const WriteFunction& write,
         result.writeFailed = true;
         return false;
       },
-      kVxtBlockSize);
+      kVxtChunkSize);
   BuildIncludeText(reader, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   result.readFailed = reader.failed();
@@ -185,9 +185,14 @@ bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
 }
 
 Text ConsoleMessage(const Text& message) {
-  Text line = u"vxt: " + message;
-  for (size_t at = line.find(u"\r\n"); at != Text::npos; at = line.find(u"\r\n", at)) {
-    line.replace(at, 2, u" ");
+  Text line(u"vxt: ");
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == u'\r' && i + 1 < message.size() && message[i + 1] == u'\n') {
+      line.push_back(u' ');
+      ++i;
+    } else {
+      line.push_back(message[i]);
+    }
   }
   return line;
 }

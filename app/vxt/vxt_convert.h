@@ -22,8 +22,11 @@ struct VxtSystem {
   std::function<PathKind(const Text&)> kindOf;  // what an output path names now
 };
 
-// The input read at a time and the UTF-8 handed to the output at a time.
-inline constexpr size_t kVxtBlockSize = size_t{1} << 20;
+// The input read at a time and the UTF-8 handed to the output at a time. Blocks this small
+// stay in the processor's cache between the read, the conversion and the write, which measured
+// faster than blocks of a mebibyte.
+inline constexpr size_t kVxtBlockSize = size_t{1} << 16;
+inline constexpr size_t kVxtChunkSize = size_t{1} << 17;
 
 // The open mode of an output that is written in place (a device or a pipe).
 inline constexpr FileOpenMode kWriteInPlace{

@@ -75,7 +75,7 @@ TEST(ConvertOneTest, StreamsAFileIntoItsOutputInBlocksOfBoundedSize) {
   }
   const std::vector<FileCall> writes = f.files.CallsOf(FileCallKind::Write);
   EXPECT_GT(writes.size(), 3u);
-  for (const FileCall& call : writes) EXPECT_LE(call.requested, kVxtBlockSize);
+  for (const FileCall& call : writes) EXPECT_LE(call.requested, kVxtChunkSize);
 }
 
 TEST(ConvertOneTest, AnInputThatIsItsOwnOutputIsReadWholeBeforeItIsReplaced) {

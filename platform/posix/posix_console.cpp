@@ -50,8 +50,10 @@ class PosixConsole final : public Console {
 }  // namespace
 
 std::unique_ptr<Console> OpenProcessConsole(int argc, char** argv) {
-  // A reader that went away must make the write fail (EPIPE), not end the process.
+  // A reader that went away, or a file-size limit, must make the write fail (EPIPE, EFBIG) so
+  // that the program reports it and cleans up, instead of ending the process.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   return std::make_unique<PosixConsole>(argc, argv);
 }
 

@@ -1,0 +1,399 @@
+// vxt end to end: the built binary run through the shell in a fresh folder, its exit code,
+// standard streams and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/include_text.h"
+#include "core/utf8.h"
+#include "platform/headless/headless_environment.h"
+#include "platform/headless/headless_window.h"
+#include "platform/posix/posix_file_system.h"
+#include "ui/program.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes 00, 7F, FF: small enough to write every expected text by hand.
+constexpr char kThree[] = "\x00\x7F\xFF";
+
+constexpr char kUsageHint[] = "Try 'vxt --help' for more information.\n";
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + 5);
+  return bytes;
+}
+
+// Each test runs in a fresh folder "work"; the shell's own files lie beside it in "io", so that
+// "work" holds exactly what vxt leaves.
+class VxtCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    do {
+      base_ = fs::temp_directory_path() / ("vxt-cli-" + std::to_string(random()));
+    } while (!fs::create_directory(base_));
+    work_ = base_ / "work";
+    io_ = base_ / "io";
+    fs::create_directory(work_);
+    fs::create_directory(io_);
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  void Put(const std::string& name, const std::string& bytes) {
+    fs::create_directories((work_ / name).parent_path());
+    std::ofstream(work_ / name, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& name) const { return ReadWhole(work_ / name); }
+  bool Exists(const std::string& name) const { return fs::exists(work_ / name); }
+  // The names in work (and its sub-folders), sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(work_)) {
+      if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), work_).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs a shell script in work with $VXT naming the binary, input as standard input.
+  Result Shell(const std::string& script, const std::string& input = "") {
+    std::ofstream(io_ / "in", std::ios::binary) << input;
+    std::ofstream(io_ / "script") << "cd '" << work_.string() << "' || exit 99\nVXT='" << VXT_BINARY
+                                  << "'\n{\n"
+                                  << script << "\n} <'" << (io_ / "in").string() << "' >'"
+                                  << (io_ / "out").string() << "' 2>'" << (io_ / "err").string()
+                                  << "'\necho $? >'" << (io_ / "rc").string() << "'\n";
+    const std::string command = "sh '" + (io_ / "script").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    Result result;
+    result.exitCode = std::stoi(ReadWhole(io_ / "rc"));
+    result.out = ReadWhole(io_ / "out");
+    result.err = ReadWhole(io_ / "err");
+    return result;
+  }
+  // Runs vxt with arguments, a shell fragment ('quote' what needs it).
+  Result Vxt(const std::string& arguments, const std::string& input = "") {
+    return Shell("\"$VXT\" " + arguments, input);
+  }
+
+  static std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path base_, work_, io_;
+};
+
+TEST_F(VxtCliTest, EachFlagShapesTheText) {
+  struct Case {
+    const char* flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      // The controls' initial values: binary with "%", ten per line, no directive.
+      {"", "%00000000,%01111111,%11111111"},
+      {"--base hex", "00,7F,FF"},
+      {"--base dec", "0,127,255"},
+      {"-b bin --binary-prefix 0b", "0b00000000,0b01111111,0b11111111"},
+      {"--base=hex --hex-format '0x%s'", "0x00,0x7F,0xFF"},
+      {"-b hex -x '%s%sh'", "0000h,7F7Fh,FFFFh"},
+      {"-b hex -x ''", "00,7F,FF"},
+      {"-b hex -x '$%s' -p 'db ' --per-line 2", "db $00,$7F\r\ndb $FF"},
+      {"-b hex -p '  .byte  ' -n 3", "  .byte  00,7F,FF\r\n"},
+      {"-b dec --decimal-width 3 -n 2 --line-numbers after --start 10 --step 10 -p 'db '",
+       "db 000,127;10\r\ndb 255"},
+      {"-b dec -w 2", "00,12,25"},
+      {"--binary-prefix % -n 1 -l first --start 1 --step 1 --array -p 'db '",
+       "1db %00000000,\r\n2db %01111111,\r\n3db %11111111\r\n"},
+      {"-b dec -n 1 -l first --start -1 --step -1", "-10\r\n-2127\r\n-3255\r\n"},
+      {"-b dec -n 1 -l first --start 2147483647",
+       "21474836470\r\n-2147483648127\r\n"
+       "-2147483647255\r\n"},
+      {"-b dec -n 2 -a", "0,127,\r\n255"},
+      {"-b dec -n 2 --array --no-array", "0,127\r\n255"},
+      {"-b dec -n -4", "0\r\n127\r\n255\r\n"},
+      {"-b dec -n '$2' -l after --start '%100' --step 0", "0,127;4\r\n255"},
+  };
+  Put("in.bin", std::string(kThree, 3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Result r = Vxt(std::string("--no-settings ") + c.flags + " -o - in.bin");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, c.text);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(VxtCliTest, WritesBesideTheInputUnderTheDesktopProgramsName) {
+  Put("data.bin", "\x01");
+  Put("sub/archive.tar.gz", "\x02");
+  Put("sub/.profile", "\x03");
+  Put("my file.txt", "\x04");
+  const Result r =
+      Vxt("--no-settings -b hex data.bin sub/archive.tar.gz sub/.profile 'my file.txt'");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("data.inc"), "01");
+  EXPECT_EQ(Get("sub/archive.tar.inc"), "02");
+  EXPECT_EQ(Get("sub/.profile.inc"), "03");
+  EXPECT_EQ(Get("my file.inc"), "04");
+
+  const Result o = Vxt("--no-settings -b hex -o out/x.txt data.bin");
+  EXPECT_EQ(o.exitCode, 1);  // the folder does not exist
+  EXPECT_EQ(o.err, "vxt: cannot write out/x.txt\n");
+  fs::create_directory(work_ / "out");
+  EXPECT_EQ(Vxt("--no-settings -b hex -o out/x.txt data.bin").exitCode, 0);
+  EXPECT_EQ(Get("out/x.txt"), "01");
+}
+
+TEST_F(VxtCliTest, FlagsOverTheSettingsFileOverTheInitialValues) {
+  // Stored autosave off must not matter: vxt always writes.
+  const std::string stored =
+      "[general]\r\ndbstyle = db |dw \r\nhext = $%s|0x%s\r\n[user]\r\nnbase = 2\r\n"
+      "dprefix = 1\r\nhexf = 1\r\nbpl = 2\r\nautosave = 0\r\n";
+  Put("vxt.ini", stored);
+  Put("other.ini", "[user]\nnbase = 1\nbpl = 3\n");
+  Put("in.bin", std::string(kThree, 3));
+
+  struct Case {
+    const char* flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "dw 0x00,0x7F\r\ndw 0xFF"},
+      {"-n 3 -p '.db '", ".db 0x00,0x7F,0xFF\r\n"},
+      {"-x 'h%s'", "dw h00,h7F\r\ndw hFF"},
+      {"--settings other.ini", "0,127,255\r\n"},
+      {"-s other.ini -b hex", "00,7F,FF\r\n"},
+      {"--no-settings", "%00000000,%01111111,%11111111"},
+      {"--no-settings -n 2", "%00000000,%01111111\r\n%11111111"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Result r = Vxt(std::string(c.flags) + " in.bin");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("in.inc"), c.text);
+  }
+  // The settings file is read, never written.
+  EXPECT_EQ(Get("vxt.ini"), stored);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc", "other.ini", "vxt.ini"}));
+}
+
+TEST_F(VxtCliTest, ASettingsFileNamedButMissingStopsTheRun) {
+  Put("in.bin", "\x01");
+  const Result r = Vxt("--settings nothere.ini in.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: nothere.ini\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
+}
+
+TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
+  Put("in.bin", "\x01");
+  Put("in.inc", "kept");
+  Put("bad.ini", "[user]\nbpl = none\n");
+  for (const char* flags : {"--per-line 0 in.bin", "--settings bad.ini in.bin"}) {
+    SCOPED_TRACE(flags);
+    const Result r = Vxt(flags);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: Wrong parametr 'bytes per line':0\n");
+    EXPECT_EQ(Get("in.inc"), "kept");
+  }
+}
+
+TEST_F(VxtCliTest, StandardStreamsStandForDash) {
+  const std::string big = Pattern(300000);  // more than a pipe holds at once
+  Put("big.bin", big);
+  const Result toFile = Vxt("--no-settings -b hex -o big.inc big.bin");
+  ASSERT_EQ(toFile.exitCode, 0);
+  const std::string text = Get("big.inc");
+
+  Result r = Vxt("--no-settings -b hex -", big);  // standard input goes to standard output
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, text);
+
+  r = Shell("cat big.bin | \"$VXT\" --no-settings -b hex - ");  // from a pipe
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, text);
+
+  r = Vxt("--no-settings -b hex -o from-stdin.inc -", big);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Get("from-stdin.inc"), text);
+
+  r = Vxt("--no-settings -b hex -o - big.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, text);
+}
+
+TEST_F(VxtCliTest, AFailingStandardOutputIsReported) {
+  Put("big.bin", Pattern(1 << 20));
+  Result r = Vxt("--no-settings -o - big.bin >/dev/full");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write standard output\n");
+
+  // A reader that goes away early: a failed write, not a process ended by a signal.
+  r = Shell("{ \"$VXT\" --no-settings -o - big.bin; echo \"vxt=$?\" >&2; } | head -c 10");
+  EXPECT_EQ(r.out.size(), 10u);
+  EXPECT_EQ(r.err, "vxt: cannot write standard output\nvxt=1\n");
+}
+
+TEST_F(VxtCliTest, SeveralFilesAreAllTriedAndAFailureSetsTheExitCode) {
+  Put("a.bin", "\x0A");
+  Put("c.bin", "\x0C");
+  fs::create_directory(work_ / "folder.bin");
+  const Result r = Vxt("--no-settings -b hex a.bin missing.bin folder.bin c.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: missing.bin\nvxt: cannot read: folder.bin\n");
+  EXPECT_EQ(Get("a.inc"), "0A");
+  EXPECT_EQ(Get("c.inc"), "0C");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.bin", "a.inc", "c.bin", "c.inc"}));
+}
+
+TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
+  Put("in.bin", "\x01");
+  Put("vxt.ini", "[user]\n");
+  const char* cases[] = {
+      "",
+      "--bogus in.bin",
+      "--base oct in.bin",
+      "--per-line 16x in.bin",
+      "--start 4294967296 in.bin",
+      "--line-numbers last in.bin",
+      "in.bin --step",
+      "-o out.inc in.bin in.bin",
+      "--hex-format '$%s|0x%s' in.bin",
+  };
+  for (const char* arguments : cases) {
+    SCOPED_TRACE(arguments);
+    const Result r = Vxt(arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    // One line naming the fault, then the hint.
+    ASSERT_GT(r.err.size(), sizeof(kUsageHint) - 1);
+    EXPECT_EQ(r.err.substr(0, 5), "vxt: ");
+    EXPECT_EQ(r.err.substr(r.err.size() - (sizeof(kUsageHint) - 1)), kUsageHint);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "vxt.ini"}));
+  }
+}
+
+TEST_F(VxtCliTest, HelpAndVersion) {
+  Result r = Vxt("--version");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "Voxtrel 0.9\n");
+  r = Vxt("--help");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
+  for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
+                           "--decimal-width", "--line-numbers", "--start", "--step", "--array",
+                           "--no-array", "--settings", "--no-settings", "-o", "--version"}) {
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  }
+}
+
+TEST_F(VxtCliTest, AFailedRunKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
+  Put("in.bin", Pattern(200000));
+  Put("in.inc", "precious");
+  // A file-size limit of 64 KiB (128 blocks of 512 bytes) makes the writes fail part-way.
+  Result r = Shell("ulimit -f 128 && \"$VXT\" --no-settings in.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  // A bare input name puts its output in the current folder, named as it was written.
+  EXPECT_EQ(r.err, "vxt: cannot write " + (work_ / "in.inc").string() + "\n");
+  EXPECT_EQ(Get("in.inc"), "precious");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
+
+  // An input that opens but cannot be read.
+  if (fs::exists("/proc/self/mem")) {
+    r = Vxt("--no-settings -o in.inc /proc/self/mem");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: cannot read: /proc/self/mem\n");
+    EXPECT_EQ(Get("in.inc"), "precious");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
+  }
+}
+
+TEST_F(VxtCliTest, AnInputIsReadWholeBeforeItIsReplacedByItsOwnText) {
+  const std::string old = Pattern(500000);
+  Put("x.inc", old);
+  const Result r = Vxt("--no-settings -b hex x.inc");
+  EXPECT_EQ(r.exitCode, 0);
+  Put("copy.bin", old);
+  EXPECT_EQ(Vxt("--no-settings -b hex -o copy.inc copy.bin").exitCode, 0);
+  EXPECT_EQ(Get("x.inc"), Get("copy.inc"));
+}
+
+TEST_F(VxtCliTest, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
+  Put("in.bin", "\x01\x02");
+  const Result r = Shell(
+      "mkfifo out.fifo\ncat out.fifo >got.txt &\n"
+      "\"$VXT\" --no-settings -b hex -o out.fifo in.bin\nrc=$?\nwait\n(exit $rc)");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_fifo(work_ / "out.fifo"));
+  EXPECT_EQ(Get("got.txt"), "01,02");
+}
+
+// The desktop program, run over the same folder with the same settings file (autosave on),
+// writes what vxt writes.
+TEST_F(VxtCliTest, WritesWhatTheDesktopProgramWritesForTheSameStoredOptions) {
+  const char* settingsFiles[] = {
+      // Hand-written lists with their stored positions, line numbers first.
+      "\xEF\xBB\xBF\r\n[general]\r\ndbstyle = db |dw |dd \r\nhext = $%s|0%sh|0x%s\r\n"
+      "binprefix = %\r\n[user]\r\nlinenum = 1\r\nnbase = 2\r\ndprefix = 1\r\nhexf = 1\r\n"
+      "autosave = 1\r\narray = 0\r\ndecimalz = 0\r\nbpl = 16\r\nnumberstart = 100\r\n"
+      "numberstep = 10\r\n",
+      // Binary with its prefix, numbers after, array mode, a negative step.
+      "[general]\nbinprefix = 0b\n[user]\nlinenum = 2\nnbase = 0\nautosave = 1\narray = 1\n"
+      "bpl = 7\nnumberstart = -3\nnumberstep = -2\n",
+      // Decimal zero-filled, a directive with characters beyond ASCII read as ISO 8859-1.
+      "[general]\ndbstyle = d\xE9"
+      "fb \n[user]\nnbase = 1\ndecimalz = 4\nautosave = 1\n"
+      "bpl = $20\n",
+      // Quirks: a template position past the list gives empty values; keys missing from a file
+      // that exists take their read defaults (line numbers from 10).
+      "[general]\nhext = $%s\n[user]\nnbase = 2\nhexf = 5\nlinenum = 1\nautosave = 1\n",
+  };
+  Put("data.bin", Pattern(5000));
+  for (const char* settings : settingsFiles) {
+    SCOPED_TRACE(settings);
+    Put("vxt.ini", settings);
+    fs::remove(work_ / "data.inc");
+
+    HeadlessWindow window;
+    PosixFileSystem files;
+    HeadlessEnvironment environment(TextFromUtf8(work_.string() + "/"), u"voxtrel.exe data.bin");
+    const fs::path previous = fs::current_path();
+    fs::current_path(work_);
+    RunProgram(window, files, environment);
+    fs::current_path(previous);
+    ASSERT_TRUE(window.Errors().empty());
+    const std::string desktop = Get("data.inc");
+    ASSERT_FALSE(desktop.empty());
+
+    const Result r = Vxt("-o vxt.inc data.bin");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("vxt.inc"), desktop);
+  }
+}
+
+}  // namespace
+}  // namespace vx
