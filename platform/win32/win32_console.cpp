@@ -1,7 +1,8 @@
 // The console on Windows: the UTF-16 command line cut as the C runtime cuts it, and the standard
 // streams through their handles, so that no line-end translation takes place.
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <string>
