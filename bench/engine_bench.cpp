@@ -1,12 +1,15 @@
 // The conversion engine on a 64 MiB random input, into each sink, in each base. Rates are bytes
-// of input per second. Each case is followed by a plain memcpy of an output of the same size, so
-// that the ratio stays readable on a noisy machine.
+// of input per second. Each sink is followed by a plain memcpy of an output of the same size
+// under the same memory conditions, so that the ratio stays readable on a noisy machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/include_text.h"
@@ -34,14 +37,14 @@ ConversionOptions Options(NumberBase base) {
   options.dataPrefix = u"db ";
   options.bytesPerLine = 16;
   options.arrayMode = true;
-  options.numberBase = base;
-  options.binaryPrefix = u"%";
+  options.numberBase = base;  // the binary prefix keeps its default "%"
   options.hexTemplates = u"0x%s";
   options.hexFormatIndex = 0;
   return options;
 }
 
-// The size in bytes of the output of each sink, measured once.
+// The size of the UTF-8 output, measured once. The options are ASCII, so the UTF-16 text holds
+// as many code units.
 size_t Utf8Size(const ConversionOptions& options) {
   size_t size = 0;
   Utf8ChunkSink sink([&](std::string_view chunk) {
@@ -54,10 +57,23 @@ size_t Utf8Size(const ConversionOptions& options) {
   return size;
 }
 
-size_t TextBytes(const ConversionOptions& options) {
-  return BuildIncludeText(Input(), options).size() * sizeof(char16_t);
-}
+// Hands the input out in blocks of 4096 bytes, as the file reader does.
+class BlockSource final : public ByteSource {
+ public:
+  explicit BlockSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  std::span<const uint8_t> NextBlock() override {
+    const size_t size = std::min<size_t>(4096, bytes_.size() - next_);
+    const auto block = std::span<const uint8_t>(bytes_).subspan(next_, size);
+    next_ += size;
+    return block;
+  }
 
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t next_ = 0;
+};
+
+template <class Source>
 void Utf8Sink(benchmark::State& state, NumberBase base) {
   const ConversionOptions options = Options(base);
   const std::vector<uint8_t>& input = Input();
@@ -68,7 +84,7 @@ void Utf8Sink(benchmark::State& state, NumberBase base) {
       benchmark::DoNotOptimize(chunk.data());
       return true;
     });
-    BufferSource source(input);
+    Source source(input);
     BuildIncludeText(source, options, sink);
     sink.Finish();
   }
@@ -76,28 +92,31 @@ void Utf8Sink(benchmark::State& state, NumberBase base) {
   state.counters["output_bytes"] = static_cast<double>(written / state.iterations());
 }
 
-// A fresh text for each run, as a conversion builds it.
+// One text kept from run to run (cleared, its memory kept): the engine without the cost of
+// fresh memory pages.
+void TextSinkReused(benchmark::State& state, NumberBase base) {
+  const ConversionOptions options = Options(base);
+  const std::vector<uint8_t>& input = Input();
+  TextSink sink;
+  sink.text().reserve(IncludeTextLengthBound(input.size(), options));
+  sink.text().resize(sink.text().capacity(), u' ');  // touch every page once
+  for (auto _ : state) {
+    sink.text().clear();
+    BufferSource source(input);
+    BuildIncludeText(source, options, sink);
+    benchmark::DoNotOptimize(sink.text().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+
+// A fresh text for each run, as a conversion builds it: includes the operating system's cost of
+// handing out and clearing every page of it.
 void TextSinkFresh(benchmark::State& state, NumberBase base) {
   const ConversionOptions options = Options(base);
   const std::vector<uint8_t>& input = Input();
   for (auto _ : state) {
     Text text = BuildIncludeText(input, options);
     benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-}
-
-// One text kept from run to run, so that the figure shows the engine rather than the cost of
-// fresh memory pages.
-void TextSinkReused(benchmark::State& state, NumberBase base) {
-  const ConversionOptions options = Options(base);
-  const std::vector<uint8_t>& input = Input();
-  TextSink sink;
-  for (auto _ : state) {
-    sink.text().clear();
-    BufferSource source(input);
-    BuildIncludeText(source, options, sink);
-    benchmark::DoNotOptimize(sink.text().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
@@ -114,6 +133,25 @@ void Memcpy(benchmark::State& state, size_t size) {
   state.counters["output_bytes"] = static_cast<double>(size);
 }
 
+// A plain copy of size bytes into freshly allocated memory, the baseline of TextSinkFresh.
+void MemcpyFresh(benchmark::State& state, size_t size) {
+  std::vector<char> from(size, 'x');
+  for (auto _ : state) {
+    std::unique_ptr<char[]> to(new char[size]);
+    std::memcpy(to.get(), from.data(), size);
+    benchmark::DoNotOptimize(to.get());
+    benchmark::ClobberMemory();
+  }
+  state.counters["output_bytes"] = static_cast<double>(size);
+}
+
+template <class... Args>
+void Register(const std::string& name, Args&&... args) {
+  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
 void RegisterAll() {
   const struct {
     const char* name;
@@ -123,22 +161,15 @@ void RegisterAll() {
                {"binary", NumberBase::Binary}};
   for (const auto& base : bases) {
     const std::string name = base.name;
-    const ConversionOptions options = Options(base.base);
-    benchmark::RegisterBenchmark(("utf8_sink/" + name).c_str(), Utf8Sink, base.base)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("memcpy_utf8_size/" + name).c_str(), Memcpy, Utf8Size(options))
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("text_sink/" + name).c_str(), TextSinkFresh, base.base)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("text_sink_reused/" + name).c_str(), TextSinkReused, base.base)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("memcpy_text_size/" + name).c_str(), Memcpy, TextBytes(options))
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    const size_t utf8Bytes = Utf8Size(Options(base.base));
+    const size_t textBytes = utf8Bytes * sizeof(char16_t);
+    Register("utf8_sink/" + name, Utf8Sink<BufferSource>, base.base);
+    Register("utf8_sink_4k_blocks/" + name, Utf8Sink<BlockSource>, base.base);
+    Register("memcpy_utf8_size/" + name, Memcpy, utf8Bytes);
+    Register("text_sink_reused/" + name, TextSinkReused, base.base);
+    Register("memcpy_text_size/" + name, Memcpy, textBytes);
+    Register("text_sink_fresh/" + name, TextSinkFresh, base.base);
+    Register("memcpy_fresh_text_size/" + name, MemcpyFresh, textBytes);
   }
 }
 
