@@ -17,6 +17,32 @@ constexpr size_t kWritePiece = size_t{1} << 20;
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
+// Appends the UTF-8 of text to out, exactly as Utf8FromText gives it. The include text is mostly
+// ASCII, which is copied directly; every other run goes through Utf8FromText whole, so surrogate
+// pairs stay together.
+void AppendUtf8(TextView text, std::string& out) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at;
+    while (end < text.size() && text[end] < 0x80) ++end;
+    const size_t start = out.size();
+    out.resize(start + (end - at));
+    for (size_t i = at; i < end; ++i) out[start + (i - at)] = static_cast<char>(text[i]);
+    at = end;
+    while (end < text.size() && text[end] >= 0x80) ++end;
+    if (end > at) out += Utf8FromText(text.substr(at, end - at));
+    at = end;
+  }
+}
+
+void Reserve(Text& text, uint64_t length) {
+  if (length > text.max_size()) return;
+  try {
+    text.reserve(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Hands out the input's blocks while the text they make stays within a length; a block that would
 // go beyond it ends the input early and marks it too large.
 class BoundedSource final : public ByteSource {
@@ -79,10 +105,12 @@ Text CannotWriteMessage(const Text& path) {
 Text TextTooLargeMessage(const Text& path) { return u"text too large:" + (kLineEnd + path); }
 
 bool WriteUtf8Text(File& file, TextView text) {
+  std::string bytes;
   while (!text.empty()) {
     size_t piece = text.size() < kWritePiece ? text.size() : kWritePiece;
     if (piece < text.size() && IsHighSurrogate(text[piece - 1])) ++piece;
-    const std::string bytes = Utf8FromText(text.substr(0, piece));
+    bytes.clear();
+    AppendUtf8(text.substr(0, piece), bytes);
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (!file.Write(std::span<const uint8_t>(data, bytes.size()))) return false;
     text.remove_prefix(piece);
@@ -112,6 +140,9 @@ void ConvertFile(const Text& path, const ConversionOptions& options, FileSystem&
   TextSink sink;
   bool built = true;
   try {
+    // Room for the whole text at once spares the copies of a growing text; the bound is close to
+    // the real length, and without the room the text still grows as it needs.
+    if (size.has_value()) Reserve(sink.text(), IncludeTextLengthBound(*size, options));
     BuildIncludeText(source, options, sink);
   } catch (const std::bad_alloc&) {
     built = false;

@@ -203,6 +203,23 @@ TEST_F(ConvertFileTest, LongTextIsWrittenWholeAcrossPieces) {
       SameBytes(files.Content(u"C:\\data\\big.inc"), Utf8FromText(Expected(input, options))));
 }
 
+TEST_F(ConvertFileTest, WrittenBytesAreTheUtf8OfTheTextWhereverItIsCut) {
+  // A surrogate pair across the first place where the text is cut into pieces, and unpaired
+  // surrogates, which become U+FFFD.
+  Text text(size_t{1} << 20, u'a');
+  text[text.size() - 1] = u'\xD83D';
+  text += u"\xDE00" u"b\xDC00\u00e9\u20ac x";
+  text += Text(5000, u'c') + u'\xD800';
+  for (const Text& sample : {text, Text(u"\u00e9\xD83D\xDE00"), Text()}) {
+    files.SetFile(u"out", "old");
+    FileHandle out = files.Open(u"out", kCreateOutput);
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(WriteUtf8Text(*out, sample));
+    EXPECT_TRUE(out->Close());
+    EXPECT_TRUE(SameBytes(files.Content(u"out"), Utf8FromText(sample)));
+  }
+}
+
 // What a failed run leaves behind.
 struct Outcome {
   Text error;
