@@ -146,8 +146,10 @@ TEST_F(VxtCliTest, WritesBesideTheInputUnderTheDesktopProgramsName) {
   Put("sub/archive.tar.gz", "\x02");
   Put("sub/.profile", "\x03");
   Put("my file.txt", "\x04");
+  Put("\xC3\xBC/\xC3\x9F.bin", "\x05");
   const Result r =
-      Vxt("--no-settings -b hex data.bin sub/archive.tar.gz sub/.profile 'my file.txt'");
+      Vxt("--no-settings -b hex data.bin sub/archive.tar.gz sub/.profile 'my file.txt' "
+          "'\xC3\xBC/\xC3\x9F.bin'");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -155,6 +157,7 @@ TEST_F(VxtCliTest, WritesBesideTheInputUnderTheDesktopProgramsName) {
   EXPECT_EQ(Get("sub/archive.tar.inc"), "02");
   EXPECT_EQ(Get("sub/.profile.inc"), "03");
   EXPECT_EQ(Get("my file.inc"), "04");
+  EXPECT_EQ(Get("\xC3\xBC/\xC3\x9F.inc"), "05");
 
   const Result o = Vxt("--no-settings -b hex -o out/x.txt data.bin");
   EXPECT_EQ(o.exitCode, 1);  // the folder does not exist
@@ -259,9 +262,13 @@ TEST_F(VxtCliTest, SeveralFilesAreAllTriedAndAFailureSetsTheExitCode) {
   Put("a.bin", "\x0A");
   Put("c.bin", "\x0C");
   fs::create_directory(work_ / "folder.bin");
-  const Result r = Vxt("--no-settings -b hex a.bin missing.bin folder.bin c.bin");
+  const Result r =
+      Vxt("--no-settings -b hex a.bin missing.bin folder.bin c.bin 'd\xC3\xA9j\xC3\xA0.bin'");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: cannot read: missing.bin\nvxt: cannot read: folder.bin\n");
+  // Names beyond ASCII come back as they were given, in UTF-8.
+  EXPECT_EQ(r.err,
+            "vxt: cannot read: missing.bin\nvxt: cannot read: folder.bin\n"
+            "vxt: cannot read: d\xC3\xA9j\xC3\xA0.bin\n");
   EXPECT_EQ(Get("a.inc"), "0A");
   EXPECT_EQ(Get("c.inc"), "0C");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bin", "a.inc", "c.bin", "c.inc"}));
