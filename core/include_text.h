@@ -51,9 +51,11 @@ class Utf8ChunkSink {
   // out nothing more.
   using Consumer = std::function<bool(std::string_view chunk)>;
 
+  // A chunkSize of 0 counts as 1. The sink holds one chunk and a few pages of work room.
   explicit Utf8ChunkSink(Consumer consumer, size_t chunkSize = size_t{1} << 16);
 
-  // Hands out what is still buffered. Returns false when any hand-out failed.
+  // Hands out what is still buffered, if anything (an empty text hands out no chunk at all).
+  // Returns false when any hand-out failed.
   bool Finish();
   bool failed() const { return failed_; }
 
@@ -69,7 +71,9 @@ class Utf8ChunkSink {
 Text FormatValue(uint8_t value, const ConversionOptions& options);
 
 // Renders all bytes of input into the sink. Never fails; a sink's own write failures are the
-// sink's to report. The options are read once, before the first byte.
+// sink's to report, and once a sink has failed the rest of the input may be left unread. The
+// options are read once, before the first byte. The TextSink overload appends to the sink's
+// text; reserving it beforehand (IncludeTextLengthBound) saves its regrowth.
 void BuildIncludeText(ByteSource& input, const ConversionOptions& options, TextSink& out);
 void BuildIncludeText(ByteSource& input, const ConversionOptions& options, Utf8ChunkSink& out);
 
