@@ -1,7 +1,8 @@
 // The entry of voxtrel.exe: the process-wide services, the program's flow over the Win32 window,
 // files and environment, and the end of the process with exit code 0.
-#include <ole2.h>
 #include <windows.h>
+// <windows.h> comes first: the other Windows headers rely on it.
+#include <ole2.h>
 
 #include "platform/win32/control_windows.h"
 #include "platform/win32/win32_environment.h"

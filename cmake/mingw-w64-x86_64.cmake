@@ -9,5 +9,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/${VX_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Tests run under Wine; scripts/wine-env.sh prepares the prefix that this loader uses.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Tests run under Wine (the loader /usr/lib/wine/wine64, through a wrapper that keeps Wine's
+# helper processes off CTest's pipes); tests/win/session.sh prepares the prefix it uses.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/win/wine-run.sh)

@@ -44,6 +44,12 @@ DWORD AttributesOf(FileAttributes attributes) {
 
 bool IsOpen(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
 
+// The attributes SetFileAttributesW takes.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
 // The largest piece one ReadFile or WriteFile call moves.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
@@ -132,19 +138,26 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
 }
 
 bool Win32FileSystem::ReplaceWith(const Text& from, const Text& to) {
-  if (ReplaceFileW(WideOf(to), WideOf(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
-    return true;
+  const DWORD attributes = GetFileAttributesW(WideOf(to));
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // ReplaceFileW needs an existing file to replace; a new one is simply moved into place.
+    return MoveFileExW(WideOf(from), WideOf(to), MOVEFILE_WRITE_THROUGH) != 0;
   }
-  // Without a backup name, this failure has already removed to: the new content is moved into
-  // its place, so that the file holds the new bytes rather than none.
-  if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-    return MoveFileExW(WideOf(from), WideOf(to),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ReplaceFileW(WideOf(to), WideOf(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                    nullptr)) {
+    // Without a backup name, this failure has already removed to: the new content is moved into
+    // its place, so that the file holds the new bytes rather than none.
+    if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
+    if (!MoveFileExW(WideOf(from), WideOf(to),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return false;
+    }
   }
-  // ReplaceFileW needs an existing file to replace; a new one is simply moved into place.
-  if (GetFileAttributesW(WideOf(to)) != INVALID_FILE_ATTRIBUTES) return false;
-  return MoveFileExW(WideOf(from), WideOf(to), MOVEFILE_WRITE_THROUGH) != 0;
+  // ReplaceFileW keeps the attributes itself; where it does not (Wine), they are put back.
+  if (GetFileAttributesW(WideOf(to)) != attributes) {
+    SetFileAttributesW(WideOf(to), attributes & kSettableAttributes);
+  }
+  return true;
 }
 
 bool Win32FileSystem::Remove(const Text& path) { return DeleteFileW(WideOf(path)) != 0; }

@@ -46,7 +46,13 @@ vx_wine_prepare() {
     "$VX_WINESERVER" -w
     touch "$WINEPREFIX/.vx-ready"
   fi
-  "$VX_WINESERVER" -p 30
+  # As root, the server (which opens every file for the programs) runs without the capability to
+  # override file permissions, so that a read-only file is read-only, as on Windows.
+  local limit=()
+  if [ "$(id -u)" = 0 ] && setpriv --bounding-set=-dac_override,-dac_read_search true 2>/dev/null; then
+    limit=(setpriv --bounding-set=-dac_override,-dac_read_search)
+  fi
+  "${limit[@]}" "$VX_WINESERVER" -p 30
   # The server's socket folder, removed again at the end (Debian's Wine names it in the prefix).
   if [ -r "$WINEPREFIX/wineserver" ]; then
     VX_WINE_SOCKET_DIR="/tmp/$(cat "$WINEPREFIX/wineserver")"

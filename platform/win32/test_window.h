@@ -1,0 +1,129 @@
+// Test support: MainWindow opened with its thirteen controls and their tooltips as start-up makes
+// them, and a recorder of the arguments each window was created with.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/control_windows.h"
+#include "platform/win32/win32_window.h"
+#include "ui/controls.h"
+
+namespace vx {
+
+// What CreateWindowExW was asked for, as a CBT hook sees it before the window procedure does.
+struct CreationRecord {
+  HWND window;
+  std::wstring windowClass;  // empty for an atom
+  std::wstring title;
+  DWORD style;
+  DWORD extendedStyle;
+  int x, y, width, height;
+  HWND parent;
+  INT_PTR menuOrId;
+  bool parentVisible;  // whether the parent was visible at that moment
+};
+
+// Records every window the calling thread creates while it lives.
+class CreationRecorder {
+ public:
+  CreationRecorder() {
+    current_ = this;
+    hook_ = SetWindowsHookExW(WH_CBT, &CreationRecorder::Hook, nullptr, GetCurrentThreadId());
+  }
+  ~CreationRecorder() {
+    UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  CreationRecorder(const CreationRecorder&) = delete;
+  CreationRecorder& operator=(const CreationRecorder&) = delete;
+
+  const std::vector<CreationRecord>& records() const { return records_; }
+  // The record of window; null when it was not created under this recorder.
+  const CreationRecord* Of(HWND window) const {
+    for (const CreationRecord& record : records_) {
+      if (record.window == window) return &record;
+    }
+    return nullptr;
+  }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && current_ != nullptr) {
+      const CREATESTRUCTW& cs = *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+      CreationRecord record{reinterpret_cast<HWND>(wParam),
+                            HIWORD(reinterpret_cast<ULONG_PTR>(cs.lpszClass)) != 0
+                                ? std::wstring(cs.lpszClass)
+                                : std::wstring(),
+                            cs.lpszName != nullptr ? std::wstring(cs.lpszName) : std::wstring(),
+                            static_cast<DWORD>(cs.style),
+                            cs.dwExStyle,
+                            cs.x,
+                            cs.y,
+                            cs.cx,
+                            cs.cy,
+                            cs.hwndParent,
+                            reinterpret_cast<INT_PTR>(cs.hMenu),
+                            cs.hwndParent != nullptr && IsWindowVisible(cs.hwndParent) != FALSE};
+      current_->records_.push_back(record);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline CreationRecorder* current_ = nullptr;
+  HHOOK hook_;
+  std::vector<CreationRecord> records_;
+};
+
+// The resources start-up loads, for this executable.
+inline WindowResources TestResources() {
+  WindowResources resources = LoadWindowResources(GetModuleHandleW(nullptr));
+  LoadControlResources(resources);
+  InitCommonControlClasses();
+  return resources;
+}
+
+// Opens a window and creates the controls in table order, each with its tooltip.
+inline std::unique_ptr<Win32Window> OpenWindowWithControls() {
+  auto window = std::make_unique<Win32Window>(TestResources());
+  if (!window->Open()) return nullptr;
+  for (const ControlSpec& spec : ControlTable()) {
+    window->CreateControl(spec);
+    window->SetToolTip(spec.number, spec.toolTip);
+  }
+  return window;
+}
+
+// Dispatches every message already waiting for the thread.
+inline void PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// The events that WaitEvent hands out until it has dispatched a marker message posted now: the
+// events queued so far and those raised by the messages already waiting.
+inline std::vector<EventKind> DrainEvents(Win32Window& window) {
+  constexpr UINT kMarker = WM_APP + 0x7E;
+  PostMessageW(window.handle(), kMarker, 0, 0);
+  std::vector<EventKind> events;
+  for (int guard = 0; guard < 10000; ++guard) {
+    MSG peeked;
+    const bool markerNext =
+        PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE) != FALSE && peeked.message == kMarker;
+    const EventKind kind = window.WaitEvent();
+    if (kind != EventKind::None) {
+      events.push_back(kind);
+    } else if (markerNext) {
+      break;
+    }
+  }
+  return events;
+}
+
+}  // namespace vx

@@ -1,0 +1,198 @@
+#include "platform/win32/win32_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/test_folder.h"
+#include "platform/win32/win32_text.h"
+
+namespace vx {
+namespace {
+
+std::span<const uint8_t> BytesOf(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string ReadAll(File& file) {
+  std::string bytes;
+  uint8_t buffer[3];  // small, so that reading takes several calls
+  while (auto count = file.Read(buffer)) {
+    if (*count == 0) break;
+    bytes.append(reinterpret_cast<const char*>(buffer), *count);
+  }
+  return bytes;
+}
+
+constexpr FileOpenMode kReadWriteShared{FileAccess::ReadWrite, FileShare::Read,
+                                        FileDisposition::OpenExisting, FileAttributes::Normal};
+constexpr FileOpenMode kReadAnyShared{FileAccess::Read, FileShare::ReadWrite,
+                                      FileDisposition::OpenExisting, FileAttributes::Normal};
+constexpr FileOpenMode kCreate{FileAccess::ReadWrite, FileShare::Read,
+                               FileDisposition::CreateAlways, FileAttributes::Normal};
+constexpr FileOpenMode kTruncate{FileAccess::Write, FileShare::Read,
+                                 FileDisposition::TruncateExisting, FileAttributes::None};
+
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  TestFolder folder_;
+  Win32FileSystem files_;
+};
+
+TEST_F(Win32FileSystemTest, ReadsWritesRewindsAndCutsAFile) {
+  const Text path = folder_.Write(u"data.bin", "hello world");
+  FileHandle file = files_.Open(path, kReadWriteShared);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 11u);
+  EXPECT_EQ(ReadAll(*file), "hello world");
+  ASSERT_TRUE(file->Rewind());
+  ASSERT_TRUE(file->Write(BytesOf("HEY")));
+  ASSERT_TRUE(file->TruncateHere());
+  EXPECT_EQ(file->Size(), 3u);
+  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file->Close());  // a second close does nothing
+  EXPECT_EQ(TestFolder::Read(path), "HEY");
+}
+
+TEST_F(Win32FileSystemTest, DispositionsCreateTruncateOrRequireTheFile) {
+  const Text missing = folder_ / u"missing.bin";
+  EXPECT_EQ(files_.Open(missing, kReadShared), nullptr);
+  EXPECT_EQ(files_.Open(missing, kTruncate), nullptr);
+  EXPECT_FALSE(TestFolder::Exists(missing));
+
+  const Text created = folder_ / u"created.inc";
+  FileHandle file = files_.Open(created, kCreate);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->Write(BytesOf("abc")));
+  file.reset();
+  EXPECT_EQ(TestFolder::Read(created), "abc");
+
+  EXPECT_NE(files_.Open(created, kCreate), nullptr);
+  EXPECT_EQ(TestFolder::Read(created), "");
+  folder_.Write(u"created.inc", "abc");
+  EXPECT_NE(files_.Open(created, kTruncate), nullptr);
+  EXPECT_EQ(TestFolder::Read(created), "");
+}
+
+TEST_F(Win32FileSystemTest, AFolderNeverOpens) {
+  CreateDirectoryW(WideOf(folder_ / u"sub"), nullptr);
+  EXPECT_EQ(files_.Open(folder_ / u"sub", kReadShared), nullptr);
+  EXPECT_EQ(files_.Open(folder_ / u"sub", kReadAnyShared), nullptr);
+  EXPECT_EQ(files_.Open(folder_.path(), kReadShared), nullptr);
+  EXPECT_EQ(files_.Open(u"", kReadShared), nullptr);
+}
+
+TEST_F(Win32FileSystemTest, ShareModesDecideWhoMayOpenBesideAnotherHandle) {
+  struct Case {
+    const char* what;
+    DWORD otherAccess;
+    DWORD otherShare;
+    FileOpenMode mode;
+    bool opens;
+  };
+  const DWORD readWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const Case cases[] = {
+      {"reader beside a writer", GENERIC_WRITE, readWrite, kReadShared, false},
+      {"reader letting others write, beside a writer", GENERIC_WRITE, readWrite, kReadAnyShared,
+       true},
+      {"reader beside a reader", GENERIC_READ, FILE_SHARE_READ, kReadShared, true},
+      {"writer beside a reader that shares reading only", GENERIC_READ, FILE_SHARE_READ,
+       kReadWriteShared, false},
+      {"reader beside a handle that shares nothing", GENERIC_READ, 0, kReadAnyShared, false},
+  };
+  const Text path = folder_.Write(u"held.bin", "x");
+  for (const Case& c : cases) {
+    HANDLE other = CreateFileW(WideOf(path), c.otherAccess, c.otherShare, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.what;
+    EXPECT_EQ(files_.Open(path, c.mode) != nullptr, c.opens) << c.what;
+    CloseHandle(other);
+  }
+}
+
+TEST_F(Win32FileSystemTest, AnOpenReadWriteHandleLetsOthersReadButNotWrite) {
+  const Text path = folder_.Write(u"vxt.ini", "x");
+  FileHandle held = files_.Open(path, kReadWriteShared);
+  ASSERT_NE(held, nullptr);
+  HANDLE reader = CreateFileW(WideOf(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  CloseHandle(reader);
+  HANDLE writer = CreateFileW(WideOf(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+}
+
+TEST_F(Win32FileSystemTest, TemporaryFilesAreNewFilesBesideThePath) {
+  const Text path = folder_ / u"vxt.ini";
+  Text first, second;
+  FileHandle a = files_.CreateTemporaryBeside(path, &first);
+  FileHandle b = files_.CreateTemporaryBeside(path, &second);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(folder_.path() + u"\\", 0), 0u);
+  EXPECT_TRUE(a->Write(BytesOf("abc")));
+  a.reset();
+  EXPECT_EQ(TestFolder::Read(first), "abc");
+
+  Text none = u"unchanged";
+  EXPECT_EQ(files_.CreateTemporaryBeside(folder_ / u"no\\such\\vxt.ini", &none), nullptr);
+  EXPECT_EQ(none, u"unchanged");
+}
+
+TEST_F(Win32FileSystemTest, ReplacingKeepsTheReplacedFilesAttributes) {
+  const Text target = folder_.Write(u"vxt.ini", "old");
+  SetFileAttributesW(WideOf(target), FILE_ATTRIBUTE_HIDDEN);
+  const Text source = folder_.Write(u"new.tmp", "new");
+  ASSERT_TRUE(files_.ReplaceWith(source, target));
+  EXPECT_EQ(TestFolder::Read(target), "new");
+  EXPECT_FALSE(TestFolder::Exists(source));
+  EXPECT_NE(GetFileAttributesW(WideOf(target)) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+TEST_F(Win32FileSystemTest, ReplacingAMissingFileMovesTheNewOneIntoPlace) {
+  const Text source = folder_.Write(u"new.tmp", "new");
+  ASSERT_TRUE(files_.ReplaceWith(source, folder_ / u"vxt.ini"));
+  EXPECT_EQ(TestFolder::Read(folder_ / u"vxt.ini"), "new");
+  EXPECT_EQ(folder_.Listing(), L"vxt.ini;");
+}
+
+TEST_F(Win32FileSystemTest, AFailedReplacementLeavesBothFilesAsTheyWere) {
+  const Text target = folder_.Write(u"vxt.ini", "old");
+  const Text source = folder_.Write(u"new.tmp", "new");
+  {
+    // Held open without delete sharing, as the settings file is while it is read.
+    FileHandle held = files_.Open(target, kReadWriteShared);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(files_.ReplaceWith(source, target));
+  }
+  if (TestFolder::ReadOnlyIsEnforced()) {
+    SetFileAttributesW(WideOf(target), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(files_.ReplaceWith(source, target));
+  }
+  EXPECT_EQ(TestFolder::Read(target), "old");
+  EXPECT_EQ(TestFolder::Read(source), "new");
+
+  EXPECT_TRUE(files_.Remove(source));
+  EXPECT_FALSE(files_.Remove(source));
+}
+
+TEST_F(Win32FileSystemTest, ReplaceFileContentSwapsTheWholeFileInOneStep) {
+  const Text target = folder_.Write(u"vxt.ini", "old content that is longer");
+  SetFileAttributesW(WideOf(target), FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_TRUE(ReplaceFileContent(files_, target, BytesOf("new")));
+  EXPECT_EQ(TestFolder::Read(target), "new");
+  EXPECT_NE(GetFileAttributesW(WideOf(target)) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(folder_.Listing(), L"vxt.ini;");
+
+  if (!TestFolder::ReadOnlyIsEnforced()) return;
+  SetFileAttributesW(WideOf(target), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(ReplaceFileContent(files_, target, BytesOf("newer")));
+  EXPECT_EQ(TestFolder::Read(target), "new");
+  EXPECT_EQ(folder_.Listing(), L"vxt.ini;");
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,371 @@
+#include "platform/win32/win32_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/test_window.h"
+#include "platform/win32/win32_text.h"
+#include "settings/stored_settings.h"
+#include "ui/controls.h"
+
+namespace vx {
+namespace {
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::wstring TitleOf(HWND window) {
+  wchar_t title[256] = {};
+  GetWindowTextW(window, title, 256);
+  return title;
+}
+
+// The control's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring ToolTipText(HWND tips, HWND owner, HWND control) {
+  wchar_t text[128] = {};
+  TOOLINFOW info{};
+  info.cbSize = TTTOOLINFOW_V2_SIZE;
+  info.hwnd = owner;
+  info.uId = reinterpret_cast<UINT_PTR>(control);
+  info.lpszText = text;
+  SendMessageW(tips, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+  return text;
+}
+
+std::wstring Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+constexpr DWORD kEveryControl = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
+
+// The window style and class each control is created with.
+struct ExpectedForm {
+  int control;
+  const wchar_t* windowClass;
+  DWORD style;
+  DWORD extendedStyle;
+};
+
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | kEveryControl;
+constexpr DWORD kNumber = ES_NUMBER | ES_CENTER | ES_AUTOHSCROLL | kEveryControl;
+constexpr DWORD kBox = BS_AUTOCHECKBOX | kEveryControl;
+
+constexpr ExpectedForm kExpectedForms[] = {
+    {DataPrefixList, L"ComboBox", kList, 0},
+    {BytesPerLineField, L"Edit", kNumber, WS_EX_CLIENTEDGE},
+    {LineNumberList, L"ComboBox", kList, 0},
+    {StartFromField, L"Edit", kNumber, WS_EX_CLIENTEDGE},
+    {NumberStepField, L"Edit", kNumber, WS_EX_CLIENTEDGE},
+    {NumberBaseList, L"ComboBox", kList, 0},
+    {HexFormatList, L"ComboBox", kList, 0},
+    {BinaryPrefixField, L"Edit", ES_CENTER | ES_AUTOHSCROLL | kEveryControl, WS_EX_CLIENTEDGE},
+    {DecimalWidthField, L"Edit", kNumber, WS_EX_CLIENTEDGE},
+    {StayOnTopBox, L"Button", kBox, 0},
+    {AutosaveBox, L"Button", kBox, 0},
+    {ArrayModeBox, L"Button", kBox, 0},
+    {OutputField, L"Edit",
+     ES_CENTER | ES_RIGHT | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_HSCROLL |
+         WS_VSCROLL | kEveryControl,
+     WS_EX_CLIENTEDGE},
+};
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = OpenWindowWithControls();
+    ASSERT_NE(window_, nullptr);
+    PumpMessages();
+  }
+
+  HWND Control(int number) { return window_->ControlHandle(number); }
+
+  CreationRecorder recorder_;
+  std::unique_ptr<Win32Window> window_;
+};
+
+TEST(Win32MainWindowTest, ClassIsRegisteredWithIconCursorAndButtonFaceBrush) {
+  Win32Window window(TestResources());
+  ASSERT_TRUE(window.Open());
+  WNDCLASSEXW registered{};
+  registered.cbSize = sizeof(registered);
+  ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), kMainWindowClass, &registered));
+  EXPECT_EQ(registered.style, static_cast<UINT>(CS_DBLCLKS));
+  EXPECT_EQ(registered.hbrBackground, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  EXPECT_NE(registered.hIcon, nullptr);
+  EXPECT_EQ(registered.hIcon, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
+  EXPECT_EQ(registered.hCursor, LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+
+  window.Destroy();
+  EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), kMainWindowClass, &registered));
+  window.Destroy();  // a second time does nothing
+}
+
+TEST(Win32MainWindowTest, IsTitledFixedSizeAndCentredWithTheClientAreaOfTheTable) {
+  CreationRecorder recorder;
+  Win32Window window(TestResources());
+  ASSERT_TRUE(window.Open());
+  HWND main = window.handle();
+
+  EXPECT_EQ(TitleOf(main), L"Voxtrel 0.9");
+  const auto style = static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+            static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  EXPECT_TRUE(IsWindowVisible(main));
+  const CreationRecord* created = recorder.Of(main);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->style, static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  // The system adds the window-edge bit to every captioned window.
+  EXPECT_EQ(created->extendedStyle & ~static_cast<DWORD>(WS_EX_WINDOWEDGE), 0u);
+  EXPECT_EQ(created->x, 0);
+  EXPECT_EQ(created->y, 0);
+
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right - client.left, 600);
+  EXPECT_EQ(client.bottom - client.top, 400);
+
+  RECT outer{0, 0, 600, 400};
+  AdjustWindowRectEx(&outer, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  EXPECT_EQ(created->width, width);
+  EXPECT_EQ(created->height, height);
+  RECT placed;
+  GetWindowRect(main, &placed);
+  EXPECT_EQ(placed.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(placed.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  EXPECT_EQ(placed.right - placed.left, width);
+  EXPECT_EQ(placed.bottom - placed.top, height);
+}
+
+TEST(Win32MainWindowTest, CentringPutsAWindowLargerThanTheScreenAtZero) {
+  EXPECT_EQ(CentredOrigin(1024, 606), 209);
+  EXPECT_EQ(CentredOrigin(1025, 606), 209);  // integer division
+  EXPECT_EQ(CentredOrigin(800, 800), 0);
+  EXPECT_EQ(CentredOrigin(500, 606), 0);
+}
+
+TEST_F(Win32WindowTest, ControlsAreCreatedAfterTheWindowIsShownInTableOrder) {
+  std::vector<int> order;
+  for (const CreationRecord& record : recorder_.records()) {
+    if (record.parent != window_->handle()) continue;
+    EXPECT_TRUE(record.parentVisible) << "control " << record.menuOrId;
+    order.push_back(static_cast<int>(record.menuOrId));
+  }
+  std::vector<int> expected;
+  for (const ControlSpec& spec : ControlTable()) expected.push_back(spec.number);
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(Win32WindowTest, EveryControlHasItsClassIdentifierStylesFontAndRectangle) {
+  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  for (const ExpectedForm& form : kExpectedForms) {
+    SCOPED_TRACE(form.control);
+    const ControlSpec& spec = *FindControl(form.control);
+    HWND control = Control(form.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetParent(control), window_->handle());
+    EXPECT_EQ(ClassOf(control), form.windowClass);
+    EXPECT_EQ(GetDlgCtrlID(control), form.control);
+    const CreationRecord* created = recorder_.Of(control);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->style, form.style);
+    EXPECT_EQ(created->extendedStyle, form.extendedStyle);
+    EXPECT_EQ(created->x, spec.x);
+    EXPECT_EQ(created->y, spec.y);
+    EXPECT_EQ(created->width, spec.width);
+    EXPECT_TRUE(IsWindowVisible(control));
+    EXPECT_EQ(SendMessageW(control, WM_GETFONT, 0, 0), static_cast<LRESULT>(font));
+
+    const RECT rect = RectInParent(control);
+    EXPECT_EQ(rect.left, spec.x);
+    EXPECT_EQ(rect.top, spec.y);
+    EXPECT_EQ(rect.right - rect.left, spec.width);
+    EXPECT_EQ(rect.bottom - rect.top, spec.height);
+  }
+}
+
+TEST_F(Win32WindowTest, DropDownListsAreCreatedTallerByTheVisualStylesRule) {
+  const int expected = VisualStylesInEffect() ? 50 : 350;
+  for (int list : {DataPrefixList, LineNumberList, NumberBaseList, HexFormatList}) {
+    const CreationRecord* created = recorder_.Of(Control(list));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->height, expected) << list;
+  }
+  for (const ExpectedForm& form : kExpectedForms) {
+    if (form.windowClass == std::wstring(L"ComboBox")) continue;
+    EXPECT_EQ(recorder_.Of(Control(form.control))->height, FindControl(form.control)->height);
+  }
+  EXPECT_EQ(DropDownCreationHeight(20, true), 50);
+  EXPECT_EQ(DropDownCreationHeight(20, false), 350);
+}
+
+TEST_F(Win32WindowTest, ControlsStartWithTheirInitialTextsAndEmptyUncheckedValues) {
+  for (const ControlSpec& spec : ControlTable()) {
+    SCOPED_TRACE(spec.number);
+    if (spec.kind == ControlKind::DropDownList) {
+      EXPECT_EQ(SendMessageW(Control(spec.number), CB_GETCOUNT, 0, 0), 0);
+      EXPECT_EQ(window_->ControlState(spec.number), -1);
+      EXPECT_EQ(window_->ControlText(spec.number), u"");
+    } else {
+      EXPECT_EQ(TitleOf(Control(spec.number)), Wide(spec.initialText));
+      EXPECT_EQ(window_->ControlText(spec.number), spec.initialText);
+      EXPECT_EQ(window_->ControlState(spec.number), 0);
+    }
+  }
+  EXPECT_EQ(window_->ControlText(OutputField), u"hujcy");
+  EXPECT_EQ(window_->ControlText(StayOnTopBox), u"T");
+}
+
+TEST_F(Win32WindowTest, OneTopmostToolTipWindowCarriesEveryControlsTip) {
+  HWND tips = window_->ToolTipHandle();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(ClassOf(tips), L"tooltips_class32");
+  const CreationRecord* created = recorder_.Of(tips);
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->style, static_cast<DWORD>(WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP));
+  EXPECT_EQ(created->extendedStyle, static_cast<DWORD>(WS_EX_TOPMOST));
+  EXPECT_EQ(created->parent, nullptr);
+  EXPECT_NE(GetWindowLongW(tips, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // The tip window runs our procedure in front of its own.
+  EXPECT_NE(GetWindowLongPtrW(tips, GWLP_WNDPROC), GetClassLongPtrW(tips, GCLP_WNDPROC));
+
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), kControlCount);
+  for (const ControlSpec& spec : ControlTable()) {
+    EXPECT_EQ(ToolTipText(tips, window_->handle(), Control(spec.number)), Wide(spec.toolTip))
+        << spec.number;
+  }
+  int toolTipWindows = 0;
+  for (const CreationRecord& record : recorder_.records()) {
+    if (record.windowClass == L"tooltips_class32") ++toolTipWindows;
+  }
+  EXPECT_EQ(toolTipWindows, 1);
+}
+
+TEST_F(Win32WindowTest, ASecondToolTipForAControlReplacesItsText) {
+  window_->SetToolTip(AutosaveBox, u"Autosave & more");
+  HWND tips = window_->ToolTipHandle();
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), kControlCount);
+  EXPECT_EQ(ToolTipText(tips, window_->handle(), Control(AutosaveBox)), L"Autosave & more");
+}
+
+TEST_F(Win32WindowTest, FilledListsHoldTheFixedItemsAndTheStoredOnesInOrder) {
+  StoredSettings stored;
+  stored.dataPrefixes = u"db |dw|.byte ";
+  stored.hexTemplates = u"$%s|0x%s";
+  stored.lineNumberPosition = 2;
+  stored.numberBasePosition = 1;
+  stored.dataPrefixPosition = 0;
+  stored.hexFormatPosition = 5;  // beyond the list: nothing selected
+  FillLists(*window_, stored);
+
+  auto items = [&](int list) {
+    std::vector<Text> texts;
+    HWND handle = Control(list);
+    const auto count = SendMessageW(handle, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t text[64] = {};
+      SendMessageW(handle, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      texts.push_back(TextOfWide(text));
+    }
+    return texts;
+  };
+  EXPECT_EQ(items(LineNumberList),
+            (std::vector<Text>{u"No line number", u"Number first", u"Number after ;"}));
+  EXPECT_EQ(items(NumberBaseList), (std::vector<Text>{u"Bin", u"Dec", u"Hex"}));
+  EXPECT_EQ(items(DataPrefixList), (std::vector<Text>{u"db ", u"dw", u".byte "}));
+  EXPECT_EQ(window_->ControlState(LineNumberList), 2);
+  EXPECT_EQ(window_->ControlText(LineNumberList), u"Number after ;");
+  EXPECT_EQ(window_->ControlState(NumberBaseList), 1);
+  // A selected item's trailing blank is part of its text.
+  EXPECT_EQ(window_->ControlText(DataPrefixList), u"db ");
+  EXPECT_EQ(window_->ControlState(HexFormatList), -1);
+  EXPECT_EQ(window_->ControlText(HexFormatList), u"");
+}
+
+TEST_F(Win32WindowTest, ListSelectionsOutsideTheListSelectNothing) {
+  struct Case {
+    int32_t state;
+    int32_t read;
+    const char16_t* text;
+  };
+  for (const char16_t* item : {u"Bin", u"Dec", u"Hex"}) {
+    window_->AddListItem(NumberBaseList, -1, item);  // -1 appends
+  }
+  const Case cases[] = {{1, 1, u"Dec"}, {2, 2, u"Hex"}, {3, -1, u""},  {0, 0, u"Bin"},
+                        {-1, -1, u""},  {2, 2, u"Hex"}, {-5, -1, u""}, {INT32_MAX, -1, u""}};
+  for (const Case& c : cases) {
+    window_->SetControlState(NumberBaseList, c.state);
+    EXPECT_EQ(window_->ControlState(NumberBaseList), c.read) << c.state;
+    EXPECT_EQ(window_->ControlText(NumberBaseList), c.text) << c.state;
+  }
+  // An empty list selects nothing, whatever it is given.
+  window_->SetControlState(HexFormatList, 0);
+  EXPECT_EQ(window_->ControlState(HexFormatList), -1);
+}
+
+TEST_F(Win32WindowTest, CheckBoxesAreCheckedByAnyValueButZero) {
+  const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {0, 0}, {-1, 1}, {2, 1}, {INT32_MIN, 1}};
+  for (const auto& [state, read] : cases) {
+    window_->SetControlState(ArrayModeBox, state);
+    EXPECT_EQ(window_->ControlState(ArrayModeBox), read) << state;
+  }
+}
+
+TEST_F(Win32WindowTest, TextFieldsTakeAnyTextFromTheProgram) {
+  // Digits-only fields filter typing, not what the program puts in.
+  window_->SetControlText(BytesPerLineField, u"abc");
+  EXPECT_EQ(window_->ControlText(BytesPerLineField), u"abc");
+  window_->SetControlText(BinaryPrefixField, u"");
+  EXPECT_EQ(window_->ControlText(BinaryPrefixField), u"");
+  const Text wide = u"\u00e4\u20ac \U0001F600 ";
+  window_->SetControlText(BinaryPrefixField, wide);
+  EXPECT_EQ(window_->ControlText(BinaryPrefixField), wide);
+  Text lines;
+  while (lines.size() < 200000) lines += u"db $01,$02,$03,$04,$05,$06,$07,$08,$09,$0A\r\n";
+  window_->SetControlText(OutputField, lines);
+  EXPECT_EQ(window_->ControlText(OutputField), lines);
+  EXPECT_EQ(window_->ControlState(BytesPerLineField), 0);
+}
+
+TEST_F(Win32WindowTest, ControlsThatDoNotExistAreIgnored) {
+  for (int control : {-1, 13, 1000}) {
+    window_->SetControlText(control, u"x");
+    window_->SetControlState(control, 1);
+    window_->AddListItem(control, 0, u"x");
+    window_->SetToolTip(control, u"x");
+    EXPECT_EQ(window_->ControlText(control), u"");
+    EXPECT_EQ(window_->ControlState(control), 0);
+  }
+  window_->AddListItem(BytesPerLineField, 0, u"x");
+  EXPECT_EQ(window_->ControlText(BytesPerLineField), u"10");
+}
+
+TEST_F(Win32WindowTest, StayOnTopSwitchesTheTopmostStyle) {
+  window_->SetStayOnTop(true);
+  EXPECT_NE(GetWindowLongW(window_->handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  window_->SetStayOnTop(false);
+  EXPECT_EQ(GetWindowLongW(window_->handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+
+TEST(Win32MainWindowTest, AWindowThatWasNeverOpenedIsSafeToUse) {
+  Win32Window window(TestResources());
+  EXPECT_EQ(window.ControlText(OutputField), u"");
+  window.SetStayOnTop(true);
+  window.CreateControl(*FindControl(OutputField));
+  EXPECT_EQ(window.ControlHandle(OutputField), nullptr);
+  window.Destroy();
+}
+
+}  // namespace
+}  // namespace vx
