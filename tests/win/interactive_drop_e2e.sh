@@ -3,6 +3,7 @@
 # a file dropped on the output field is converted and written beside it, of several files only
 # the first is, other drags and drops elsewhere are refused, a folder gets the "Error" box.
 # Run as: bash interactive_drop_e2e.sh BUILD_DIR, inside a session; VXT is the console converter.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 # shellcheck source=interactive_lib.sh
@@ -21,7 +22,7 @@ mkdir -p "$work" "$inputs/a folder"
 vx_write_sample_settings "$work/vxt.ini" 0
 cp "$work/vxt.ini" "$VX_TEMP/settings.before"
 # Every byte value once, then a short open last line.
-for ((i = 0; i < 256; i++)); do printf "\\$(printf %03o "$i")"; done >"$inputs/first file.bin"
+for ((i = 0; i < 256; i++)); do printf '%b' "\\$(printf %03o "$i")"; done >"$inputs/first file.bin"
 printf 'Hello' >>"$inputs/first file.bin"
 for name in second third fourth; do printf '%s' "$name" >"$inputs/$name.bin"; done
 
@@ -47,15 +48,16 @@ vx_wait_for 10 test -s "$inputs/second.inc" || vx_fail "no second.inc"
 cmp "$inputs/second.inc" <(expected_include "$inputs/second.bin") || vx_fail "second.inc differs"
 
 vx_case "drops elsewhere and dragged text are refused"
-for point in BYTES_PER_LINE_FIELD BACKGROUND; do
-  declare -n at=$point
-  code=0
-  report=$(vx_drop_at "${at[@]}" "$inputs/third.bin") || code=$?
-  [ "$code" = 3 ] || vx_fail "a drop on $point gave $code: $report"
-done
-code=0
-report=$(vx_drop_at "${OUTPUT_FIELD[@]}" --text "$inputs/third.bin") || code=$?
-[ "$code" = 3 ] || vx_fail "a dragged text gave $code: $report"
+# WHAT X Y ARGS...: a drag that the program must refuse.
+expect_refused() {
+  local what=$1 code=0 report
+  shift
+  report=$(vx_drop_at "$@") || code=$?
+  [ "$code" = 3 ] || vx_fail "$what gave $code: $report"
+}
+expect_refused "a drop on BytesPerLineField" "${BYTES_PER_LINE_FIELD[@]}" "$inputs/third.bin"
+expect_refused "a drop on the background" "${BACKGROUND[@]}" "$inputs/third.bin"
+expect_refused "a dragged text" "${OUTPUT_FIELD[@]}" --text "$inputs/third.bin"
 sleep 0.3
 for name in third fourth; do
   [ ! -e "$inputs/$name.inc" ] || vx_fail "$name.inc was written"

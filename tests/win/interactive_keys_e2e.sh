@@ -3,7 +3,9 @@
 # through the controls in creation order with wrap-around, Space on the stay-on-top box switches
 # the topmost state, Escape and the close button end the run with exit code 0 and save the
 # settings. Run as: bash interactive_keys_e2e.sh BUILD_DIR, inside a session.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
+# shellcheck disable=SC2034 # read by interactive_lib.sh
 BUILD=$(cd "$1" && pwd)
 # shellcheck source=interactive_lib.sh
 source "$(dirname "$0")/interactive_lib.sh"

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash source-path=SCRIPTDIR
 # Helpers of the interactive end-to-end scripts: the real voxtrel.exe run in a folder of its own
 # inside a running session (tests/win/session.sh), driven by keys, clicks and XDND drops.
 # Source it after setting BUILD; vx_case names the case that a failure reports.
