@@ -3,7 +3,10 @@
 #pragma once
 
 #include <windows.h>
+// <windows.h> comes first: the other Windows headers rely on it.
+#include <commctrl.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,24 +109,99 @@ inline void PumpMessages() {
   }
 }
 
+// Dispatches messages for a while, so that the display's answers to focus and activation changes
+// (which arrive later) have been taken before a test looks at the outcome.
+inline void Settle() {
+  for (int i = 0; i < 10; ++i) {
+    PumpMessages();
+    Sleep(20);
+  }
+  PumpMessages();
+}
+
+// What WaitEvent took: the kind and, for a Control event, its control (-1 otherwise).
+struct TakenEvent {
+  EventKind kind;
+  int control;
+  bool operator==(const TakenEvent&) const = default;
+};
+
 // The events that WaitEvent hands out until it has dispatched a marker message posted now: the
 // events queued so far and those raised by the messages already waiting.
-inline std::vector<EventKind> DrainEvents(Win32Window& window) {
+inline std::vector<TakenEvent> DrainEvents(Win32Window& window) {
   constexpr UINT kMarker = WM_APP + 0x7E;
   PostMessageW(window.handle(), kMarker, 0, 0);
-  std::vector<EventKind> events;
+  std::vector<TakenEvent> events;
   for (int guard = 0; guard < 10000; ++guard) {
     MSG peeked;
     const bool markerNext =
         PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE) != FALSE && peeked.message == kMarker;
     const EventKind kind = window.WaitEvent();
     if (kind != EventKind::None) {
-      events.push_back(kind);
+      events.push_back({kind, kind == EventKind::Control ? window.EventControl() : -1});
     } else if (markerNext) {
       break;
     }
   }
   return events;
+}
+
+// Sets the thread's view of the modifier keys, as if they were held down, while it lives.
+class HeldKeys {
+ public:
+  explicit HeldKeys(std::initializer_list<int> keys) {
+    GetKeyboardState(saved_);
+    BYTE state[256];
+    GetKeyboardState(state);
+    for (int key : keys) state[key] |= 0x80;
+    SetKeyboardState(state);
+  }
+  ~HeldKeys() { SetKeyboardState(saved_); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  BYTE saved_[256];
+};
+
+// Keeps a window's focus-cue state as Windows does (Wine answers WM_QUERYUISTATE with 0 whatever
+// was set) and counts the updates that the window is sent, while it lives.
+class UiStateKeeper {
+ public:
+  explicit UiStateKeeper(HWND window) : window_(window) {
+    SetWindowSubclass(window_, &UiStateKeeper::Procedure, kId, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~UiStateKeeper() { RemoveWindowSubclass(window_, &UiStateKeeper::Procedure, kId); }
+  UiStateKeeper(const UiStateKeeper&) = delete;
+  UiStateKeeper& operator=(const UiStateKeeper&) = delete;
+
+  static constexpr WORD kBoth = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+  WORD hidden() const { return hidden_; }
+  void SetHidden(WORD flags) { hidden_ = flags; }
+  int updates() const { return updates_; }
+
+ private:
+  static constexpr UINT_PTR kId = 0x55495354;
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR, DWORD_PTR self) {
+    auto& keeper = *reinterpret_cast<UiStateKeeper*>(self);
+    if (message == WM_QUERYUISTATE) return keeper.hidden_;
+    if (message == WM_UPDATEUISTATE) {
+      ++keeper.updates_;
+      if (LOWORD(wParam) == UIS_SET) keeper.hidden_ |= HIWORD(wParam);
+      if (LOWORD(wParam) == UIS_CLEAR) keeper.hidden_ &= static_cast<WORD>(~HIWORD(wParam));
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+
+  HWND window_;
+  WORD hidden_ = 0;
+  int updates_ = 0;
+};
+
+// Posts a key press to a window as the system does, without changing the key state.
+inline void PostKeyDown(HWND window, int key) {
+  PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
 }
 
 }  // namespace vx
