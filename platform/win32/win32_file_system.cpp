@@ -113,6 +113,18 @@ Text TemporaryName(const Text& path) {
   return path + TextOfWide(suffix);
 }
 
+// The full path of a name relative to the current directory; the name itself when it has none.
+Text FullPath(const Text& path) {
+  const DWORD size = GetFullPathNameW(WideOf(path), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  Text full(size, u'\0');
+  const DWORD length =
+      GetFullPathNameW(WideOf(path), size, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
 FileHandle Win32FileSystem::Open(const Text& path, const FileOpenMode& mode) {
@@ -137,7 +149,10 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   return nullptr;
 }
 
-bool Win32FileSystem::ReplaceWith(const Text& from, const Text& to) {
+bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relativeTo) {
+  // ReplaceFileW is given full paths: Wine's refuses names relative to the current directory.
+  const Text from = FullPath(relativeFrom);
+  const Text to = FullPath(relativeTo);
   const DWORD attributes = GetFileAttributesW(WideOf(to));
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // ReplaceFileW needs an existing file to replace; a new one is simply moved into place.

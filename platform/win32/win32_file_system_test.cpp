@@ -152,6 +152,23 @@ TEST_F(Win32FileSystemTest, ReplacingKeepsTheReplacedFilesAttributes) {
   EXPECT_NE(GetFileAttributesW(WideOf(target)) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
+TEST_F(Win32FileSystemTest, ReplacingWorksWithNamesRelativeToTheCurrentDirectory) {
+  folder_.Write(u"vxt.ini", "old");
+  wchar_t previous[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(WideOf(folder_.path())));
+  Text temp;
+  FileHandle file = files_.CreateTemporaryBeside(u"vxt.ini", &temp);
+  ASSERT_NE(file, nullptr);
+  file->Write(BytesOf("new"));
+  file.reset();
+  const bool replaced = files_.ReplaceWith(temp, u"vxt.ini");
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(TestFolder::Read(folder_ / u"vxt.ini"), "new");
+  EXPECT_EQ(folder_.Listing(), L"vxt.ini;");
+}
+
 TEST_F(Win32FileSystemTest, ReplacingAMissingFileMovesTheNewOneIntoPlace) {
   const Text source = folder_.Write(u"new.tmp", "new");
   ASSERT_TRUE(files_.ReplaceWith(source, folder_ / u"vxt.ini"));
