@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 
 #include "platform/win32/test_window.h"
@@ -108,6 +109,20 @@ TEST(Win32MainWindowTest, ClassIsRegisteredWithIconCursorAndButtonFaceBrush) {
   window.Destroy();
   EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), kMainWindowClass, &registered));
   window.Destroy();  // a second time does nothing
+}
+
+TEST(Win32MainWindowTest, TheManifestSelectsTheCommonControlsSix) {
+  // The side-by-side assembly of version 6 (Wine's reports 5.81 through DllGetVersion, so the
+  // loaded file tells).
+  HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(comctl, nullptr);
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(comctl, path, MAX_PATH);
+  std::wstring loaded = path;
+  for (wchar_t& c : loaded) c = static_cast<wchar_t>(towlower(c));
+  EXPECT_NE(loaded.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."),
+            std::wstring::npos)
+      << loaded;
 }
 
 TEST(Win32MainWindowTest, IsTitledFixedSizeAndCentredWithTheClientAreaOfTheTable) {
