@@ -373,6 +373,69 @@ TEST_F(Win32WindowTest, StayOnTopSwitchesTheTopmostStyle) {
   EXPECT_EQ(GetWindowLongW(window_->handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
 }
 
+// Refuses the creation of windows of one class (by name) or of one control identifier while it
+// lives, as when the system runs out of resources.
+class CreationBlocker {
+ public:
+  CreationBlocker(const wchar_t* windowClass, INT_PTR id) {
+    windowClass_ = windowClass;
+    id_ = id;
+    hook_ = SetWindowsHookExW(WH_CBT, &CreationBlocker::Hook, nullptr, GetCurrentThreadId());
+  }
+  ~CreationBlocker() { UnhookWindowsHookEx(hook_); }
+  CreationBlocker(const CreationBlocker&) = delete;
+  CreationBlocker& operator=(const CreationBlocker&) = delete;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      const CREATESTRUCTW& cs = *reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+      const bool named = HIWORD(reinterpret_cast<ULONG_PTR>(cs.lpszClass)) != 0;
+      if (windowClass_ != nullptr && named && std::wstring(cs.lpszClass) == windowClass_) return 1;
+      if (cs.hwndParent != nullptr && reinterpret_cast<INT_PTR>(cs.hMenu) == id_) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline const wchar_t* windowClass_ = nullptr;
+  static inline INT_PTR id_ = -1;
+  HHOOK hook_;
+};
+
+TEST(Win32MainWindowTest, AWindowThatCannotBeCreatedLeavesNoClassBehind) {
+  Win32Window window(TestResources());
+  {
+    CreationBlocker blocker(kMainWindowClass, -1);
+    EXPECT_FALSE(window.Open());
+  }
+  EXPECT_EQ(window.handle(), nullptr);
+  WNDCLASSEXW registered{};
+  registered.cbSize = sizeof(registered);
+  EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), kMainWindowClass, &registered));
+  window.CreateControl(*FindControl(OutputField));
+  EXPECT_EQ(window.ControlHandle(OutputField), nullptr);
+  window.Destroy();
+}
+
+TEST(Win32MainWindowTest, AControlThatCannotBeCreatedIsLeftOutQuietly) {
+  auto window = std::make_unique<Win32Window>(TestResources());
+  ASSERT_TRUE(window->Open());
+  {
+    CreationBlocker blocker(nullptr, NumberBaseList);
+    for (const ControlSpec& spec : ControlTable()) {
+      window->CreateControl(spec);
+      window->SetToolTip(spec.number, spec.toolTip);
+    }
+  }
+  EXPECT_EQ(window->ControlHandle(NumberBaseList), nullptr);
+  EXPECT_NE(window->ControlHandle(HexFormatList), nullptr);
+  EXPECT_EQ(SendMessageW(window->ToolTipHandle(), TTM_GETTOOLCOUNT, 0, 0), kControlCount - 1);
+  window->AddListItem(NumberBaseList, 0, u"Bin");
+  window->SetControlState(NumberBaseList, 0);
+  EXPECT_EQ(window->ControlState(NumberBaseList), 0);
+  EXPECT_EQ(window->ControlText(NumberBaseList), u"");
+}
+
 TEST(Win32MainWindowTest, AWindowThatWasNeverOpenedIsSafeToUse) {
   Win32Window window(TestResources());
   EXPECT_EQ(window.ControlText(OutputField), u"");
