@@ -19,7 +19,7 @@ if [ ! -x "$VXT" ]; then
   cmake --build --preset native --target vxt -j "$jobs"
 fi
 
-# shellcheck source=../tests/win/session.sh
+# shellcheck source-path=SCRIPTDIR source=../tests/win/session.sh
 source tests/win/session.sh
 vx_session_start "$build"
 

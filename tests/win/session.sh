@@ -38,7 +38,7 @@ vx_wine_prepare() {
     vx_log "preparing $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    # Wine wants a prefix owned by the user that runs it; mkdir -p of the parent is enough.
+    # Made by the user that runs the tests: Wine refuses a prefix that another user owns.
     "$VX_WINE" wineboot -i >/dev/null 2>&1 || true
     # A crash then ends the program with code 5 instead of opening a dialog that never closes.
     "$VX_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
@@ -50,7 +50,7 @@ vx_wine_prepare() {
   # override file permissions, so that a read-only file is read-only, as on Windows.
   local limit=()
   if [ "$(id -u)" = 0 ] && setpriv --bounding-set=-dac_override,-dac_read_search true 2>/dev/null; then
-    limit=(setpriv --bounding-set=-dac_override,-dac_read_search)
+    limit=(setpriv "--bounding-set=-dac_override,-dac_read_search")
   fi
   "${limit[@]}" "$VX_WINESERVER" -p 30
   # The server's socket folder, removed again at the end (Debian's Wine names it in the prefix).
@@ -71,7 +71,8 @@ vx_display_start() {
     vx_log "Xvfb did not start"
     return 1
   fi
-  export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+  DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+  export DISPLAY
   vx_wait_for 10 xdpyinfo || { vx_log "display $DISPLAY does not answer"; return 1; }
   openbox --sm-disable >"$dir/openbox.log" 2>&1 &
   VX_OPENBOX_PID=$!

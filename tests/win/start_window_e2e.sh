@@ -5,7 +5,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=session.sh
+# shellcheck source-path=SCRIPTDIR source=session.sh
 source "$here/session.sh"
 exe="$build/app/voxtrel.exe"
 work=$(mktemp -d)
