@@ -43,7 +43,7 @@ class Window {
   // Opens MainWindow, titled, sized, centred and shown; false when it cannot be opened.
   virtual bool Open() = 0;
   // Creates one control, visible, from its table row. A failure is not reported.
-  virtual void CreateControl(const ControlSpec& spec) = 0;
+  virtual void CreateControl(const ControlSpec& row) = 0;
   // Attaches text as the control's tooltip, replacing an earlier one.
   virtual void SetToolTip(int control, const Text& text) = 0;
   // Makes the control accept dropped file lists (as a copy). A failure is not reported.

@@ -7,35 +7,16 @@
 
 #include "platform/headless/headless_window.h"
 #include "platform/headless/memory_file_system.h"
+#include "settings/sample_settings.h"
 #include "ui/controls.h"
 
 namespace vx {
 namespace {
 
-// A file as the tool saves it after the user wrote "dbstyle" and "hext" by hand.
-constexpr char kSample[] =
-    "\xEF\xBB\xBF\r\n"
-    "[general]\r\n"
-    "dbstyle = db |dw |dd \r\n"
-    "hext = $%s|0%sh|0x%s\r\n"
-    "binprefix = %\r\n"
-    "[user]\r\n"
-    "linenum = 1\r\n"
-    "nbase = 2\r\n"
-    "dprefix = 1\r\n"
-    "hexf = 1\r\n"
-    "autosave = 1\r\n"
-    "ontop = 0\r\n"
-    "array = 0\r\n"
-    "decimalz = 0\r\n"
-    "bpl = 16\r\n"
-    "numberstart = 100\r\n"
-    "numberstep = 10\r\n";
-
 class StoredSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const ControlSpec& spec : ControlTable()) window.CreateControl(spec);
+    for (const ControlSpec& row : ControlTable()) window.CreateControl(row);
   }
 
   // Loads, fills the lists and saves, as an interactive run does around its loop.
@@ -100,7 +81,7 @@ TEST_F(StoredSettingsTest, ZeroByteFileGetsBothGroupsWithEveryKeyInOrderWithoutM
 }
 
 TEST_F(StoredSettingsTest, SampleFileFillsTheControlsAndListsAndIsSavedUnchanged) {
-  files.SetFile(kSettingsFileName, kSample);
+  files.SetFile(kSettingsFileName, kSampleSettings);
   const StoredSettings stored = Load();
 
   EXPECT_EQ(stored.hexTemplates, u"$%s|0%sh|0x%s");
@@ -118,7 +99,7 @@ TEST_F(StoredSettingsTest, SampleFileFillsTheControlsAndListsAndIsSavedUnchanged
   EXPECT_EQ(window.ControlState(StayOnTopBox), 0);
 
   Save();
-  EXPECT_EQ(Stored(), kSample);
+  EXPECT_EQ(Stored(), kSampleSettings);
 }
 
 TEST_F(StoredSettingsTest, OutOfRangePositionsSaveAsNoneAndAnyNonZeroCheckSavesAsOne) {
@@ -166,9 +147,9 @@ TEST_F(StoredSettingsTest, KeysOutsideTheirGroupsAreNotReadAndOtherLinesSurvive)
 }
 
 TEST_F(StoredSettingsTest, HandEditsMadeWhileRunningSurviveTheSave) {
-  files.SetFile(kSettingsFileName, kSample);
+  files.SetFile(kSettingsFileName, kSampleSettings);
   Load();
-  std::string edited = kSample;
+  std::string edited = kSampleSettings;
   edited.replace(edited.find("db |dw |dd "), 11, "DB |DW ");
   files.SetFile(kSettingsFileName, edited);
   Save();

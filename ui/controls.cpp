@@ -43,8 +43,8 @@ constexpr std::array<ControlSpec, kControlCount> kTable{{
 std::span<const ControlSpec> ControlTable() { return kTable; }
 
 const ControlSpec* FindControl(int number) {
-  for (const ControlSpec& spec : kTable) {
-    if (spec.number == number) return &spec;
+  for (const ControlSpec& row : kTable) {
+    if (row.number == number) return &row;
   }
   return nullptr;
 }

@@ -37,9 +37,9 @@ void Convert(Program& program, const Text& path) {
 }
 
 void CreateControls(Window& window) {
-  for (const ControlSpec& spec : ControlTable()) {
-    window.CreateControl(spec);
-    window.SetToolTip(spec.number, spec.toolTip);
+  for (const ControlSpec& row : ControlTable()) {
+    window.CreateControl(row);
+    window.SetToolTip(row.number, row.toolTip);
   }
   window.AcceptFileDrops(OutputField);
 }

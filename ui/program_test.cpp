@@ -12,31 +12,13 @@
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
 #include "platform/headless/memory_file_system.h"
+#include "settings/sample_settings.h"
 #include "ui/controls.h"
 
 namespace vx {
 namespace {
 
 constexpr char16_t kSettings[] = u"vxt.ini";
-
-constexpr char kSample[] =
-    "\xEF\xBB\xBF\r\n"
-    "[general]\r\n"
-    "dbstyle = db |dw |dd \r\n"
-    "hext = $%s|0%sh|0x%s\r\n"
-    "binprefix = %\r\n"
-    "[user]\r\n"
-    "linenum = 1\r\n"
-    "nbase = 2\r\n"
-    "dprefix = 1\r\n"
-    "hexf = 1\r\n"
-    "autosave = 1\r\n"
-    "ontop = 0\r\n"
-    "array = 0\r\n"
-    "decimalz = 0\r\n"
-    "bpl = 16\r\n"
-    "numberstart = 100\r\n"
-    "numberstep = 10\r\n";
 
 // The options the sample file stands for.
 ConversionOptions SampleOptions() {
@@ -115,10 +97,10 @@ TEST_F(ProgramTest, WithoutSettingsStartsFromInitialValuesAndCreatesNoFile) {
 
   // Start-up order: the window, each control with its tooltip, the drop target.
   std::vector<std::string> expected = {"Open"};
-  for (const ControlSpec& spec : ControlTable()) {
-    expected.push_back("CreateControl " + std::to_string(spec.number));
-    expected.push_back("SetToolTip " + std::to_string(spec.number));
-    EXPECT_EQ(window.ToolTip(spec.number), spec.toolTip);
+  for (const ControlSpec& row : ControlTable()) {
+    expected.push_back("CreateControl " + std::to_string(row.number));
+    expected.push_back("SetToolTip " + std::to_string(row.number));
+    EXPECT_EQ(window.ToolTip(row.number), row.toolTip);
   }
   expected.push_back("AcceptFileDrops 8");
   ASSERT_GE(log.size(), expected.size());
@@ -145,7 +127,7 @@ TEST_F(ProgramTest, ZeroByteSettingsFileGetsEveryKeyAtExit) {
 }
 
 TEST_F(ProgramTest, SampleSettingsConvertADroppedFileAndAreSavedUnchanged) {
-  files.SetFile(kSettings, kSample);
+  files.SetFile(kSettings, kSampleSettings);
   window.UserDrop({u"C:\\in\\a.bin"});
   window.UserClose();
   Run();
@@ -156,7 +138,7 @@ TEST_F(ProgramTest, SampleSettingsConvertADroppedFileAndAreSavedUnchanged) {
   EXPECT_TRUE(SameText(window.ControlText(OutputField), expected));
   EXPECT_TRUE(SameFile(files.Content(u"C:\\in\\a.inc"), expected));
   EXPECT_TRUE(window.Errors().empty());
-  EXPECT_EQ(Stored(), kSample);
+  EXPECT_EQ(Stored(), kSampleSettings);
 
   // The run reads bytes per line, the line start and the step before any other option.
   const size_t drop = IndexOf("DroppedFiles");
@@ -167,7 +149,7 @@ TEST_F(ProgramTest, SampleSettingsConvertADroppedFileAndAreSavedUnchanged) {
 }
 
 TEST_F(ProgramTest, OptionsChangedByTheUserAreUsedAndSaved) {
-  files.SetFile(kSettings, kSample);
+  files.SetFile(kSettings, kSampleSettings);
   window.UserSelect(NumberBaseList, 1);
   window.UserType(DecimalWidthField, u"4");
   window.UserClick(ArrayModeBox);
@@ -241,7 +223,7 @@ TEST_F(ProgramTest, StayOnTopFollowsTheBoxOnEveryClick) {
 }
 
 TEST_F(ProgramTest, CommandLineRunConvertsTheFirstArgumentAndNeverSaves) {
-  files.SetFile(kSettings, kSample);
+  files.SetFile(kSettings, kSampleSettings);
   files.SetFile(u"C:\\work\\b.bin", "b");
   environment.SetCommandLine(u"\"C:\\Program Files\\voxtrel.exe\" C:\\in\\a.bin C:\\work\\b.bin");
   window.UserType(BytesPerLineField, u"3");  // never taken: the loop does not run
@@ -249,14 +231,14 @@ TEST_F(ProgramTest, CommandLineRunConvertsTheFirstArgumentAndNeverSaves) {
 
   EXPECT_TRUE(SameFile(files.Content(u"C:\\in\\a.inc"), EngineText(input, SampleOptions())));
   EXPECT_FALSE(files.FileExists(u"C:\\work\\b.inc"));
-  EXPECT_EQ(Stored(), kSample);
+  EXPECT_EQ(Stored(), kSampleSettings);
   EXPECT_EQ(CountOf("WaitEvent"), 0u);
   EXPECT_EQ(window.QueuedActions(), 1u);
   EXPECT_EQ(Log().back(), "Destroy");
 }
 
 TEST_F(ProgramTest, CommandLineFailuresAreShownAndStillSaveNothing) {
-  files.SetFile(kSettings, kSample);
+  files.SetFile(kSettings, kSampleSettings);
   const struct {
     const char16_t* line;
     const char16_t* error;
@@ -273,7 +255,7 @@ TEST_F(ProgramTest, CommandLineFailuresAreShownAndStillSaveNothing) {
     EXPECT_EQ(caseWindow.Errors(), (std::vector<Text>{c.error}));
     EXPECT_EQ(caseWindow.ControlText(OutputField), u"hujcy");
   }
-  EXPECT_EQ(Stored(), kSample);
+  EXPECT_EQ(Stored(), kSampleSettings);
   EXPECT_FALSE(files.FileExists(u"C:\\in\\a.inc"));
 }
 

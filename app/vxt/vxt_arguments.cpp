@@ -52,15 +52,15 @@ constexpr std::array<FlagSpec, 16> kFlags{{
 }};
 
 const FlagSpec* FindLong(TextView name) {
-  for (const FlagSpec& spec : kFlags) {
-    if (!spec.longName.empty() && spec.longName == name) return &spec;
+  for (const FlagSpec& entry : kFlags) {
+    if (!entry.longName.empty() && entry.longName == name) return &entry;
   }
   return nullptr;
 }
 
 const FlagSpec* FindShort(char16_t letter) {
-  for (const FlagSpec& spec : kFlags) {
-    if (spec.shortName != 0 && spec.shortName == letter) return &spec;
+  for (const FlagSpec& entry : kFlags) {
+    if (entry.shortName != 0 && entry.shortName == letter) return &entry;
   }
   return nullptr;
 }
@@ -73,7 +73,7 @@ Text Quoted(TextView text) {
   return quoted;
 }
 
-Text DisplayName(const FlagSpec& spec) { return u"--" + Text(spec.longName); }
+Text DisplayName(const FlagSpec& entry) { return u"--" + Text(entry.longName); }
 
 // Picks one of the words of a list; the position of the word, or nullopt.
 template <size_t N>
@@ -89,14 +89,14 @@ constexpr std::array<std::u16string_view, 3> kBaseWords{u"bin", u"dec", u"hex"};
 constexpr std::array<std::u16string_view, 3> kLineNumberWords{u"none", u"first", u"after"};
 
 // Stores the value of one flag; returns the error message, empty when the value is usable.
-Text ApplyFlag(const FlagSpec& spec, const Text& value, VxtArguments& out) {
+Text ApplyFlag(const FlagSpec& entry, const Text& value, VxtArguments& out) {
   OptionOverrides& o = out.overrides;
   auto number = [&](std::optional<int32_t>& field) -> Text {
     field = ParseStrictInteger(value);
     if (field) return {};
-    return u"invalid number " + Quoted(value) + u" for " + DisplayName(spec);
+    return u"invalid number " + Quoted(value) + u" for " + DisplayName(entry);
   };
-  switch (spec.flag) {
+  switch (entry.flag) {
     case Flag::Base:
       if (auto position = WordPosition(value, kBaseWords)) {
         o.numberBase = static_cast<NumberBase>(*position);
@@ -226,7 +226,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       flagsEnded = true;
       continue;
     }
-    const FlagSpec* spec = nullptr;
+    const FlagSpec* entry = nullptr;
     std::optional<Text> attached;  // a value given within the same argument
     Text shown = argument;         // how the flag is named in messages
     if (argument[1] == u'-') {
@@ -237,22 +237,22 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
         body = body.substr(0, equals);
         shown = u"--" + Text(body);
       }
-      spec = FindLong(body);
+      entry = FindLong(body);
     } else {
-      spec = FindShort(argument[1]);
+      entry = FindShort(argument[1]);
       shown = argument.substr(0, 2);
       if (argument.size() > 2) attached = argument.substr(2);
     }
-    if (spec == nullptr) {
+    if (entry == nullptr) {
       parsed.error = u"unknown option " + Quoted(shown);
       return parsed;
     }
-    if (!spec->takesValue) {
+    if (!entry->takesValue) {
       if (attached) {
         parsed.error = u"option " + Quoted(shown) + u" takes no value";
         return parsed;
       }
-      ApplyFlag(*spec, {}, out);
+      ApplyFlag(*entry, {}, out);
       continue;
     }
     if (!attached) {
@@ -262,7 +262,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       }
       attached = arguments[++i];
     }
-    parsed.error = ApplyFlag(*spec, *attached, out);
+    parsed.error = ApplyFlag(*entry, *attached, out);
     if (!parsed.ok()) return parsed;
   }
   parsed.error = CheckWhole(out);

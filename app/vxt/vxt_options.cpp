@@ -12,7 +12,7 @@ namespace vx {
 ConversionOptions StoredOptions(FileSystem& files, const Text* settingsPath) {
   HeadlessWindow window;
   window.Open();
-  for (const ControlSpec& spec : ControlTable()) window.CreateControl(spec);
+  for (const ControlSpec& row : ControlTable()) window.CreateControl(row);
   StoredSettings stored;
   if (settingsPath != nullptr) {
     ReadOnlyFileSystem readOnly(files);

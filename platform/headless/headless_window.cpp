@@ -31,14 +31,14 @@ bool HeadlessWindow::Open() {
   return true;
 }
 
-void HeadlessWindow::CreateControl(const ControlSpec& spec) {
-  Log(Numbered("CreateControl", spec.number));
+void HeadlessWindow::CreateControl(const ControlSpec& row) {
+  Log(Numbered("CreateControl", row.number));
   ControlData data;
-  data.kind = spec.kind;
-  if (spec.kind != ControlKind::DropDownList && spec.initialText != nullptr) {
-    data.text = spec.initialText;
+  data.kind = row.kind;
+  if (row.kind != ControlKind::DropDownList && row.initialText != nullptr) {
+    data.text = row.initialText;
   }
-  controls_[spec.number] = std::move(data);
+  controls_[row.number] = std::move(data);
 }
 
 void HeadlessWindow::SetToolTip(int control, const Text& text) {

@@ -23,8 +23,8 @@ class HeadlessWindow final : public Window {
   // --- Window ---
   // Succeeds unless FailOpen(true) was called.
   bool Open() override;
-  // Creates (or re-creates, with fresh values) the control of spec.number.
-  void CreateControl(const ControlSpec& spec) override;
+  // Creates (or re-creates, with fresh values) the control of row.number.
+  void CreateControl(const ControlSpec& row) override;
   void SetToolTip(int control, const Text& text) override;
   void AcceptFileDrops(int control) override;
   Text ControlText(int control) override;

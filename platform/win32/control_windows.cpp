@@ -37,12 +37,12 @@ void FixClosedHeight(HWND list, int height) {
 
 }  // namespace
 
-ControlWindowForm FormOf(const ControlSpec& spec) {
-  switch (spec.kind) {
+ControlWindowForm FormOf(const ControlSpec& row) {
+  switch (row.kind) {
     case ControlKind::DropDownList:
       return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | kEveryControl, 0};
     case ControlKind::TextField:
-      return {WC_EDITW, KindSpecificBits(spec.style) | ES_AUTOHSCROLL | kEveryControl,
+      return {WC_EDITW, KindSpecificBits(row.style) | ES_AUTOHSCROLL | kEveryControl,
               WS_EX_CLIENTEDGE};
     case ControlKind::CheckBox:
       return {WC_BUTTONW, BS_AUTOCHECKBOX | kEveryControl, 0};
@@ -66,20 +66,20 @@ int DropDownCreationHeight(int height, bool visualStyles) {
   return visualStyles ? height + 30 : 350;
 }
 
-HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& spec,
+HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& row,
                          bool visualStyles) {
-  const ControlWindowForm form = FormOf(spec);
-  const int height = spec.kind == ControlKind::DropDownList
-                         ? DropDownCreationHeight(spec.height, visualStyles)
-                         : spec.height;
-  const Text text = spec.initialText == nullptr ? Text() : Text(spec.initialText);
+  const ControlWindowForm form = FormOf(row);
+  const int height = row.kind == ControlKind::DropDownList
+                         ? DropDownCreationHeight(row.height, visualStyles)
+                         : row.height;
+  const Text text = row.initialText == nullptr ? Text() : Text(row.initialText);
   HWND control = CreateWindowExW(form.extendedStyle, form.windowClass, WideOf(text), form.style,
-                                 spec.x, spec.y, spec.width, height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.number)),
+                                 row.x, row.y, row.width, height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.number)),
                                  instance, nullptr);
   if (control == nullptr) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (spec.kind == ControlKind::DropDownList) FixClosedHeight(control, spec.height);
+  if (row.kind == ControlKind::DropDownList) FixClosedHeight(control, row.height);
   return control;
 }
 

@@ -14,10 +14,10 @@ struct ControlWindowForm {
   DWORD extendedStyle;
 };
 
-// The form of spec's kind with its kind-specific bits: "ComboBox" (a drop-down list with a
+// The form of row's kind with its kind-specific bits: "ComboBox" (a drop-down list with a
 // border and a vertical scroll bar), "Edit" (auto-scrolling, with a client edge) or "Button" (an
 // automatic check box); each a visible child that is a group start and a tab stop.
-ControlWindowForm FormOf(const ControlSpec& spec);
+ControlWindowForm FormOf(const ControlSpec& row);
 
 // True when COMCTL32 reports version 6 or later through DllGetVersion and IsAppThemed is true.
 bool VisualStylesInEffect();
@@ -26,11 +26,11 @@ bool VisualStylesInEffect();
 // dropped-down list is 30 pixels tall with visual styles and 350 - height without.
 int DropDownCreationHeight(int height, bool visualStyles);
 
-// Creates the control of spec as a child of parent with the control's number as its identifier,
+// Creates the control of row as a child of parent with the control's number as its identifier,
 // gives it font (redrawing), and for a drop-down list (created with DropDownCreationHeight)
-// fixes the selection field so that the closed control is exactly spec.height tall. Null when
+// fixes the selection field so that the closed control is exactly row.height tall. Null when
 // the window cannot be created.
-HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& spec,
+HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& row,
                          bool visualStyles);
 
 // Registers the common-control classes the program uses (InitCommonControlsEx with the tab,

@@ -93,9 +93,9 @@ inline WindowResources TestResources() {
 inline std::unique_ptr<Win32Window> OpenWindowWithControls() {
   auto window = std::make_unique<Win32Window>(TestResources());
   if (!window->Open()) return nullptr;
-  for (const ControlSpec& spec : ControlTable()) {
-    window->CreateControl(spec);
-    window->SetToolTip(spec.number, spec.toolTip);
+  for (const ControlSpec& row : ControlTable()) {
+    window->CreateControl(row);
+    window->SetToolTip(row.number, row.toolTip);
   }
   return window;
 }

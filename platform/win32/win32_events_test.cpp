@@ -35,11 +35,11 @@ class Win32EventsTest : public ::testing::Test {
 };
 
 TEST_F(Win32EventsTest, TheProgramsOwnChangesRaiseNoEvents) {
-  for (const ControlSpec& spec : ControlTable()) {
-    window_->SetControlText(spec.number, u"12");
-    window_->SetControlState(spec.number, 1);
-    window_->AddListItem(spec.number, 0, u"item");
-    window_->SetControlState(spec.number, 0);
+  for (const ControlSpec& row : ControlTable()) {
+    window_->SetControlText(row.number, u"12");
+    window_->SetControlState(row.number, 1);
+    window_->AddListItem(row.number, 0, u"item");
+    window_->SetControlState(row.number, 0);
   }
   window_->SetControlText(OutputField, u"a\r\nlong\r\ntext");
   EXPECT_EQ(DrainEvents(*window_), Events{});

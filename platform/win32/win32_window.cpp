@@ -78,15 +78,15 @@ bool Win32Window::Open() {
   return true;
 }
 
-void Win32Window::CreateControl(const ControlSpec& spec) {
-  if (window_ == nullptr || !IsControlNumber(spec.number)) return;
-  if (spec.kind == ControlKind::DropDownList && !visualStyles_) {
+void Win32Window::CreateControl(const ControlSpec& row) {
+  if (window_ == nullptr || !IsControlNumber(row.number)) return;
+  if (row.kind == ControlKind::DropDownList && !visualStyles_) {
     visualStyles_ = VisualStylesInEffect();
   }
   // Creating a control with its text is the program's change, not the user's.
   EventQueue::Suspension quiet(events_);
-  kinds_[spec.number] = spec.kind;
-  controls_[spec.number] = CreateControlWindow(window_, resources_.instance, resources_.font, spec,
+  kinds_[row.number] = row.kind;
+  controls_[row.number] = CreateControlWindow(window_, resources_.instance, resources_.font, row,
                                                visualStyles_.value_or(false));
 }
 

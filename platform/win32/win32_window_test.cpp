@@ -178,7 +178,7 @@ TEST_F(Win32WindowTest, ControlsAreCreatedAfterTheWindowIsShownInTableOrder) {
     order.push_back(static_cast<int>(record.menuOrId));
   }
   std::vector<int> expected;
-  for (const ControlSpec& spec : ControlTable()) expected.push_back(spec.number);
+  for (const ControlSpec& row : ControlTable()) expected.push_back(row.number);
   EXPECT_EQ(order, expected);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Win32WindowTest, EveryControlHasItsClassIdentifierStylesFontAndRectangle)
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (const ExpectedForm& form : kExpectedForms) {
     SCOPED_TRACE(form.control);
-    const ControlSpec& spec = *FindControl(form.control);
+    const ControlSpec& row = *FindControl(form.control);
     HWND control = Control(form.control);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(GetParent(control), window_->handle());
@@ -196,17 +196,17 @@ TEST_F(Win32WindowTest, EveryControlHasItsClassIdentifierStylesFontAndRectangle)
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->style, form.style);
     EXPECT_EQ(created->extendedStyle, form.extendedStyle);
-    EXPECT_EQ(created->x, spec.x);
-    EXPECT_EQ(created->y, spec.y);
-    EXPECT_EQ(created->width, spec.width);
+    EXPECT_EQ(created->x, row.x);
+    EXPECT_EQ(created->y, row.y);
+    EXPECT_EQ(created->width, row.width);
     EXPECT_TRUE(IsWindowVisible(control));
     EXPECT_EQ(SendMessageW(control, WM_GETFONT, 0, 0), static_cast<LRESULT>(font));
 
     const RECT rect = RectInParent(control);
-    EXPECT_EQ(rect.left, spec.x);
-    EXPECT_EQ(rect.top, spec.y);
-    EXPECT_EQ(rect.right - rect.left, spec.width);
-    EXPECT_EQ(rect.bottom - rect.top, spec.height);
+    EXPECT_EQ(rect.left, row.x);
+    EXPECT_EQ(rect.top, row.y);
+    EXPECT_EQ(rect.right - rect.left, row.width);
+    EXPECT_EQ(rect.bottom - rect.top, row.height);
   }
 }
 
@@ -226,16 +226,16 @@ TEST_F(Win32WindowTest, DropDownListsAreCreatedTallerByTheVisualStylesRule) {
 }
 
 TEST_F(Win32WindowTest, ControlsStartWithTheirInitialTextsAndEmptyUncheckedValues) {
-  for (const ControlSpec& spec : ControlTable()) {
-    SCOPED_TRACE(spec.number);
-    if (spec.kind == ControlKind::DropDownList) {
-      EXPECT_EQ(SendMessageW(Control(spec.number), CB_GETCOUNT, 0, 0), 0);
-      EXPECT_EQ(window_->ControlState(spec.number), -1);
-      EXPECT_EQ(window_->ControlText(spec.number), u"");
+  for (const ControlSpec& row : ControlTable()) {
+    SCOPED_TRACE(row.number);
+    if (row.kind == ControlKind::DropDownList) {
+      EXPECT_EQ(SendMessageW(Control(row.number), CB_GETCOUNT, 0, 0), 0);
+      EXPECT_EQ(window_->ControlState(row.number), -1);
+      EXPECT_EQ(window_->ControlText(row.number), u"");
     } else {
-      EXPECT_EQ(TitleOf(Control(spec.number)), Wide(spec.initialText));
-      EXPECT_EQ(window_->ControlText(spec.number), spec.initialText);
-      EXPECT_EQ(window_->ControlState(spec.number), 0);
+      EXPECT_EQ(TitleOf(Control(row.number)), Wide(row.initialText));
+      EXPECT_EQ(window_->ControlText(row.number), row.initialText);
+      EXPECT_EQ(window_->ControlState(row.number), 0);
     }
   }
   EXPECT_EQ(window_->ControlText(OutputField), u"hujcy");
@@ -256,9 +256,9 @@ TEST_F(Win32WindowTest, OneTopmostToolTipWindowCarriesEveryControlsTip) {
   EXPECT_NE(GetWindowLongPtrW(tips, GWLP_WNDPROC), GetClassLongPtrW(tips, GCLP_WNDPROC));
 
   EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), kControlCount);
-  for (const ControlSpec& spec : ControlTable()) {
-    EXPECT_EQ(ToolTipText(tips, window_->handle(), Control(spec.number)), Wide(spec.toolTip))
-        << spec.number;
+  for (const ControlSpec& row : ControlTable()) {
+    EXPECT_EQ(ToolTipText(tips, window_->handle(), Control(row.number)), Wide(row.toolTip))
+        << row.number;
   }
   int toolTipWindows = 0;
   for (const CreationRecord& record : recorder_.records()) {
@@ -422,9 +422,9 @@ TEST(Win32MainWindowTest, AControlThatCannotBeCreatedIsLeftOutQuietly) {
   ASSERT_TRUE(window->Open());
   {
     CreationBlocker blocker(nullptr, NumberBaseList);
-    for (const ControlSpec& spec : ControlTable()) {
-      window->CreateControl(spec);
-      window->SetToolTip(spec.number, spec.toolTip);
+    for (const ControlSpec& row : ControlTable()) {
+      window->CreateControl(row);
+      window->SetToolTip(row.number, row.toolTip);
     }
   }
   EXPECT_EQ(window->ControlHandle(NumberBaseList), nullptr);
