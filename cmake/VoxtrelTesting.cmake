@@ -16,6 +16,8 @@ function(vx_add_test_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VX_GTEST_LIBS})
   if(CMAKE_CROSSCOMPILING)
+    # Under Wine the test program finds none of the compiler's DLLs: link them in.
+    target_link_options(${name} PRIVATE -static)
     # Listing the tests would run every program under Wine at build time; ask it when CTest runs.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   else()
