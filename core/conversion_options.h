@@ -22,9 +22,9 @@ struct ConversionOptions {
   int32_t lineStep = 1;   // added after each completed line, wrapping in 32 bits
   Text dataPrefix;        // written at the start of every line
   NumberBase numberBase = NumberBase::Binary;
-  Text binaryPrefix = u"%";  // before the eight binary digits
-  int32_t decimalWidth = 0;  // 0: no zero fill; else the exact width of every decimal value
-  Text hexTemplates;         // "|"-separated templates, "%s" standing for the two digits
+  Text binaryPrefix = u"%";     // before the eight binary digits
+  int32_t decimalWidth = 0;     // 0: no zero fill; else the exact width of every decimal value
+  Text hexTemplates;            // "|"-separated templates, "%s" standing for the two digits
   int32_t hexFormatIndex = -1;  // 0-based template position; -1 when nothing is selected
   bool arrayMode = false;       // a comma also after the last value of a line
   bool autosave = false;        // the run writes the ".inc" file

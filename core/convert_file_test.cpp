@@ -208,7 +208,9 @@ TEST_F(ConvertFileTest, WrittenBytesAreTheUtf8OfTheTextWhereverItIsCut) {
   // surrogates, which become U+FFFD.
   Text text(size_t{1} << 20, u'a');
   text[text.size() - 1] = u'\xD83D';
-  text += u"\xDE00" u"b\xDC00\u00e9\u20ac x";
+  text +=
+      u"\xDE00"
+      u"b\xDC00\u00e9\u20ac x";
   text += Text(5000, u'c') + u'\xD800';
   for (const Text& sample : {text, Text(u"\u00e9\xD83D\xDE00"), Text()}) {
     files.SetFile(u"out", "old");

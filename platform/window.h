@@ -13,13 +13,13 @@ enum class ControlKind { DropDownList, TextField, CheckBox };
 // Kind-specific style bits of a control, mapped by each platform to its own.
 enum ControlStyle : uint32_t {
   kStyleNone = 0,
-  kStyleDigitsOnly = 1u << 0,   // ES_NUMBER
-  kStyleCentered = 1u << 1,     // ES_CENTER
-  kStyleRightAligned = 1u << 2, // ES_RIGHT
-  kStyleMultiLine = 1u << 3,    // ES_MULTILINE
-  kStyleAutoVScroll = 1u << 4,  // ES_AUTOVSCROLL
-  kStyleVScroll = 1u << 5,      // WS_VSCROLL
-  kStyleHScroll = 1u << 6,      // WS_HSCROLL
+  kStyleDigitsOnly = 1u << 0,    // ES_NUMBER
+  kStyleCentered = 1u << 1,      // ES_CENTER
+  kStyleRightAligned = 1u << 2,  // ES_RIGHT
+  kStyleMultiLine = 1u << 3,     // ES_MULTILINE
+  kStyleAutoVScroll = 1u << 4,   // ES_AUTOVSCROLL
+  kStyleVScroll = 1u << 5,       // WS_VSCROLL
+  kStyleHScroll = 1u << 6,       // WS_HSCROLL
 };
 
 // One row of the control table: everything a platform needs to create the control.
@@ -27,9 +27,9 @@ struct ControlSpec {
   int number;  // the control identifier, 0 to 12
   const char16_t* name;
   ControlKind kind;
-  int x, y, width, height;     // pixels in MainWindow's client area
-  const char16_t* initialText; // the text of a field, the label of a check box; empty for lists
-  uint32_t style;              // ControlStyle bits
+  int x, y, width, height;      // pixels in MainWindow's client area
+  const char16_t* initialText;  // the text of a field, the label of a check box; empty for lists
+  uint32_t style;               // ControlStyle bits
   const char16_t* toolTip;
 };
 

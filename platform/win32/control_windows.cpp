@@ -73,10 +73,9 @@ HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const Cont
                          ? DropDownCreationHeight(row.height, visualStyles)
                          : row.height;
   const Text text = row.initialText == nullptr ? Text() : Text(row.initialText);
-  HWND control = CreateWindowExW(form.extendedStyle, form.windowClass, WideOf(text), form.style,
-                                 row.x, row.y, row.width, height, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.number)),
-                                 instance, nullptr);
+  HWND control = CreateWindowExW(
+      form.extendedStyle, form.windowClass, WideOf(text), form.style, row.x, row.y, row.width,
+      height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.number)), instance, nullptr);
   if (control == nullptr) return nullptr;
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   if (row.kind == ControlKind::DropDownList) FixClosedHeight(control, row.height);

@@ -1,12 +1,11 @@
 // The events of MainWindow: which messages raise which events, what the program's own changes
 // raise (nothing), and how WaitEvent treats keys.
-#include "platform/win32/win32_window.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/win32/test_window.h"
+#include "platform/win32/win32_window.h"
 #include "ui/controls.h"
 
 namespace vx {

@@ -87,7 +87,7 @@ void Win32Window::CreateControl(const ControlSpec& row) {
   EventQueue::Suspension quiet(events_);
   kinds_[row.number] = row.kind;
   controls_[row.number] = CreateControlWindow(window_, resources_.instance, resources_.font, row,
-                                               visualStyles_.value_or(false));
+                                              visualStyles_.value_or(false));
 }
 
 void Win32Window::SetToolTip(int control, const Text& text) {
