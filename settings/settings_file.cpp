@@ -252,12 +252,19 @@ bool SettingsFile::Open(const Text& path) {
     return true;
   }
   std::string_view content = *bytes;
-  if (content.starts_with(kMark)) {
-    state.withMark = true;
-    state.Parse(content.substr(kMark.size()));
-  } else if (!content.empty()) {
-    state.withMark = true;
-    state.Parse(Utf8FromText(TextFromLatin1(content)));
+  try {
+    if (content.starts_with(kMark)) {
+      state.withMark = true;
+      state.Parse(content.substr(kMark.size()));
+    } else if (!content.empty()) {
+      state.withMark = true;
+      state.Parse(Utf8FromText(TextFromLatin1(content)));
+    }
+  } catch (const std::bad_alloc&) {
+    // The bytes were read but their lines do not fit in memory: as for a short read, the file
+    // opens with no entries and is never rewritten.
+    decltype(state.entries)().swap(state.entries);
+    state.unreadable = true;
   }
   return true;
 }
