@@ -149,6 +149,20 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   return nullptr;
 }
 
+namespace {
+
+// Puts the file's content on the disk, so that a replacement cannot leave an empty file after a
+// power loss; false when that fails.
+bool FlushToDisk(const Text& path) {
+  const HANDLE file = CreateFileW(WideOf(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(file) != 0;
+  return CloseHandle(file) != 0 && flushed;
+}
+
+}  // namespace
+
 bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relativeTo) {
   // ReplaceFileW is given full paths: Wine's refuses names relative to the current directory.
   const Text from = FullPath(relativeFrom);
@@ -158,6 +172,7 @@ bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relative
     // ReplaceFileW needs an existing file to replace; a new one is simply moved into place.
     return MoveFileExW(WideOf(from), WideOf(to), MOVEFILE_WRITE_THROUGH) != 0;
   }
+  if (!FlushToDisk(from)) return false;
   if (!ReplaceFileW(WideOf(to), WideOf(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                     nullptr)) {
     // Without a backup name, this failure has already removed to: the new content is moved into
