@@ -12,6 +12,10 @@ std::string Numbered(const char* name, int control) {
   return std::string(name) + " " + std::to_string(control);
 }
 
+// A window keeps its texts as NUL-terminated strings, so a text that the program or the user puts
+// into a control ends before its first U+0000, as it does in the desktop window.
+Text WindowText(const Text& text) { return text.substr(0, text.find(u'\0')); }
+
 // The message as a console shows it: CR LF becomes LF.
 std::string ConsoleText(const Text& message) {
   std::string out;
@@ -43,7 +47,7 @@ void HeadlessWindow::CreateControl(const ControlSpec& row) {
 
 void HeadlessWindow::SetToolTip(int control, const Text& text) {
   Log(Numbered("SetToolTip", control));
-  if (ControlData* data = Find(control)) data->toolTip = text;
+  if (ControlData* data = Find(control)) data->toolTip = WindowText(text);
 }
 
 void HeadlessWindow::AcceptFileDrops(int control) {
@@ -63,7 +67,7 @@ Text HeadlessWindow::ControlText(int control) {
 void HeadlessWindow::SetControlText(int control, const Text& text) {
   Log(Numbered("SetControlText", control));
   ControlData* data = Find(control);
-  if (data != nullptr && data->kind != ControlKind::DropDownList) data->text = text;
+  if (data != nullptr && data->kind != ControlKind::DropDownList) data->text = WindowText(text);
 }
 
 int32_t HeadlessWindow::ControlState(int control) {
@@ -100,7 +104,7 @@ void HeadlessWindow::AddListItem(int control, int32_t position, const Text& text
   const size_t count = data->items.size();
   if (position == -1) position = static_cast<int32_t>(count);
   if (position < 0 || static_cast<size_t>(position) > count) return;
-  data->items.insert(data->items.begin() + position, text);
+  data->items.insert(data->items.begin() + position, WindowText(text));
   // The selected item stays selected when an item is inserted before it.
   if (data->selection >= position) ++data->selection;
 }
@@ -159,7 +163,7 @@ EventKind HeadlessWindow::Apply(const QueuedAction& action) {
     return EventKind::Control;
   }
   if (data->kind != ControlKind::TextField) return EventKind::None;
-  data->text = action.text;
+  data->text = WindowText(action.text);
   return EventKind::Control;
 }
 

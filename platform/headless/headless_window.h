@@ -1,6 +1,8 @@
 // A complete window without pixels: the controls keep real values under the same list, selection
 // and check-box rules as the desktop window, user actions feed an event queue, and message boxes
 // are recorded (and, if asked, printed). Used by the flow tests and by the console converter.
+// As in the desktop window, a text put into a control (its text, an item, a tooltip) ends before
+// its first U+0000.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 namespace vx {
 namespace {
@@ -73,6 +74,27 @@ TEST_F(HeadlessWindowTest, ItemsAreInsertedAtTheirPositionAndKeepTheSelection) {
   window.AddListItem(kList, 9, u"ignored");
   EXPECT_EQ(window.ListItems(kList), (std::vector<Text>{u"a", u"b", u"c", u"d"}));
   EXPECT_EQ(window.ControlText(kList), u"c");
+}
+
+TEST_F(HeadlessWindowTest, TextsEndBeforeTheirFirstNulAsInADesktopWindow) {
+  using namespace std::string_literals;
+  const struct {
+    Text text;
+    Text kept;
+  } cases[] = {{u"d\0b "s, u"d"}, {u"\0x"s, u""}, {u"ab\0"s, u"ab"}, {u"db "s, u"db "}};
+  int32_t position = 0;
+  for (const auto& c : cases) {
+    window.SetControlText(kField, c.text);
+    EXPECT_EQ(window.ControlText(kField), c.kept);
+    window.SetControlText(kBox, c.text);
+    EXPECT_EQ(window.ControlText(kBox), c.kept);
+    window.AddListItem(kList, position, c.text);
+    window.SetControlState(kList, position++);
+    EXPECT_EQ(window.ControlText(kList), c.kept);
+    window.UserType(kField, c.text);
+    window.WaitEvent();
+    EXPECT_EQ(window.ControlText(kField), c.kept);
+  }
 }
 
 TEST_F(HeadlessWindowTest, CheckBoxIsCheckedByAnyNonZeroState) {
