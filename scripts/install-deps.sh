@@ -14,5 +14,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # With their recommended packages (fonts and libraries of Wine's, among them), as the Windows
+  # tests were set up and checked.
+  apt-get install -y -qq "${missing[@]}"
 fi
