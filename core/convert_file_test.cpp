@@ -9,21 +9,13 @@
 
 #include "core/include_text.h"
 #include "core/input_reader.h"
+#include "core/recording_view.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/memory_file_system.h"
 
 namespace vx {
 namespace {
-
-class RecordingView final : public ConversionView {
- public:
-  void ShowText(const Text& text) override { shown.push_back(text); }
-  void ShowError(const Text& message) override { errors.push_back(message); }
-
-  std::vector<Text> shown;
-  std::vector<Text> errors;
-};
 
 bool SameMode(const FileOpenMode& a, const FileOpenMode& b) {
   return a.access == b.access && a.share == b.share && a.disposition == b.disposition &&

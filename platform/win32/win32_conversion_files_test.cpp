@@ -7,6 +7,7 @@
 
 #include "core/convert_file.h"
 #include "core/include_text.h"
+#include "core/recording_view.h"
 #include "platform/win32/test_folder.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
@@ -15,14 +16,6 @@
 
 namespace vx {
 namespace {
-
-class RecordingView final : public ConversionView {
- public:
-  void ShowText(const Text& text) override { shown.push_back(text); }
-  void ShowError(const Text& message) override { errors.push_back(message); }
-  std::vector<Text> shown;
-  std::vector<Text> errors;
-};
 
 ConversionOptions AutosaveOptions() {
   ConversionOptions options;
