@@ -2,6 +2,7 @@
 // None of them fails: every input has a defined result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,18 @@ using TextView = std::u16string_view;
 // hexadecimal, "%" for binary, else decimal digits, up to the first non-digit. Wraps modulo 2^64
 // and returns the pattern read as signed. No digits give 0.
 int64_t ParseInteger(TextView text);
+
+// Where a number in that notation begins: its sign, its base, and the position of its first
+// digit. Reading starts at position at, with no blanks skipped; the digits are not checked.
+struct NumberNotation {
+  bool negative = false;
+  unsigned base = 10;  // 2, 10 or 16
+  size_t digitsAt = 0;
+};
+NumberNotation ReadNumberNotation(TextView text, size_t at);
+
+// The value of c as a digit of base (2, 10 or 16; letters in either case), or -1 when it is none.
+int DigitValue(char16_t c, unsigned base);
 
 // The low 32 bits of a parsed value read as a signed two's-complement number, as every caller
 // that keeps a parsed number in 32 bits stores it ("4294967295" gives -1).

@@ -172,43 +172,20 @@ Text CheckWhole(const VxtArguments& a) {
 }  // namespace
 
 std::optional<int32_t> ParseStrictInteger(TextView text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  uint32_t base = 10;
-  if (i < text.size() && text[i] == u'$') {
-    base = 16;
-    ++i;
-  } else if (i < text.size() && text[i] == u'%') {
-    base = 2;
-    ++i;
-  }
-  if (i == text.size()) return std::nullopt;
+  const NumberNotation notation = ReadNumberNotation(text, 0);
+  if (notation.digitsAt == text.size()) return std::nullopt;
   // The largest magnitude that fits: 2^31 for a negative value, 2^31 - 1 otherwise.
-  const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  const uint64_t limit = notation.negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
   uint64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    uint32_t digit;
-    if (c >= u'0' && c <= u'9') {
-      digit = c - u'0';
-    } else if (c >= u'A' && c <= u'F') {
-      digit = c - u'A' + 10;
-    } else if (c >= u'a' && c <= u'f') {
-      digit = c - u'a' + 10;
-    } else {
-      return std::nullopt;
-    }
-    if (digit >= base) return std::nullopt;
-    magnitude = magnitude * base + digit;
+  for (size_t i = notation.digitsAt; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], notation.base);
+    if (digit < 0) return std::nullopt;
+    magnitude = magnitude * notation.base + static_cast<uint64_t>(digit);
     if (magnitude > limit) return std::nullopt;
   }
   // Negate in unsigned arithmetic, then read the pattern as signed.
   const uint32_t bits = static_cast<uint32_t>(magnitude);
-  return static_cast<int32_t>(negative ? 0u - bits : bits);
+  return static_cast<int32_t>(notation.negative ? 0u - bits : bits);
 }
 
 ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
