@@ -23,10 +23,8 @@ class ConversionView {
 
 // The modes the output file is opened with: first created afresh, then, when that is refused (an
 // existing hidden file), the existing file truncated. Either way its previous content is lost.
-inline constexpr FileOpenMode kCreateOutput{FileAccess::ReadWrite, FileShare::Read,
-                                            FileDisposition::CreateAlways, FileAttributes::Normal};
-inline constexpr FileOpenMode kTruncateOutput{
-    FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
+inline constexpr FileOpenMode kCreateOutput = kCreateShared;
+inline constexpr FileOpenMode kTruncateOutput = kTruncateShared;
 
 // The longest include text a run builds, in UTF-16 code units (2 GiB of memory).
 inline constexpr uint64_t kMaxTextLength = uint64_t{1} << 30;

@@ -28,8 +28,22 @@ struct FileOpenMode {
 };
 
 // The modes the program opens files with.
+// An existing file for reading, while others may read it.
 inline constexpr FileOpenMode kReadShared{FileAccess::Read, FileShare::Read,
                                           FileDisposition::OpenExisting, FileAttributes::Normal};
+// An existing file for reading and writing, while others may read it.
+inline constexpr FileOpenMode kReadWriteShared{
+    FileAccess::ReadWrite, FileShare::Read, FileDisposition::OpenExisting, FileAttributes::Normal};
+// An existing file for reading, while others may even write it.
+inline constexpr FileOpenMode kReadAnyShared{FileAccess::Read, FileShare::ReadWrite,
+                                             FileDisposition::OpenExisting, FileAttributes::Normal};
+// A file created afresh (an existing one loses its content) for reading and writing, while
+// others may read it.
+inline constexpr FileOpenMode kCreateShared{FileAccess::ReadWrite, FileShare::Read,
+                                            FileDisposition::CreateAlways, FileAttributes::Normal};
+// An existing file cut to zero bytes for writing, while others may read it.
+inline constexpr FileOpenMode kTruncateShared{
+    FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
 
 // An open file. Destroying it closes it without reporting.
 class File {

@@ -14,13 +14,7 @@ namespace {
 
 // The attempts of Open, in order: for reading and writing while others may read; for reading
 // only while others may read; for reading only while others may even write.
-constexpr FileOpenMode kOpenAttempts[] = {
-    {FileAccess::ReadWrite, FileShare::Read, FileDisposition::OpenExisting, FileAttributes::Normal},
-    {FileAccess::Read, FileShare::Read, FileDisposition::OpenExisting, FileAttributes::Normal},
-    {FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting, FileAttributes::Normal},
-};
-constexpr FileOpenMode kCreateMode{FileAccess::ReadWrite, FileShare::Read,
-                                   FileDisposition::CreateAlways, FileAttributes::Normal};
+constexpr FileOpenMode kOpenAttempts[] = {kReadWriteShared, kReadShared, kReadAnyShared};
 
 constexpr std::string_view kMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
@@ -333,7 +327,7 @@ void SettingsFile::Close() {
     }
     // The missing file is created with the call that creates it for reading and writing, which
     // leaves alone a file that exists but refuses both; then it is filled in one step.
-    FileHandle created = files_.Open(*state->createPath, kCreateMode);
+    FileHandle created = files_.Open(*state->createPath, kCreateShared);
     if (!created) return;
     created->Close();
     if (!ReplaceFileContent(files_, *state->createPath, bytes)) files_.Remove(*state->createPath);

@@ -8,13 +8,6 @@
 namespace vx {
 namespace {
 
-constexpr FileOpenMode kReadWriteShared{FileAccess::ReadWrite, FileShare::Read,
-                                        FileDisposition::OpenExisting, FileAttributes::Normal};
-constexpr FileOpenMode kCreate{FileAccess::ReadWrite, FileShare::Read,
-                               FileDisposition::CreateAlways, FileAttributes::Normal};
-constexpr FileOpenMode kTruncate{FileAccess::Write, FileShare::Read,
-                                 FileDisposition::TruncateExisting, FileAttributes::None};
-
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
@@ -45,10 +38,10 @@ TEST(MemoryFileSystemTest, OpensAsCreateFileWWould) {
       {"read and write", kReadWriteShared, false, false, true, "old"},
       {"write to read-only", kReadWriteShared, true, false, false, "old"},
       {"read a read-only file", kReadShared, true, false, true, "old"},
-      {"create over existing", kCreate, false, false, true, ""},
-      {"create over hidden", kCreate, false, true, false, "old"},
-      {"create over read-only", kCreate, true, false, false, "old"},
-      {"truncate hidden", kTruncate, false, true, true, ""},
+      {"create over existing", kCreateShared, false, false, true, ""},
+      {"create over hidden", kCreateShared, false, true, false, "old"},
+      {"create over read-only", kCreateShared, true, false, false, "old"},
+      {"truncate hidden", kTruncateShared, false, true, true, ""},
       {"truncate without write access",
        {FileAccess::Read, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None},
        false,
@@ -72,23 +65,21 @@ TEST(MemoryFileSystemTest, MissingFilesAndFolders) {
   files.AddFolder(u"C:\\d\\sub\\");
   EXPECT_TRUE(files.FolderExists(u"C:\\d"));
   EXPECT_EQ(files.Open(u"C:\\d\\x", kReadShared), nullptr);
-  EXPECT_EQ(files.Open(u"C:\\d\\x", kTruncate), nullptr);
+  EXPECT_EQ(files.Open(u"C:\\d\\x", kTruncateShared), nullptr);
   EXPECT_FALSE(files.FileExists(u"C:\\d\\x"));
   EXPECT_EQ(files.Open(u"C:\\d\\sub", kReadShared), nullptr) << "a folder never opens";
-  EXPECT_EQ(files.Open(u"C:\\d\\sub", kCreate), nullptr);
-  EXPECT_EQ(files.Open(u"C:\\missing\\x", kCreate), nullptr);
-  EXPECT_EQ(files.Open(u"", kCreate), nullptr);
-  EXPECT_EQ(files.Open(u"C:\\d\\", kCreate), nullptr);
-  EXPECT_NE(files.Open(u"C:\\d\\sub/x", kCreate), nullptr) << "both separators count";
-  EXPECT_NE(files.Open(u"plain", kCreate), nullptr) << "the current folder always exists";
+  EXPECT_EQ(files.Open(u"C:\\d\\sub", kCreateShared), nullptr);
+  EXPECT_EQ(files.Open(u"C:\\missing\\x", kCreateShared), nullptr);
+  EXPECT_EQ(files.Open(u"", kCreateShared), nullptr);
+  EXPECT_EQ(files.Open(u"C:\\d\\", kCreateShared), nullptr);
+  EXPECT_NE(files.Open(u"C:\\d\\sub/x", kCreateShared), nullptr) << "both separators count";
+  EXPECT_NE(files.Open(u"plain", kCreateShared), nullptr) << "the current folder always exists";
   EXPECT_EQ(files.FilePaths(), (std::vector<Text>{u"C:\\d\\sub/x", u"plain"}));
   EXPECT_EQ(files.Content(u"plain"), "");
   EXPECT_EQ(files.Open(u"PLAIN", kReadShared), nullptr) << "paths match exactly";
 }
 
 TEST(MemoryFileSystemTest, ShareModesOfOtherHoldersDecideWhichOpensSucceed) {
-  constexpr FileOpenMode kReadSharingWrite{FileAccess::Read, FileShare::ReadWrite,
-                                           FileDisposition::OpenExisting, FileAttributes::Normal};
   struct Holder {
     FileAccess access;
     bool othersMayRead;
@@ -112,7 +103,7 @@ TEST(MemoryFileSystemTest, ShareModesOfOtherHoldersDecideWhichOpensSucceed) {
     files.HoldElsewhere(u"f", c.holder.access, c.holder.othersMayRead, c.holder.othersMayWrite);
     EXPECT_EQ(files.Open(u"f", kReadWriteShared) != nullptr, c.readWriteShared) << c.what;
     EXPECT_EQ(files.Open(u"f", kReadShared) != nullptr, c.readShared) << c.what;
-    EXPECT_EQ(files.Open(u"f", kReadSharingWrite) != nullptr, c.readSharingWrite) << c.what;
+    EXPECT_EQ(files.Open(u"f", kReadAnyShared) != nullptr, c.readSharingWrite) << c.what;
     files.ReleaseElsewhere(u"f");
     EXPECT_NE(files.Open(u"f", kReadWriteShared), nullptr) << c.what;
   }
@@ -124,7 +115,7 @@ TEST(MemoryFileSystemTest, OwnHandlesShareOnlyWhatTheirModeSays) {
   FileHandle writer = files.Open(u"f", kReadWriteShared);
   ASSERT_NE(writer, nullptr);
   EXPECT_EQ(files.Open(u"f", kReadShared), nullptr) << "the reader would not share writing";
-  EXPECT_EQ(files.Open(u"f", kCreate), nullptr);
+  EXPECT_EQ(files.Open(u"f", kCreateShared), nullptr);
   EXPECT_FALSE(files.Remove(u"f"));
   EXPECT_EQ(files.OpenHandleCount(), 1u);
   EXPECT_TRUE(writer->Close());
@@ -153,7 +144,7 @@ TEST(MemoryFileSystemTest, HandlesReadWriteAndTruncate) {
 
   FileHandle reader = files.Open(u"f", kReadShared);
   EXPECT_FALSE(reader->Write(Bytes("z"))) << "no write access";
-  FileHandle writer = files.Open(u"f", kTruncate);
+  FileHandle writer = files.Open(u"f", kTruncateShared);
   EXPECT_EQ(writer, nullptr) << "the reader does not share writing";
 }
 
@@ -199,7 +190,7 @@ TEST(MemoryFileSystemTest, InjectedWriteAndCloseFailures) {
   files.SetFile(u"f", "old");
 
   files.FailWritesAfter(u"f", 5);
-  FileHandle file = files.Open(u"f", kCreate);
+  FileHandle file = files.Open(u"f", kCreateShared);
   EXPECT_TRUE(file->Write(Bytes("abc")));
   EXPECT_FALSE(file->Write(Bytes("defg")));
   EXPECT_FALSE(file->Write(Bytes("h")));
@@ -259,7 +250,7 @@ TEST(MemoryFileSystemTest, LogsCallsInOrder) {
   std::vector<uint8_t> buffer(4096);
   input->Read(buffer);
   input->Close();
-  FileHandle output = files.Open(u"out", kCreate);
+  FileHandle output = files.Open(u"out", kCreateShared);
   output->Write(Bytes("text"));
   output.reset();  // destroying a handle closes it
 

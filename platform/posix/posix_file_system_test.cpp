@@ -16,13 +16,6 @@
 namespace vx {
 namespace {
 
-constexpr FileOpenMode kReadWriteShared{FileAccess::ReadWrite, FileShare::Read,
-                                        FileDisposition::OpenExisting, FileAttributes::Normal};
-constexpr FileOpenMode kCreate{FileAccess::ReadWrite, FileShare::Read,
-                               FileDisposition::CreateAlways, FileAttributes::Normal};
-constexpr FileOpenMode kTruncate{FileAccess::Write, FileShare::Read,
-                                 FileDisposition::TruncateExisting, FileAttributes::None};
-
 std::span<const uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
@@ -65,7 +58,7 @@ class PosixFileSystemTest : public testing::Test {
 
 TEST_F(PosixFileSystemTest, OpensByDisposition) {
   EXPECT_EQ(files_.Open(PathOf("missing"), kReadShared), nullptr);
-  EXPECT_EQ(files_.Open(PathOf("missing"), kTruncate), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("missing"), kTruncateShared), nullptr);
   EXPECT_EQ(Names(), std::vector<std::string>{});
 
   Put("f", "old content");
@@ -82,13 +75,13 @@ TEST_F(PosixFileSystemTest, OpensByDisposition) {
   EXPECT_TRUE(file->Close());
   EXPECT_EQ(Get("f"), "new");
 
-  EXPECT_NE(files_.Open(PathOf("f"), kTruncate), nullptr);
+  EXPECT_NE(files_.Open(PathOf("f"), kTruncateShared), nullptr);
   EXPECT_EQ(Get("f"), "");
   Put("f", "again");
-  file = files_.Open(PathOf("f"), kCreate);
+  file = files_.Open(PathOf("f"), kCreateShared);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size(), 0u);
-  file = files_.Open(PathOf("new"), kCreate);
+  file = files_.Open(PathOf("new"), kCreateShared);
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write(Bytes("x")));
   file.reset();
@@ -97,12 +90,12 @@ TEST_F(PosixFileSystemTest, OpensByDisposition) {
 
 TEST_F(PosixFileSystemTest, FoldersAndImpossiblePathsNeverOpen) {
   std::filesystem::create_directory(Native("sub"));
-  for (const FileOpenMode& mode : {kReadShared, kReadWriteShared, kCreate, kTruncate}) {
+  for (const FileOpenMode& mode : {kReadShared, kReadWriteShared, kCreateShared, kTruncateShared}) {
     EXPECT_EQ(files_.Open(PathOf("sub"), mode), nullptr);
   }
-  EXPECT_EQ(files_.Open(u"", kCreate), nullptr);
-  EXPECT_EQ(files_.Open(PathOf("a") + Text(1, u'\0') + u"b", kCreate), nullptr);
-  EXPECT_EQ(files_.Open(PathOf("missing/x"), kCreate), nullptr);
+  EXPECT_EQ(files_.Open(u"", kCreateShared), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("a") + Text(1, u'\0') + u"b", kCreateShared), nullptr);
+  EXPECT_EQ(files_.Open(PathOf("missing/x"), kCreateShared), nullptr);
   const FileOpenMode readTruncate{FileAccess::Read, FileShare::Read,
                                   FileDisposition::TruncateExisting, FileAttributes::None};
   Put("f", "kept");

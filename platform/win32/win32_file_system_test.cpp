@@ -24,15 +24,6 @@ std::string ReadAll(File& file) {
   return bytes;
 }
 
-constexpr FileOpenMode kReadWriteShared{FileAccess::ReadWrite, FileShare::Read,
-                                        FileDisposition::OpenExisting, FileAttributes::Normal};
-constexpr FileOpenMode kReadAnyShared{FileAccess::Read, FileShare::ReadWrite,
-                                      FileDisposition::OpenExisting, FileAttributes::Normal};
-constexpr FileOpenMode kCreate{FileAccess::ReadWrite, FileShare::Read,
-                               FileDisposition::CreateAlways, FileAttributes::Normal};
-constexpr FileOpenMode kTruncate{FileAccess::Write, FileShare::Read,
-                                 FileDisposition::TruncateExisting, FileAttributes::None};
-
 class Win32FileSystemTest : public ::testing::Test {
  protected:
   TestFolder folder_;
@@ -57,20 +48,20 @@ TEST_F(Win32FileSystemTest, ReadsWritesRewindsAndCutsAFile) {
 TEST_F(Win32FileSystemTest, DispositionsCreateTruncateOrRequireTheFile) {
   const Text missing = folder_ / u"missing.bin";
   EXPECT_EQ(files_.Open(missing, kReadShared), nullptr);
-  EXPECT_EQ(files_.Open(missing, kTruncate), nullptr);
+  EXPECT_EQ(files_.Open(missing, kTruncateShared), nullptr);
   EXPECT_FALSE(TestFolder::Exists(missing));
 
   const Text created = folder_ / u"created.inc";
-  FileHandle file = files_.Open(created, kCreate);
+  FileHandle file = files_.Open(created, kCreateShared);
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write(BytesOf("abc")));
   file.reset();
   EXPECT_EQ(TestFolder::Read(created), "abc");
 
-  EXPECT_NE(files_.Open(created, kCreate), nullptr);
+  EXPECT_NE(files_.Open(created, kCreateShared), nullptr);
   EXPECT_EQ(TestFolder::Read(created), "");
   folder_.Write(u"created.inc", "abc");
-  EXPECT_NE(files_.Open(created, kTruncate), nullptr);
+  EXPECT_NE(files_.Open(created, kTruncateShared), nullptr);
   EXPECT_EQ(TestFolder::Read(created), "");
 }
 
