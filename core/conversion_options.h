@@ -32,7 +32,7 @@ struct ConversionOptions {
   bool arrayMode = false;       // a comma also after the last value of a line
   bool autosave = false;        // the run writes the ".inc" file
   // vxt's own rules; the desktop program keeps these defaults.
-  bool lowercaseHex = false;         // hexadecimal digits in lower case
+  bool lowercaseHex = false;  // hexadecimal digits in lower case
   LineEnd lineEnd = LineEnd::CrLf;
 };
 

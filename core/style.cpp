@@ -16,96 +16,187 @@ constexpr uint32_t Bit(LineNumberMode mode) { return 1u << static_cast<int32_t>(
 
 // Keywords of C89 to C23.
 constexpr Words kCWords[] = {
-    u"auto", u"break", u"case", u"char", u"const", u"continue", u"default", u"do", u"double",
-    u"else", u"enum", u"extern", u"float", u"for", u"goto", u"if", u"inline", u"int", u"long",
-    u"register", u"restrict", u"return", u"short", u"signed", u"sizeof", u"static", u"struct",
-    u"switch", u"typedef", u"union", u"unsigned", u"void", u"volatile", u"while", u"alignas",
-    u"alignof", u"bool", u"constexpr", u"false", u"nullptr", u"static_assert", u"thread_local",
-    u"true", u"typeof", u"typeof_unqual"};
+    u"auto",     u"break",     u"case",         u"char",    u"const",         u"continue",
+    u"default",  u"do",        u"double",       u"else",    u"enum",          u"extern",
+    u"float",    u"for",       u"goto",         u"if",      u"inline",        u"int",
+    u"long",     u"register",  u"restrict",     u"return",  u"short",         u"signed",
+    u"sizeof",   u"static",    u"struct",       u"switch",  u"typedef",       u"union",
+    u"unsigned", u"void",      u"volatile",     u"while",   u"alignas",       u"alignof",
+    u"bool",     u"constexpr", u"false",        u"nullptr", u"static_assert", u"thread_local",
+    u"true",     u"typeof",    u"typeof_unqual"};
 
 // Keywords and alternative tokens of C++20.
-constexpr Words kCppWords[] = {
-    u"alignas", u"alignof", u"and", u"and_eq", u"asm", u"auto", u"bitand", u"bitor", u"bool",
-    u"break", u"case", u"catch", u"char", u"char8_t", u"char16_t", u"char32_t", u"class",
-    u"compl", u"concept", u"const", u"consteval", u"constexpr", u"constinit", u"const_cast",
-    u"continue", u"co_await", u"co_return", u"co_yield", u"decltype", u"default", u"delete",
-    u"do", u"double", u"dynamic_cast", u"else", u"enum", u"explicit", u"export", u"extern",
-    u"false", u"float", u"for", u"friend", u"goto", u"if", u"inline", u"int", u"long",
-    u"mutable", u"namespace", u"new", u"noexcept", u"not", u"not_eq", u"nullptr", u"operator",
-    u"or", u"or_eq", u"private", u"protected", u"public", u"register", u"reinterpret_cast",
-    u"requires", u"return", u"short", u"signed", u"sizeof", u"static", u"static_assert",
-    u"static_cast", u"struct", u"switch", u"template", u"this", u"thread_local", u"throw",
-    u"true", u"try", u"typedef", u"typeid", u"typename", u"union", u"unsigned", u"using",
-    u"virtual", u"void", u"volatile", u"wchar_t", u"while", u"xor", u"xor_eq"};
+constexpr Words kCppWords[] = {u"alignas",       u"alignof",     u"and",
+                               u"and_eq",        u"asm",         u"auto",
+                               u"bitand",        u"bitor",       u"bool",
+                               u"break",         u"case",        u"catch",
+                               u"char",          u"char8_t",     u"char16_t",
+                               u"char32_t",      u"class",       u"compl",
+                               u"concept",       u"const",       u"consteval",
+                               u"constexpr",     u"constinit",   u"const_cast",
+                               u"continue",      u"co_await",    u"co_return",
+                               u"co_yield",      u"decltype",    u"default",
+                               u"delete",        u"do",          u"double",
+                               u"dynamic_cast",  u"else",        u"enum",
+                               u"explicit",      u"export",      u"extern",
+                               u"false",         u"float",       u"for",
+                               u"friend",        u"goto",        u"if",
+                               u"inline",        u"int",         u"long",
+                               u"mutable",       u"namespace",   u"new",
+                               u"noexcept",      u"not",         u"not_eq",
+                               u"nullptr",       u"operator",    u"or",
+                               u"or_eq",         u"private",     u"protected",
+                               u"public",        u"register",    u"reinterpret_cast",
+                               u"requires",      u"return",      u"short",
+                               u"signed",        u"sizeof",      u"static",
+                               u"static_assert", u"static_cast", u"struct",
+                               u"switch",        u"template",    u"this",
+                               u"thread_local",  u"throw",       u"true",
+                               u"try",           u"typedef",     u"typeid",
+                               u"typename",      u"union",       u"unsigned",
+                               u"using",         u"virtual",     u"void",
+                               u"volatile",      u"wchar_t",     u"while",
+                               u"xor",           u"xor_eq"};
 
 // Strict and reserved keywords of Rust 2021, and "_".
 constexpr Words kRustWords[] = {
-    u"_",      u"as",      u"async",  u"await",   u"break",  u"const",  u"continue", u"crate",
-    u"dyn",    u"else",    u"enum",   u"extern",  u"false",  u"fn",     u"for",      u"if",
-    u"impl",   u"in",      u"let",    u"loop",    u"match",  u"mod",    u"move",     u"mut",
-    u"pub",    u"ref",     u"return", u"self",    u"Self",   u"static", u"struct",   u"super",
-    u"trait",  u"true",    u"type",   u"unsafe",  u"use",    u"where",  u"while",    u"abstract",
-    u"become", u"box",     u"do",     u"final",   u"macro",  u"override", u"priv",   u"typeof",
-    u"unsized", u"virtual", u"yield", u"try"};
+    u"_",       u"as",      u"async",  u"await",  u"break", u"const",    u"continue", u"crate",
+    u"dyn",     u"else",    u"enum",   u"extern", u"false", u"fn",       u"for",      u"if",
+    u"impl",    u"in",      u"let",    u"loop",   u"match", u"mod",      u"move",     u"mut",
+    u"pub",     u"ref",     u"return", u"self",   u"Self",  u"static",   u"struct",   u"super",
+    u"trait",   u"true",    u"type",   u"unsafe", u"use",   u"where",    u"while",    u"abstract",
+    u"become",  u"box",     u"do",     u"final",  u"macro", u"override", u"priv",     u"typeof",
+    u"unsized", u"virtual", u"yield",  u"try"};
 
 // Reserved words of Free Pascal's and Delphi's modes, and the type the declaration names.
-constexpr Words kPascalWords[] = {
-    u"and", u"array", u"as", u"asm", u"begin", u"byte", u"case", u"class", u"const",
-    u"constructor", u"destructor", u"dispinterface", u"div", u"do", u"downto", u"else", u"end",
-    u"except", u"exports", u"false", u"file", u"finalization", u"finally", u"for", u"function",
-    u"goto", u"if", u"implementation", u"in", u"inherited", u"initialization", u"inline",
-    u"interface", u"is", u"label", u"library", u"mod", u"nil", u"not", u"object", u"of", u"on",
-    u"operator", u"or", u"out", u"packed", u"procedure", u"program", u"property", u"raise",
-    u"record", u"reintroduce", u"repeat", u"resourcestring", u"self", u"set", u"shl", u"shr",
-    u"string", u"then", u"threadvar", u"to", u"true", u"try", u"type", u"unit", u"until",
-    u"uses", u"var", u"while", u"with", u"xor"};
+constexpr Words kPascalWords[] = {u"and",
+                                  u"array",
+                                  u"as",
+                                  u"asm",
+                                  u"begin",
+                                  u"byte",
+                                  u"case",
+                                  u"class",
+                                  u"const",
+                                  u"constructor",
+                                  u"destructor",
+                                  u"dispinterface",
+                                  u"div",
+                                  u"do",
+                                  u"downto",
+                                  u"else",
+                                  u"end",
+                                  u"except",
+                                  u"exports",
+                                  u"false",
+                                  u"file",
+                                  u"finalization",
+                                  u"finally",
+                                  u"for",
+                                  u"function",
+                                  u"goto",
+                                  u"if",
+                                  u"implementation",
+                                  u"in",
+                                  u"inherited",
+                                  u"initialization",
+                                  u"inline",
+                                  u"interface",
+                                  u"is",
+                                  u"label",
+                                  u"library",
+                                  u"mod",
+                                  u"nil",
+                                  u"not",
+                                  u"object",
+                                  u"of",
+                                  u"on",
+                                  u"operator",
+                                  u"or",
+                                  u"out",
+                                  u"packed",
+                                  u"procedure",
+                                  u"program",
+                                  u"property",
+                                  u"raise",
+                                  u"record",
+                                  u"reintroduce",
+                                  u"repeat",
+                                  u"resourcestring",
+                                  u"self",
+                                  u"set",
+                                  u"shl",
+                                  u"shr",
+                                  u"string",
+                                  u"then",
+                                  u"threadvar",
+                                  u"to",
+                                  u"true",
+                                  u"try",
+                                  u"type",
+                                  u"unit",
+                                  u"until",
+                                  u"uses",
+                                  u"var",
+                                  u"while",
+                                  u"with",
+                                  u"xor"};
 
 // x86 registers and the data and symbol directives of NASM-like and MASM-like assemblers.
 constexpr Words kX86Words[] = {
-    u"al", u"ah", u"ax", u"eax", u"rax", u"bl", u"bh", u"bx", u"ebx", u"rbx", u"cl", u"ch",
-    u"cx", u"ecx", u"rcx", u"dl", u"dh", u"dx", u"edx", u"rdx", u"si", u"esi", u"rsi", u"sil",
-    u"di", u"edi", u"rdi", u"dil", u"bp", u"ebp", u"rbp", u"bpl", u"sp", u"esp", u"rsp", u"spl",
-    u"r8", u"r9", u"r10", u"r11", u"r12", u"r13", u"r14", u"r15", u"cs", u"ds", u"es", u"fs",
-    u"gs", u"ss", u"ip", u"eip", u"rip", u"st", u"db", u"dw", u"dd", u"dq", u"dt", u"do", u"dy",
-    u"dz", u"resb", u"resw", u"resd", u"resq", u"rest", u"reso", u"resy", u"resz", u"incbin",
-    u"equ", u"times", u"byte", u"word", u"dword", u"qword", u"tword", u"oword", u"yword",
-    u"zword", u"ptr", u"offset", u"seg", u"wrt", u"near", u"far", u"short", u"strict",
-    u"section", u"segment", u"global", u"extern", u"common", u"align", u"alignb", u"bits",
-    u"use16", u"use32", u"use64", u"org", u"default", u"absolute", u"struc", u"endstruc",
-    u"istruc", u"iend", u"at", u"cpu", u"float", u"label", u"end", u"proc", u"endp", u"ends",
-    u"include", u"public", u"externdef", u"assume", u"model", u"length", u"lengthof", u"size",
-    u"sizeof", u"type", u"this", u"high", u"low", u"mod", u"shl", u"shr", u"and", u"or", u"xor",
-    u"not", u"eq", u"ne", u"lt", u"le", u"gt", u"ge", u"dup", u"sbyte", u"sword", u"sdword",
-    u"fword", u"real4", u"real8", u"real10", u"if", u"else", u"endif", u"macro", u"endm",
-    u"rept", u"irp", u"name", u"title", u"page", u"comment", u"record", u"struct", u"union",
-    u"typedef", u"option", u"invoke", u"proto", u"local", u"uses", u"mov", u"nop", u"ret",
-    u"call", u"jmp", u"push", u"pop", u"int", u"add", u"sub", u"inc", u"dec", u"lea", u"cmp"};
+    u"al",     u"ah",     u"ax",       u"eax",     u"rax",      u"bl",        u"bh",
+    u"bx",     u"ebx",    u"rbx",      u"cl",      u"ch",       u"cx",        u"ecx",
+    u"rcx",    u"dl",     u"dh",       u"dx",      u"edx",      u"rdx",       u"si",
+    u"esi",    u"rsi",    u"sil",      u"di",      u"edi",      u"rdi",       u"dil",
+    u"bp",     u"ebp",    u"rbp",      u"bpl",     u"sp",       u"esp",       u"rsp",
+    u"spl",    u"r8",     u"r9",       u"r10",     u"r11",      u"r12",       u"r13",
+    u"r14",    u"r15",    u"cs",       u"ds",      u"es",       u"fs",        u"gs",
+    u"ss",     u"ip",     u"eip",      u"rip",     u"st",       u"db",        u"dw",
+    u"dd",     u"dq",     u"dt",       u"do",      u"dy",       u"dz",        u"resb",
+    u"resw",   u"resd",   u"resq",     u"rest",    u"reso",     u"resy",      u"resz",
+    u"incbin", u"equ",    u"times",    u"byte",    u"word",     u"dword",     u"qword",
+    u"tword",  u"oword",  u"yword",    u"zword",   u"ptr",      u"offset",    u"seg",
+    u"wrt",    u"near",   u"far",      u"short",   u"strict",   u"section",   u"segment",
+    u"global", u"extern", u"common",   u"align",   u"alignb",   u"bits",      u"use16",
+    u"use32",  u"use64",  u"org",      u"default", u"absolute", u"struc",     u"endstruc",
+    u"istruc", u"iend",   u"at",       u"cpu",     u"float",    u"label",     u"end",
+    u"proc",   u"endp",   u"ends",     u"include", u"public",   u"externdef", u"assume",
+    u"model",  u"length", u"lengthof", u"size",    u"sizeof",   u"type",      u"this",
+    u"high",   u"low",    u"mod",      u"shl",     u"shr",      u"and",       u"or",
+    u"xor",    u"not",    u"eq",       u"ne",      u"lt",       u"le",        u"gt",
+    u"ge",     u"dup",    u"sbyte",    u"sword",   u"sdword",   u"fword",     u"real4",
+    u"real8",  u"real10", u"if",       u"else",    u"endif",    u"macro",     u"endm",
+    u"rept",   u"irp",    u"name",     u"title",   u"page",     u"comment",   u"record",
+    u"struct", u"union",  u"typedef",  u"option",  u"invoke",   u"proto",     u"local",
+    u"uses",   u"mov",    u"nop",      u"ret",     u"call",     u"jmp",       u"push",
+    u"pop",    u"int",    u"add",      u"sub",     u"inc",      u"dec",       u"lea",
+    u"cmp"};
 
 // 6502 registers, mnemonics and ca65's words that stand where a label may.
 constexpr Words kCa65Words[] = {
-    u"a",   u"x",   u"y",   u"s",   u"adc", u"and", u"asl", u"bcc", u"bcs", u"beq", u"bit",
-    u"bmi", u"bne", u"bpl", u"brk", u"bvc", u"bvs", u"clc", u"cld", u"cli", u"clv", u"cmp",
-    u"cpx", u"cpy", u"dec", u"dex", u"dey", u"eor", u"inc", u"inx", u"iny", u"jmp", u"jsr",
-    u"lda", u"ldx", u"ldy", u"lsr", u"nop", u"ora", u"pha", u"php", u"pla", u"plp", u"rol",
-    u"ror", u"rti", u"rts", u"sbc", u"sec", u"sed", u"sei", u"sta", u"stx", u"sty", u"tax",
-    u"tay", u"tsx", u"txa", u"txs", u"tya", u"bra", u"phx", u"phy", u"plx", u"ply", u"stz",
-    u"trb", u"tsb", u"z"};
+    u"a",   u"x",   u"y",   u"s",   u"adc", u"and", u"asl", u"bcc", u"bcs", u"beq", u"bit", u"bmi",
+    u"bne", u"bpl", u"brk", u"bvc", u"bvs", u"clc", u"cld", u"cli", u"clv", u"cmp", u"cpx", u"cpy",
+    u"dec", u"dex", u"dey", u"eor", u"inc", u"inx", u"iny", u"jmp", u"jsr", u"lda", u"ldx", u"ldy",
+    u"lsr", u"nop", u"ora", u"pha", u"php", u"pla", u"plp", u"rol", u"ror", u"rti", u"rts", u"sbc",
+    u"sec", u"sed", u"sei", u"sta", u"stx", u"sty", u"tax", u"tay", u"tsx", u"txa", u"txs", u"tya",
+    u"bra", u"phx", u"phy", u"plx", u"ply", u"stz", u"trb", u"tsb", u"z"};
 
 // Z80 registers, conditions, mnemonics and the directives of z80asm and pasmo.
 constexpr Words kZ80Words[] = {
-    u"a",    u"b",    u"c",    u"d",    u"e",    u"h",    u"l",    u"f",    u"i",    u"r",
-    u"af",   u"bc",   u"de",   u"hl",   u"sp",   u"ix",   u"iy",   u"ixh",  u"ixl",  u"iyh",
-    u"iyl",  u"pc",   u"nz",   u"z",    u"nc",   u"po",   u"pe",   u"p",    u"m",    u"adc",
-    u"add",  u"and",  u"bit",  u"call", u"ccf",  u"cp",   u"cpd",  u"cpdr", u"cpi",  u"cpir",
-    u"cpl",  u"daa",  u"dec",  u"di",   u"djnz", u"ei",   u"ex",   u"exx",  u"halt", u"im",
-    u"in",   u"inc",  u"ind",  u"indr", u"ini",  u"inir", u"jp",   u"jr",   u"ld",   u"ldd",
-    u"lddr", u"ldi",  u"ldir", u"neg",  u"nop",  u"or",   u"otdr", u"otir", u"out",  u"outd",
-    u"outi", u"pop",  u"push", u"res",  u"ret",  u"reti", u"retn", u"rl",   u"rla",  u"rlc",
-    u"rlca", u"rld",  u"rr",   u"rra",  u"rrc",  u"rrca", u"rrd",  u"rst",  u"sbc",  u"scf",
-    u"set",  u"sla",  u"sll",  u"sra",  u"srl",  u"sub",  u"xor",  u"db",   u"dw",   u"ds",
-    u"dm",   u"defb", u"defw", u"defs", u"defm", u"equ",  u"org",  u"end",  u"include",
-    u"incbin", u"if", u"else", u"endif", u"macro", u"endm", u"rept", u"public", u"proc",
-    u"endp", u"local", u"defl", u"seek"};
+    u"a",       u"b",      u"c",     u"d",    u"e",     u"h",     u"l",    u"f",    u"i",
+    u"r",       u"af",     u"bc",    u"de",   u"hl",    u"sp",    u"ix",   u"iy",   u"ixh",
+    u"ixl",     u"iyh",    u"iyl",   u"pc",   u"nz",    u"z",     u"nc",   u"po",   u"pe",
+    u"p",       u"m",      u"adc",   u"add",  u"and",   u"bit",   u"call", u"ccf",  u"cp",
+    u"cpd",     u"cpdr",   u"cpi",   u"cpir", u"cpl",   u"daa",   u"dec",  u"di",   u"djnz",
+    u"ei",      u"ex",     u"exx",   u"halt", u"im",    u"in",    u"inc",  u"ind",  u"indr",
+    u"ini",     u"inir",   u"jp",    u"jr",   u"ld",    u"ldd",   u"lddr", u"ldi",  u"ldir",
+    u"neg",     u"nop",    u"or",    u"otdr", u"otir",  u"out",   u"outd", u"outi", u"pop",
+    u"push",    u"res",    u"ret",   u"reti", u"retn",  u"rl",    u"rla",  u"rlc",  u"rlca",
+    u"rld",     u"rr",     u"rra",   u"rrc",  u"rrca",  u"rrd",   u"rst",  u"sbc",  u"scf",
+    u"set",     u"sla",    u"sll",   u"sra",  u"srl",   u"sub",   u"xor",  u"db",   u"dw",
+    u"ds",      u"dm",     u"defb",  u"defw", u"defs",  u"defm",  u"equ",  u"org",  u"end",
+    u"include", u"incbin", u"if",    u"else", u"endif", u"macro", u"endm", u"rept", u"public",
+    u"proc",    u"endp",   u"local", u"defl", u"seek"};
 
 constexpr NameRule kCName{true, {}, {}, false, true, 0, kCWords};
 constexpr NameRule kCppName{true, {}, {}, false, true, 0, kCppWords};
@@ -159,13 +250,12 @@ std::vector<Style> MakeBuiltInStyles() {
   auto add = [&](const char16_t* name, const char16_t* description, const Shape& shape,
                  const char16_t* header, const char16_t* footer, int32_t maxLine,
                  const NameRule& rule, StyleLimits limits) {
-    styles.push_back(Style{name, OptionsOf(shape), header, footer, maxLine, rule, limits,
-                           description});
+    styles.push_back(
+        Style{name, OptionsOf(shape), header, footer, maxLine, rule, limits, description});
   };
   add(u"c", u"C89 and later: a const array and its length", {kHex, 12, u"  ", u"0x%s", u"", true},
-      u"const unsigned char ${name}[] = {\n",
-      u"};\nconst unsigned int ${name}_len = ${size};\n", 0, kCName,
-      {true, hexDec, kNoLineNumbers, true, false});
+      u"const unsigned char ${name}[] = {\n", u"};\nconst unsigned int ${name}_len = ${size};\n", 0,
+      kCName, {true, hexDec, kNoLineNumbers, true, false});
   add(u"cpp", u"C++17: an aligned constexpr array and its size",
       {kHex, 12, u"  ", u"0x%s", u"0b", true},
       u"#include <cstddef>\nalignas(16) inline constexpr unsigned char ${name}[] = {\n",
@@ -175,9 +265,8 @@ std::vector<Style> MakeBuiltInStyles() {
       u"#[allow(non_upper_case_globals)]\npub static ${name}: [u8; ${size}] = [\n", u"];\n", 0,
       kRustName, {true, every, kNoLineNumbers, true, true});
   add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
-      {kHex, 16, u"  ", u"$%s", u"%", true},
-      u"const ${name}: array[0..${last}] of Byte = (\n", u");\n", 1023, kPascalName,
-      {true, every, kNoLineNumbers, true, true});
+      {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
+      u");\n", 1023, kPascalName, {true, every, kNoLineNumbers, true, true});
   add(u"nasm", u"NASM and YASM: a label, db lines and the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false}, u"${name}:\n", u"${name}_len equ ${size}\n", 0,
       kNasmName, {true, every, kCommentLineNumbers, false, true});
@@ -192,11 +281,10 @@ std::vector<Style> MakeBuiltInStyles() {
       {kHex, 16, u"  .byte ", u"$%s", u"%", false}, u"${name}:\n", u"${name}_len = ${size}\n", 0,
       kCa65Name, {true, every, kCommentLineNumbers, false, true});
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
-      {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n",
-      u"${name}_len: equ ${size}\n", 0, kZ80Name, {true, every, kCommentLineNumbers, false, true});
+      {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
+      kZ80Name, {true, every, kCommentLineNumbers, false, true});
   add(u"basic", u"line-numbered BASIC: DATA lines from 1000, step 10",
-      {NumberBase::Decimal, 16, u" DATA ", u"", u"", false, LineNumberMode::NumberFirst, 1000,
-       10},
+      {NumberBase::Decimal, 16, u" DATA ", u"", u"", false, LineNumberMode::NumberFirst, 1000, 10},
       u"", u"", 80, kNoName,
       {true, Bit(NumberBase::Decimal), Bit(LineNumberMode::NumberFirst), false, true});
   return styles;
@@ -302,7 +390,8 @@ Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd
 bool UsesSize(TextView text) {
   for (size_t at = 0; at < text.size(); ++at) {
     size_t length = 1;
-    const Placeholder kind = text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None;
+    const Placeholder kind =
+        text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None;
     if (kind == Placeholder::Size || kind == Placeholder::Last) return true;
     at += length - 1;
   }
@@ -342,8 +431,8 @@ Text CheckName(const Style& style, TextView name) {
     }
   }
   if (rule.maxLength != 0 && name.size() > rule.maxLength) {
-    return u"name " + shown + u" is longer than " + DecimalText(static_cast<int64_t>(rule.maxLength)) +
-           u" characters" + target;
+    return u"name " + shown + u" is longer than " +
+           DecimalText(static_cast<int64_t>(rule.maxLength)) + u" characters" + target;
   }
   if (rule.reservesUnderscoreCapital && name.size() > 1 && first == u'_' &&
       (name[1] == u'_' || (name[1] >= u'A' && name[1] <= u'Z'))) {
@@ -376,9 +465,8 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   }
   if (options.numberBase == NumberBase::Decimal && options.decimalWidth != 0 &&
       (options.decimalWidth < 3 || !limits.zeroFilledDecimal)) {
-    return options.decimalWidth < 3
-               ? u"a --decimal-width below 3 cuts values" + target
-               : u"zero-filled decimal values are read as octal" + target;
+    return options.decimalWidth < 3 ? u"a --decimal-width below 3 cuts values" + target
+                                    : u"zero-filled decimal values are read as octal" + target;
   }
   const Text hexTemplate = options.hexTemplates.empty()
                                ? Text()

@@ -15,12 +15,12 @@ namespace vx {
 
 // Which names a target accepts for its declarations.
 struct NameRule {
-  bool needed = true;             // false: the target declares no name (any name is accepted)
-  std::u16string_view alsoFirst;  // characters besides A-Z, a-z and "_" that may begin a name
+  bool needed = true;              // false: the target declares no name (any name is accepted)
+  std::u16string_view alsoFirst;   // characters besides A-Z, a-z and "_" that may begin a name
   std::u16string_view alsoInside;  // characters besides A-Z, a-z, 0-9 and "_" inside a name
   bool ignoresCase = false;        // reserved words match without regard to the case of A to Z
-  bool reservesUnderscoreCapital = false;  // "__..." and "_X..." are the implementation's
-  size_t maxLength = 0;                    // 0: no limit
+  bool reservesUnderscoreCapital = false;         // "__..." and "_X..." are the implementation's
+  size_t maxLength = 0;                           // 0: no limit
   std::span<const std::u16string_view> reserved;  // words that cannot be names
 };
 

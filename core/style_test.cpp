@@ -22,10 +22,10 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
     names.push_back(Utf8FromText(style.name));
     EXPECT_EQ(CheckStyleOptions(style, style.options), u"") << names.back();
     // The default values per line already keep within the style's line limit.
-    EXPECT_EQ(ValuesPerLineWithin(style.options, style.maxLine,
-                                  FirstLineHead(ExpandTemplate(style.header, {u"n", 1},
-                                                               LineEnd::CrLf))),
-              style.options.bytesPerLine)
+    EXPECT_EQ(
+        ValuesPerLineWithin(style.options, style.maxLine,
+                            FirstLineHead(ExpandTemplate(style.header, {u"n", 1}, LineEnd::CrLf))),
+        style.options.bytesPerLine)
         << names.back();
     EXPECT_FALSE(style.description.empty());
   }
