@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/headless/headless_window.h"
-#include "platform/headless/memory_file_system.h"
 #include "settings/settings_file.h"
-#include "settings/stored_settings.h"
+#include "testing/memory_file_system.h"
 #include "ui/controls.h"
+#include "ui/stored_settings.h"
 
 namespace vx {
 namespace {
@@ -34,7 +34,7 @@ void BM_LoadSettingsLists(benchmark::State& state) {
   for (auto _ : state) {
     HeadlessWindow window;
     window.Open();
-    for (const ControlSpec& row : ControlTable()) window.CreateControl(row);
+    for (const ControlRow& row : ControlTable()) window.CreateControl(row);
     SettingsFile settings(files);
     const StoredSettings stored = LoadSettings(settings, window);
     FillLists(window, stored);
