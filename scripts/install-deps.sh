@@ -5,6 +5,7 @@ packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64 wine64 xvfb openbox xdotool x11-utils imagemagick python3-xlib
   xxd time
+  gcc make dpkg-dev lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do
