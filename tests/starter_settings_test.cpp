@@ -11,7 +11,7 @@
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 #include "ui/controls.h"
 #include "ui/program.h"
 
