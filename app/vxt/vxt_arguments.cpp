@@ -21,6 +21,7 @@ enum class Flag {
   Settings,
   NoSettings,
   Output,
+  Depfile,
   Help,
   Version,
 };
@@ -32,7 +33,7 @@ struct FlagEntry {
   bool takesValue;
 };
 
-constexpr std::array<FlagEntry, 16> kFlags{{
+constexpr std::array<FlagEntry, 17> kFlags{{
     {Flag::Base, u"base", u'b', true},
     {Flag::PerLine, u"per-line", u'n', true},
     {Flag::Prefix, u"prefix", u'p', true},
@@ -47,6 +48,7 @@ constexpr std::array<FlagEntry, 16> kFlags{{
     {Flag::Settings, u"settings", u's', true},
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
+    {Flag::Depfile, u"depfile", 0, true},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
 }};
@@ -146,6 +148,10 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::Output:
       out.outputPath = value;
       return {};
+    case Flag::Depfile:
+      if (value == kStandardStream) return u"--depfile needs a file name";
+      out.depfilePath = value;
+      return {};
     case Flag::Help:
       out.help = true;
       return {};
@@ -166,6 +172,10 @@ Text CheckWhole(const VxtArguments& a) {
     if (input == kStandardStream) ++standardInputs;
   }
   if (standardInputs > 1) return u"standard input '-' can be named once only";
+  // A dependency file names each output as a target: standard output is none.
+  const bool toStandardOutput =
+      a.outputPath ? *a.outputPath == kStandardStream : standardInputs > 0;
+  if (a.depfilePath && toStandardOutput) return u"--depfile needs an output file, not standard output";
   return {};
 }
 
