@@ -1,5 +1,5 @@
-// The window seam: MainWindow with its thirteen controls, their values, the events that user
-// actions raise, and the message box. Implemented for Win32 and, without pixels, headless.
+// The window seam: MainWindow with its controls, their values, the events that user actions
+// raise, and the message box. Implemented for Win32 and, without pixels, headless.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,16 @@ enum ControlStyle : uint32_t {
   kStyleHScroll = 1u << 6,       // WS_HSCROLL
 };
 
+// What MainWindow is opened with.
+struct WindowFrame {
+  const char16_t* title;
+  int clientWidth;  // the client area in pixels
+  int clientHeight;
+};
+
 // One row of the control table: everything a platform needs to create the control.
 struct ControlRow {
-  int number;  // the control identifier, 0 to 12
+  int number;  // the control identifier, from 0
   const char16_t* name;
   ControlKind kind;
   int x, y, width, height;      // pixels in MainWindow's client area
@@ -40,8 +47,9 @@ class Window {
  public:
   virtual ~Window() = default;
 
-  // Opens MainWindow, titled, sized, centred and shown; false when it cannot be opened.
-  virtual bool Open() = 0;
+  // Opens MainWindow with the frame's title and client area, centred and shown; false when it
+  // cannot be opened.
+  virtual bool Open(const WindowFrame& frame) = 0;
   // Creates one control, visible, from its table row. A failure is not reported.
   virtual void CreateControl(const ControlRow& row) = 0;
   // Attaches text as the control's tooltip, replacing an earlier one.

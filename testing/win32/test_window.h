@@ -92,7 +92,7 @@ inline WindowResources TestResources() {
 // Opens a window and creates the controls in table order, each with its tooltip.
 inline std::unique_ptr<Win32Window> OpenWindowWithControls() {
   auto window = std::make_unique<Win32Window>(TestResources());
-  if (!window->Open()) return nullptr;
+  if (!window->Open(kMainWindowFrame)) return nullptr;
   for (const ControlRow& row : ControlTable()) {
     window->CreateControl(row);
     window->SetToolTip(row.number, row.toolTip);
