@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/vxt/vxt_arguments.h"
-#include "core/convert_file.h"
 #include "core/include_text.h"
+#include "run/convert_file.h"
 
 namespace vx {
 namespace {

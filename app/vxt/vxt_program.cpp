@@ -4,8 +4,8 @@
 
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_options.h"
-#include "core/convert_file.h"
-#include "core/output_name.h"
+#include "run/convert_file.h"
+#include "run/output_name.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 

@@ -1,12 +1,12 @@
-#include "core/convert_file.h"
+#include "run/convert_file.h"
 
 #include <new>
 #include <string>
 
 #include "core/include_text.h"
-#include "core/input_reader.h"
-#include "core/output_name.h"
 #include "core/utf8.h"
+#include "run/input_reader.h"
+#include "run/output_name.h"
 
 namespace vx {
 namespace {
