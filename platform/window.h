@@ -13,13 +13,13 @@ enum class ControlKind { DropDownList, TextField, CheckBox };
 // Kind-specific style bits of a control, mapped by each platform to its own.
 enum ControlStyle : uint32_t {
   kStyleNone = 0,
-  kStyleDigitsOnly = 1u << 0,    // ES_NUMBER
-  kStyleCentered = 1u << 1,      // ES_CENTER
-  kStyleRightAligned = 1u << 2,  // ES_RIGHT
-  kStyleMultiLine = 1u << 3,     // ES_MULTILINE
-  kStyleAutoVScroll = 1u << 4,   // ES_AUTOVSCROLL
-  kStyleVScroll = 1u << 5,       // WS_VSCROLL
-  kStyleHScroll = 1u << 6,       // WS_HSCROLL
+  kStyleDigitsOnly = 1u << 0,
+  kStyleCentered = 1u << 1,
+  kStyleRightAligned = 1u << 2,
+  kStyleMultiLine = 1u << 3,
+  kStyleAutoVScroll = 1u << 4,
+  kStyleVScroll = 1u << 5,
+  kStyleHScroll = 1u << 6,
 };
 
 // What MainWindow is opened with.

@@ -9,6 +9,7 @@ constexpr uint32_t kNumberField = kStyleDigitsOnly | kStyleCentered;
 constexpr uint32_t kOutputStyle = kStyleMultiLine | kStyleAutoVScroll | kStyleVScroll |
                                   kStyleHScroll | kStyleCentered | kStyleRightAligned;
 
+// The texts and tooltips are the program's own and are kept exactly, capitals and all.
 constexpr std::array<ControlRow, kControlCount> kTable{{
     {DataPrefixList, u"DataPrefixList", ControlKind::DropDownList, 5, 5, 180, 20, u"", kStyleNone,
      u"data prefix"},

@@ -127,7 +127,7 @@ class Conversion {
   }
 
   bool InPlace() {
-    FileHandle out = system_.files.Open(output_, kWriteInPlace);
+    FileHandle out = system_.files.Open(output_, kTruncateShared);
     if (!out) return CannotWrite();
     const StreamResult result = Stream(Reader(), WriterOf(*out), options_);
     CloseInput();

@@ -25,10 +25,6 @@ struct VxtSystem {
 inline constexpr size_t kVxtBlockSize = size_t{1} << 16;
 inline constexpr size_t kVxtChunkSize = size_t{1} << 17;
 
-// The open mode of an output that is written in place (a device or a pipe).
-inline constexpr FileOpenMode kWriteInPlace{
-    FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
-
 // Converts input ("-": standard input) into output ("-": standard output) under options. A file
 // output is replaced only when its new content is complete: the text goes to a temporary file
 // beside it, which then takes its place, so an input that is its own output is read whole

@@ -1,4 +1,4 @@
-// Test support: MainWindow opened with its thirteen controls and their tooltips as start-up makes
+// Test support: MainWindow opened with its controls and their tooltips as start-up makes
 // them, and a recorder of the arguments each window was created with.
 #pragma once
 
