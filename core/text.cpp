@@ -88,7 +88,7 @@ Text BinaryText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(v
 
 Text HexText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(value), 4); }
 
-Text PadLeft(TextView text, int32_t width, TextView fill) {
+Text FillLeftOrCut(TextView text, int32_t width, TextView fill) {
   const size_t n = width > 0 ? static_cast<size_t>(width) : 0;
   const size_t k = std::min(text.size(), n);
   const char16_t fillUnit = fill.empty() ? u'0' : fill.front();
@@ -136,7 +136,5 @@ Text ReplaceAll(TextView text, TextView needle, TextView replacement) {
   result.append(text.substr(from));
   return result;
 }
-
-bool TextEquals(TextView a, TextView b) { return a == b; }
 
 }  // namespace vx

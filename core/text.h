@@ -46,7 +46,7 @@ Text HexText(int64_t value);
 
 // Exactly max(width, 0) code units: the text cut on the right, or filled on the left with the
 // first unit of fill. An empty fill fills with "0".
-Text PadLeft(TextView text, int32_t width, TextView fill);
+Text FillLeftOrCut(TextView text, int32_t width, TextView fill);
 
 // The number of non-overlapping occurrences of separator, found left to right; 0 for an empty
 // text or separator.
@@ -59,8 +59,5 @@ Text FieldOf(TextView text, int32_t index, TextView separator);
 // Every non-overlapping occurrence of needle replaced, left to right; an empty needle changes
 // nothing.
 Text ReplaceAll(TextView text, TextView needle, TextView replacement);
-
-// True when both texts hold the same code units in the same order.
-bool TextEquals(TextView a, TextView b);
 
 }  // namespace vx

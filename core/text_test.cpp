@@ -80,7 +80,7 @@ TEST(NumberTextTest, DecimalBinaryAndHexDigits) {
   }
 }
 
-TEST(PadLeftTest, FillsOnTheLeftAndCutsOnTheRight) {
+TEST(FillLeftOrCutTest, FillsOnTheLeftAndCutsOnTheRight) {
   struct Case {
     const char16_t* text;
     int32_t width;
@@ -95,7 +95,7 @@ TEST(PadLeftTest, FillsOnTheLeftAndCutsOnTheRight) {
       {u"7", 4, u"xy", u"xxx7"}, {u"7", 3, u"", u"007"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PadLeft(c.text, c.width, c.fill), c.expected)
+    EXPECT_EQ(FillLeftOrCut(c.text, c.width, c.fill), c.expected)
         << testing::PrintToString(Text(c.text)) << " width " << c.width;
   }
 }
@@ -154,12 +154,12 @@ TEST(ReplaceAllTest, ReplacesLeftToRightWithoutRescanning) {
   }
 }
 
-TEST(TextEqualsTest, ComparesCodeUnitsExactly) {
-  EXPECT_TRUE(TextEquals(u"", u""));
-  EXPECT_TRUE(TextEquals(u"db ", u"db "));
-  EXPECT_FALSE(TextEquals(u"a", u"A"));
-  EXPECT_FALSE(TextEquals(u"a", u"a "));
-  EXPECT_FALSE(TextEquals(u"", u" "));
+TEST(TextTest, ComparesCodeUnitsExactly) {
+  EXPECT_TRUE(Text(u"") == u"");
+  EXPECT_TRUE(Text(u"db ") == u"db ");
+  EXPECT_FALSE(Text(u"a") == u"A");
+  EXPECT_FALSE(Text(u"a") == u"a ");
+  EXPECT_FALSE(Text(u"") == u" ");
 }
 
 }  // namespace

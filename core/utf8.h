@@ -9,6 +9,10 @@
 
 namespace vx {
 
+// The halves of a surrogate pair: a high surrogate comes first.
+constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 // UTF-8 of the text. An unpaired surrogate becomes U+FFFD (EF BF BD), as Windows' converter does.
 std::string Utf8FromText(TextView text);
 

@@ -34,14 +34,14 @@ enum class Flag {
   Version,
 };
 
-struct FlagSpec {
+struct FlagEntry {
   Flag flag;
   std::u16string_view longName;  // without the leading "--"
   char16_t shortName;            // 0 when the flag has no short form
   bool takesValue;
 };
 
-constexpr FlagSpec kFlags[] = {
+constexpr FlagEntry kFlags[] = {
     {Flag::Base, u"base", u'b', true},
     {Flag::PerLine, u"per-line", u'n', true},
     {Flag::Prefix, u"prefix", u'p', true},
@@ -69,15 +69,15 @@ constexpr FlagSpec kFlags[] = {
     {Flag::Version, u"version", u'V', false},
 };
 
-const FlagSpec* FindLong(TextView name) {
-  for (const FlagSpec& entry : kFlags) {
+const FlagEntry* FindLong(TextView name) {
+  for (const FlagEntry& entry : kFlags) {
     if (!entry.longName.empty() && entry.longName == name) return &entry;
   }
   return nullptr;
 }
 
-const FlagSpec* FindShort(char16_t letter) {
-  for (const FlagSpec& entry : kFlags) {
+const FlagEntry* FindShort(char16_t letter) {
+  for (const FlagEntry& entry : kFlags) {
     if (entry.shortName != 0 && entry.shortName == letter) return &entry;
   }
   return nullptr;
@@ -91,7 +91,7 @@ Text Quoted(TextView text) {
   return quoted;
 }
 
-Text DisplayName(const FlagSpec& entry) { return u"--" + Text(entry.longName); }
+Text DisplayName(const FlagEntry& entry) { return u"--" + Text(entry.longName); }
 
 // Picks one of the words of a list; the position of the word, or nullopt.
 template <size_t N>
@@ -108,7 +108,7 @@ constexpr std::array<std::u16string_view, 3> kLineNumberWords{u"none", u"first",
 constexpr std::array<std::u16string_view, 2> kLineEndWords{u"crlf", u"lf"};
 
 // Stores the value of one flag; returns the error message, empty when the value is usable.
-Text ApplyFlag(const FlagSpec& entry, const Text& value, VxtArguments& out) {
+Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
   OptionOverrides& o = out.overrides;
   TextAroundOverrides& around = out.around;
   const Text invalid = u"invalid number " + Quoted(value) + u" for " + DisplayName(entry);
@@ -273,7 +273,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       flagsEnded = true;
       continue;
     }
-    const FlagSpec* entry = nullptr;
+    const FlagEntry* entry = nullptr;
     std::optional<Text> attached;  // a value given within the same argument
     Text shown = argument;         // how the flag is named in messages
     if (argument[1] == u'-') {

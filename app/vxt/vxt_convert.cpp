@@ -1,5 +1,6 @@
 #include "app/vxt/vxt_convert.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -139,7 +140,7 @@ class Conversion {
   bool Run() {
     if (!OpenInput()) return CannotRead();
     if (output_ == kStandardStream) return ToStandardOutput();
-    switch (system_.kindOf(output_)) {
+    switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
         return CannotWrite();
       case PathKind::Other:

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include "core/conversion_options.h"
 #include "core/slice_source.h"
@@ -11,7 +10,6 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/path_kind.h"
 
 namespace vx {
 
@@ -20,7 +18,6 @@ struct VxtSystem {
   FileSystem& files;
   Environment& environment;
   Console& console;
-  std::function<PathKind(const Text&)> kindOf;  // what an output path names now
 };
 
 // The input read at a time and the UTF-8 handed to the output at a time. Blocks this small

@@ -8,8 +8,8 @@
 #include "core/style.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
-#include "settings/stored_settings.h"
 #include "ui/controls.h"
+#include "ui/stored_settings.h"
 
 namespace vx {
 namespace {

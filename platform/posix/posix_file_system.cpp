@@ -212,4 +212,12 @@ bool PosixFileSystem::Remove(const Text& path) {
   return native && ::unlink(native->c_str()) == 0;
 }
 
+PathKind PosixFileSystem::KindOf(const Text& path) {
+  struct stat info {};
+  if (::stat(Utf8FromText(path).c_str(), &info) != 0) return PathKind::Missing;
+  if (S_ISREG(info.st_mode)) return PathKind::RegularFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
 }  // namespace vx

@@ -30,6 +30,8 @@ class PosixFileSystem final : public FileSystem {
   bool ReplaceWith(const Text& from, const Text& to) override;
   // unlink(2); false when that fails.
   bool Remove(const Text& path) override;
+  // stat(2): a regular file, a folder, anything else (a device, a pipe, a socket) Other.
+  PathKind KindOf(const Text& path) override;
 };
 
 }  // namespace vx

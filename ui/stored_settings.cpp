@@ -1,4 +1,4 @@
-#include "settings/stored_settings.h"
+#include "ui/stored_settings.h"
 
 #include "ui/controls.h"
 
