@@ -26,8 +26,7 @@ struct SliceBounds {
 // The bounds of the request in an input of inputSize bytes (nullopt: not known). An offset past
 // the end gives an empty slice; a negative offset reaching before the start begins at the start.
 // Nullopt when the offset is negative and the size is not known.
-std::optional<SliceBounds> BoundsOf(const SliceRequest& request,
-                                    std::optional<uint64_t> inputSize);
+std::optional<SliceBounds> BoundsOf(const SliceRequest& request, std::optional<uint64_t> inputSize);
 
 // The bytes the bounds hold in an input of inputSize bytes.
 uint64_t SliceSize(const SliceBounds& bounds, uint64_t inputSize);

@@ -50,9 +50,8 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
     }
   }
   // The longest first line the header can leave, whatever the slice's size.
-  const Text widest =
-      ExpandTemplate(plan.header, {text.name, std::numeric_limits<uint64_t>::max()},
-                     plan.options.lineEnd);
+  const Text widest = ExpandTemplate(plan.header, {text.name, std::numeric_limits<uint64_t>::max()},
+                                     plan.options.lineEnd);
   const std::optional<int32_t> perLine =
       ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest));
   if (!perLine) {

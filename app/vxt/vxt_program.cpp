@@ -5,9 +5,9 @@
 
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_plan.h"
-#include "core/style.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
+#include "core/style.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 
@@ -104,7 +104,8 @@ length: 64 bits). The settings file "vxt.ini" in the current directory is used w
 it is never changed.
 
 Styles:
-)" + styles + uR"(
+)" + styles +
+         uR"(
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), 2 the command line is unusable.
 )";
@@ -125,8 +126,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
 
   const SettingsChoice settings = ChooseSettings(system, arguments);
   if (!settings.readable) return kExitFileFailed;
-  PlannedRun run =
-      PlanRun(arguments, system.files, settings.path ? &*settings.path : nullptr);
+  PlannedRun run = PlanRun(arguments, system.files, settings.path ? &*settings.path : nullptr);
   if (!run.error.empty()) return UsageError(system, run.error);
   run.plan.options.autosave = true;  // vxt always writes its output
   if (run.plan.options.bytesPerLine == 0) {

@@ -54,8 +54,8 @@ void ReadDesktopKeys(SettingsFile& settings, ConversionOptions& o) {
     o.hexFormatIndex = settings.ReadInteger(u"hexf", 0);
   }
   if (const std::optional<Text> prefix = Key(settings, u"binprefix")) o.binaryPrefix = *prefix;
-  o.numberBase = static_cast<NumberBase>(
-      settings.ReadInteger(u"nbase", static_cast<int32_t>(o.numberBase)));
+  o.numberBase =
+      static_cast<NumberBase>(settings.ReadInteger(u"nbase", static_cast<int32_t>(o.numberBase)));
   o.lineNumberMode = static_cast<LineNumberMode>(
       settings.ReadInteger(u"linenum", static_cast<int32_t>(o.lineNumberMode)));
   ReadField(settings, u"bpl", o.bytesPerLine);
@@ -67,8 +67,10 @@ void ReadDesktopKeys(SettingsFile& settings, ConversionOptions& o) {
 
 // The keys that only styles have. Returns the error message, empty when the values are usable.
 Text ReadStyleKeys(SettingsFile& settings, Style& style) {
-  if (const std::optional<Text> header = Key(settings, u"header")) style.header = Unescaped(*header);
-  if (const std::optional<Text> footer = Key(settings, u"footer")) style.footer = Unescaped(*footer);
+  if (const std::optional<Text> header = Key(settings, u"header"))
+    style.header = Unescaped(*header);
+  if (const std::optional<Text> footer = Key(settings, u"footer"))
+    style.footer = Unescaped(*footer);
   style.options.lowercaseHex =
       settings.ReadInteger(u"lowercase", style.options.lowercaseHex ? 1 : 0) != 0;
   if (const std::optional<Text> eol = Key(settings, u"eol")) {
