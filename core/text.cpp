@@ -123,6 +123,19 @@ Text FieldOf(TextView text, int32_t index, TextView separator) {
       text.substr(itemStart, itemEnd == TextView::npos ? TextView::npos : itemEnd - itemStart));
 }
 
+std::vector<TextView> SplitFields(TextView text, TextView separator) {
+  std::vector<TextView> fields;
+  if (separator.empty()) return {text};
+  size_t itemStart = 0;
+  for (size_t at = text.find(separator); at != TextView::npos;
+       at = text.find(separator, itemStart)) {
+    fields.push_back(text.substr(itemStart, at - itemStart));
+    itemStart = at + separator.size();
+  }
+  fields.push_back(text.substr(itemStart));
+  return fields;
+}
+
 Text ReplaceAll(TextView text, TextView needle, TextView replacement) {
   if (needle.empty()) return Text(text);
   Text result;

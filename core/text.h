@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -55,6 +56,10 @@ int32_t CountOf(TextView text, TextView separator);
 // The index-th item (from 1) of the list cut at separator; the empty text for an index below 1 or
 // past the last item. An empty separator gives the whole text as item 1.
 Text FieldOf(TextView text, int32_t index, TextView separator);
+
+// Every item of the list cut at separator, in one pass: CountOf + 1 views into text, item i being
+// FieldOf(text, i + 1, separator). An empty text or separator gives the whole text as one item.
+std::vector<TextView> SplitFields(TextView text, TextView separator);
 
 // Every non-overlapping occurrence of needle replaced, left to right; an empty needle changes
 // nothing.

@@ -134,6 +134,26 @@ TEST(FieldOfTest, TakesTheIndexthItem) {
   }
 }
 
+TEST(SplitFieldsTest, GivesEveryItemThatFieldOfGives) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* separator;
+  };
+  const Case cases[] = {
+      {u"a||b|", u"|"}, {u"", u"|"},   {u"abc", u"|"},      {u"|", u"|"},    {u"aaaa", u"aa"},
+      {u"aaa", u"aa"},  {u"abc", u""}, {u"a<>b<>c", u"<>"}, {u"<<>", u"<>"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TextView> fields = SplitFields(c.text, c.separator);
+    ASSERT_EQ(fields.size(), static_cast<size_t>(CountOf(c.text, c.separator)) + 1)
+        << testing::PrintToString(Text(c.text));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(Text(fields[i]), FieldOf(c.text, static_cast<int32_t>(i) + 1, c.separator))
+          << testing::PrintToString(Text(c.text)) << " item " << i + 1;
+    }
+  }
+}
+
 TEST(ReplaceAllTest, ReplacesLeftToRightWithoutRescanning) {
   struct Case {
     const char16_t* text;

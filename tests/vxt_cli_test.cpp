@@ -209,6 +209,23 @@ TEST_F(VxtCliTest, ASettingsFileNamedButMissingStopsTheRun) {
   EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
 }
 
+TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
+  // Pipes report a size of 0; the settings must still be read whole.
+  Put("in.bin", std::string(kThree, 3));
+  const char* scripts[] = {
+      "printf '[user]\\nnbase = 1\\nbpl = 3\\n' | \"$VXT\" --settings /dev/stdin in.bin",
+      "bash -c '\"$0\" -s <(printf \"[user]\\nnbase = 1\\nbpl = 3\\n\") in.bin' \"$VXT\"",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    fs::remove(work_ / "in.inc");
+    const Result r = Shell(script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  }
+}
+
 TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
