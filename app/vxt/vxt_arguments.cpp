@@ -83,14 +83,6 @@ const FlagEntry* FindShort(char16_t letter) {
   return nullptr;
 }
 
-Text Quoted(TextView text) {
-  // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
-  Text quoted(u"'");
-  quoted.append(text);
-  quoted.push_back(u'\'');
-  return quoted;
-}
-
 Text DisplayName(const FlagEntry& entry) { return u"--" + Text(entry.longName); }
 
 // Picks one of the words of a list; the position of the word, or nullopt.
@@ -111,7 +103,7 @@ constexpr std::array<std::u16string_view, 2> kLineEndWords{u"crlf", u"lf"};
 Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
   OptionOverrides& o = out.overrides;
   TextAroundOverrides& around = out.around;
-  const Text invalid = u"invalid number " + Quoted(value) + u" for " + DisplayName(entry);
+  const Text invalid = u"invalid number " + QuotedText(value) + u" for " + DisplayName(entry);
   auto number = [&](std::optional<int32_t>& field) -> Text {
     field = ParseStrictInteger(value);
     return field ? Text() : invalid;
@@ -122,13 +114,13 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
         o.numberBase = static_cast<NumberBase>(*position);
         return {};
       }
-      return u"invalid base " + Quoted(value) + u" (choose bin, dec or hex)";
+      return u"invalid base " + QuotedText(value) + u" (choose bin, dec or hex)";
     case Flag::LineNumbers:
       if (auto position = WordPosition(value, kLineNumberWords)) {
         o.lineNumberMode = static_cast<LineNumberMode>(*position);
         return {};
       }
-      return u"invalid line numbering " + Quoted(value) + u" (choose none, first or after)";
+      return u"invalid line numbering " + QuotedText(value) + u" (choose none, first or after)";
     case Flag::PerLine:
       return number(o.bytesPerLine);
     case Flag::DecimalWidth:
@@ -163,7 +155,7 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
         o.lineEnd = static_cast<LineEnd>(*position);
         return {};
       }
-      return u"invalid line end " + Quoted(value) + u" (choose crlf or lf)";
+      return u"invalid line end " + QuotedText(value) + u" (choose crlf or lf)";
     case Flag::Style:
       around.style = value;
       return {};
@@ -179,7 +171,7 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::MaxLine: {
       const std::optional<int32_t> limit = ParseStrictInteger(value);
       if (!limit) return invalid;
-      if (*limit < 1) return u"--max-line must be at least 1, not " + Quoted(value);
+      if (*limit < 1) return u"--max-line must be at least 1, not " + QuotedText(value);
       around.maxLine = limit;
       return {};
     }
@@ -192,7 +184,7 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::Length: {
       const std::optional<int64_t> length = ParseStrictInteger64(value);
       if (!length) return invalid;
-      if (*length < 0) return u"--length cannot be negative, not " + Quoted(value);
+      if (*length < 0) return u"--length cannot be negative, not " + QuotedText(value);
       around.length = static_cast<uint64_t>(*length);
       return {};
     }
@@ -291,12 +283,12 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       if (argument.size() > 2) attached = argument.substr(2);
     }
     if (entry == nullptr) {
-      parsed.error = u"unknown option " + Quoted(shown);
+      parsed.error = u"unknown option " + QuotedText(shown);
       return parsed;
     }
     if (!entry->takesValue) {
       if (attached) {
-        parsed.error = u"option " + Quoted(shown) + u" takes no value";
+        parsed.error = u"option " + QuotedText(shown) + u" takes no value";
         return parsed;
       }
       ApplyFlag(*entry, {}, out);
@@ -304,7 +296,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
     }
     if (!attached) {
       if (i + 1 == arguments.size()) {
-        parsed.error = u"option " + Quoted(shown) + u" needs a value";
+        parsed.error = u"option " + QuotedText(shown) + u" needs a value";
         return parsed;
       }
       attached = arguments[++i];

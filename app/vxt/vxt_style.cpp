@@ -36,13 +36,6 @@ Text Unescaped(TextView text) {
   return out;
 }
 
-Text Quoted(TextView text) {
-  Text quoted(u"'");
-  quoted.append(text);
-  quoted.push_back(u'\'');
-  return quoted;
-}
-
 // The desktop program's keys: a list with the position of its selected item, the positions of
 // the fixed lists, the fields and the array box.
 void ReadDesktopKeys(SettingsFile& settings, ConversionOptions& o) {
@@ -79,7 +72,8 @@ Text ReadStyleKeys(SettingsFile& settings, Style& style) {
     } else if (*eol == u"lf") {
       style.options.lineEnd = LineEnd::Lf;
     } else {
-      return u"invalid eol " + Quoted(*eol) + u" in style " + style.name + u" (choose crlf or lf)";
+      return u"invalid eol " + QuotedText(*eol) + u" in style " + style.name +
+             u" (choose crlf or lf)";
     }
   }
   ReadField(settings, u"maxline", style.maxLine);
@@ -97,7 +91,7 @@ StyleChoice ReadUserStyle(SettingsFile& settings, const Text& name) {
   if (const std::optional<Text> from = Key(settings, u"from")) {
     const Style* base = FindBuiltInStyle(*from);
     if (base == nullptr) {
-      return {std::nullopt, u"style " + name + u" is made from unknown style " + Quoted(*from)};
+      return {std::nullopt, u"style " + name + u" is made from unknown style " + QuotedText(*from)};
     }
     style = *base;
   }
@@ -123,7 +117,7 @@ StyleChoice ChooseStyle(FileSystem& files, const Text* settingsPath, const Text&
   for (const Style& style : BuiltInStyles()) {
     known += (known.empty() ? u"" : u", ") + style.name;
   }
-  return {std::nullopt, u"unknown style " + Quoted(name) + u" (built in: " + known + u")"};
+  return {std::nullopt, u"unknown style " + QuotedText(name) + u" (built in: " + known + u")"};
 }
 
 }  // namespace vx
