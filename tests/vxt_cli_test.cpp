@@ -347,6 +347,8 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "in.bin --step",
       "-o out.inc in.bin in.bin",
       "--hex-format '$%s|0x%s' in.bin",
+      "--depfile in.d -o - in.bin",
+      "--depfile in.d 'in;1.bin'",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -362,6 +364,39 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
   }
 }
 
+TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
+  Put("a.bin", "\x01");
+  Put("sub dir/b.bin", "\x02");
+  Put("my vxt.ini", "[user]\r\nnbase = 2\r\n");
+  Result r = Vxt("--depfile deps.d --settings 'my vxt.ini' a.bin 'sub dir/b.bin'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"),
+            "a.inc: a.bin my\\ vxt.ini\n"
+            "sub\\ dir/b.inc: sub\\ dir/b.bin my\\ vxt.ini\n"
+            "my\\ vxt.ini:\n");
+  EXPECT_EQ(Get("sub dir/b.inc"), "02");
+
+  // vxt.ini counts when it is there; standard input is no file to name.
+  Put("vxt.ini", "[user]\r\n");
+  r = Vxt("--depfile deps.d -o 'out$.inc' -", "\x03");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"), "out$$.inc: vxt.ini\nvxt.ini:\n");
+  r = Vxt("--no-settings --depfile deps.d -o out.inc a.bin");
+  EXPECT_EQ(Get("deps.d"), "out.inc: a.bin\n");
+}
+
+TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
+  Put("a.bin", "\x01");
+  Put("deps.d", "old");
+  Result r = Vxt("--no-settings --depfile deps.d a.bin missing.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Get("deps.d"), "old");
+  fs::create_directory(work_ / "folder.d");
+  r = Vxt("--no-settings --depfile folder.d a.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write folder.d\n");
+}
+
 TEST_F(VxtCliTest, HelpAndVersion) {
   Result r = Vxt("--version");
   EXPECT_EQ(r.exitCode, 0);
@@ -371,7 +406,7 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
   for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
                            "--decimal-width", "--line-numbers", "--start", "--step", "--array",
-                           "--no-array", "--settings", "--no-settings", "-o", "--version"}) {
+                           "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
 }

@@ -30,6 +30,7 @@ enum class Flag {
   Settings,
   NoSettings,
   Output,
+  Depfile,
   Help,
   Version,
 };
@@ -65,6 +66,7 @@ constexpr FlagEntry kFlags[] = {
     {Flag::Settings, u"settings", u's', true},
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
+    {Flag::Depfile, u"depfile", 0, true},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
 };
@@ -199,6 +201,10 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::Output:
       out.outputPath = value;
       return {};
+    case Flag::Depfile:
+      if (value == kStandardStream) return u"--depfile needs a file name";
+      out.depfilePath = value;
+      return {};
     case Flag::Help:
       out.help = true;
       return {};
@@ -219,6 +225,10 @@ Text CheckWhole(const VxtArguments& a) {
     if (input == kStandardStream) ++standardInputs;
   }
   if (standardInputs > 1) return u"standard input '-' can be named once only";
+  // A dependency file names each output as a target: standard output is none.
+  const bool toStandardOutput =
+      a.outputPath ? *a.outputPath == kStandardStream : standardInputs > 0;
+  if (a.depfilePath && toStandardOutput) return u"--depfile needs an output file, not standard output";
   return {};
 }
 

@@ -183,6 +183,13 @@ TEST(ParseVxtArgumentsTest, InputsMixWithFlagsAndDashesStandForTheStreams) {
   EXPECT_EQ(toStdout.arguments.outputPath, u"-");
 }
 
+TEST(ParseVxtArgumentsTest, ADepfileIsKeptWhenEveryOutputIsAFile) {
+  EXPECT_EQ(Parse({u"--depfile=f.d", u"a", u"b"}).arguments.depfilePath, u"f.d");
+  // Standard input may be named when its text goes to a file.
+  EXPECT_TRUE(Parse({u"--depfile", u"f.d", u"-o", u"f.inc", u"-"}).ok());
+  EXPECT_FALSE(Parse({u"a"}).arguments.depfilePath);
+}
+
 TEST(ParseVxtArgumentsTest, HelpAndVersionNeedNoInput) {
   EXPECT_TRUE(Parse({u"--help"}).arguments.help);
   EXPECT_TRUE(Parse({u"-h"}).ok());
@@ -215,6 +222,9 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--offset", u"abc", u"f"},
       {u"--length", u"-1", u"f"},
       {u"--lowercase=1", u"f"},
+      {u"--depfile", u"-", u"f"},
+      {u"--depfile", u"f.d", u"-"},
+      {u"--depfile", u"f.d", u"-o", u"-", u"f"},
   };
   for (const auto& words : cases) {
     std::vector<Text> arguments(words.begin(), words.end());
