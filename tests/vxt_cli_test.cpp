@@ -409,6 +409,11 @@ TEST_F(VxtCliTest, HelpAndVersion) {
                            "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
+  // The style and slice options, and every built-in style.
+  for (const char* word : {"--style", "--name", "--header", "--footer", "--lowercase", "--eol",
+                           "--max-line", "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  }
 }
 
 TEST_F(VxtCliTest, AFailedRunKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
