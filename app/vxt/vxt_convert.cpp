@@ -94,10 +94,12 @@ bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions
 
 // The header, the values of the slice and the footer, written through write. sizeKnown is the
 // slice's size when the input's size is known, which the slice must then deliver in full.
+// carried: how the options' texts give back the bytes of arguments that were not UTF-8.
 void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
-            const TextAround& around, std::optional<uint64_t> sizeKnown, StreamResult& result) {
+            const TextAround& around, std::optional<uint64_t> sizeKnown, CarriedBytes carried,
+            StreamResult& result) {
   auto put = [&](const Text& text) {
-    if (!text.empty() && !result.writeFailed && !write(Utf8FromText(text))) {
+    if (!text.empty() && !result.writeFailed && !write(Utf8Of(text, carried))) {
       result.writeFailed = true;
     }
   };
@@ -110,7 +112,7 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
         result.writeFailed = true;
         return false;
       },
-      kVxtChunkSize);
+      kVxtChunkSize, carried);
   SliceSource slice(input, {0, sizeKnown});
   if (!result.writeFailed) BuildIncludeText(slice, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
@@ -168,6 +170,11 @@ class Conversion {
     return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
   }
 
+  // Texts from a command line of bytes give those bytes back in the output.
+  CarriedBytes Carried() const {
+    return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
+  }
+
   // Reads the slice of the input and writes the text through write.
   StreamResult StreamTo(const WriteFunction& write) {
     StreamResult result;
@@ -184,14 +191,14 @@ class Conversion {
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
-      Stream(slice, write, options_, around_, size, result);
+      Stream(slice, write, options_, around_, size, Carried(), result);
     } else {
       SpooledSource spool;
       if (!spool.Fill(slice) || reader.failed()) {
         result.readFailed = true;
         return result;
       }
-      Stream(spool, write, options_, around_, spool.size(), result);
+      Stream(spool, write, options_, around_, spool.size(), Carried(), result);
     }
     if (reader.failed()) result.readFailed = true;
     return result;
