@@ -26,13 +26,18 @@ struct Plan {
   uint32_t lineStart = 0;  // the signed numbers' bit patterns
   uint32_t lineStep = 0;
   Units<Unit> prefix;
+  // The line end; an LF alone leaves a second unit that the next write covers, so that every
+  // line end is written as two units.
+  std::array<Unit, 2> lineEnd{static_cast<Unit>('\r'), static_cast<Unit>('\n')};
+  size_t lineEndUnits = 2;
   std::array<uint64_t, 256> fill{};          // zero digits before each value's text
   std::array<Units<Unit>, 256> withComma{};  // each value's text followed by ","
   SlotTable<Unit> fast;                      // the fast path; slotBytes 0 when it does not apply
 };
 
 template <class Unit>
-Plan<Unit> MakePlan(const ConversionOptions& options) {
+Plan<Unit> MakePlan(const ConversionOptions& options,
+                    CarriedBytes carried = CarriedBytes::Replaced) {
   Plan<Unit> plan;
   plan.bytesPerLine = options.bytesPerLine < 1 ? 1u : static_cast<uint32_t>(options.bytesPerLine);
   plan.arrayMode = options.arrayMode;
@@ -42,7 +47,11 @@ Plan<Unit> MakePlan(const ConversionOptions& options) {
   }
   plan.lineStart = static_cast<uint32_t>(options.lineStart);
   plan.lineStep = static_cast<uint32_t>(options.lineStep);
-  plan.prefix = Encode<Unit>(options.dataPrefix);
+  plan.prefix = Encode<Unit>(options.dataPrefix, carried);
+  if (options.lineEnd == LineEnd::Lf) {
+    plan.lineEnd = {static_cast<Unit>('\n'), static_cast<Unit>('\n')};
+    plan.lineEndUnits = 1;
+  }
   const ValueRenderer renderer(options);
   for (int value = 0; value < 256; ++value) {
     ValueParts parts = renderer.Render(static_cast<uint8_t>(value));
@@ -51,7 +60,7 @@ Plan<Unit> MakePlan(const ConversionOptions& options) {
       parts.fill = 0;
     }
     plan.fill[value] = parts.fill;
-    plan.withComma[value] = Encode<Unit>(parts.text);
+    plan.withComma[value] = Encode<Unit>(parts.text, carried);
     plan.withComma[value].push_back(static_cast<Unit>(','));
   }
   plan.fast = PlanSlots(plan.withComma, plan.fill, plan.prefix, plan.bytesPerLine);

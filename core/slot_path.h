@@ -108,6 +108,9 @@ template <size_t SlotBytes, bool Uniform, class Unit, class Cursor>
   const size_t prefixUnits = plan.prefix.size();
   const uint32_t step = plan.lineStep;
   const size_t linesPerRoom = kRoomUnits / fast.lineUnits;
+  const Unit lineEnd0 = plan.lineEnd[0];
+  const Unit lineEnd1 = plan.lineEnd[1];
+  const size_t lineEndUnits = plan.lineEndUnits;
   while (lines > 0) {
     const size_t group = std::min(lines, linesPerRoom);
     cursor.Room(group * fast.lineUnits);
@@ -140,9 +143,9 @@ template <size_t SlotBytes, bool Uniform, class Unit, class Cursor>
         *out++ = static_cast<Unit>(';');
         out = WriteLineNumber(out, lineNumber);
       }
-      out[0] = static_cast<Unit>('\r');
-      out[1] = static_cast<Unit>('\n');
-      out += 2;
+      out[0] = lineEnd0;
+      out[1] = lineEnd1;
+      out += lineEndUnits;
       lineNumber += step;
     }
     cursor.at = out;

@@ -21,6 +21,14 @@ Text PowerOfTwoDigits(uint64_t pattern, unsigned bitsPerDigit) {
 
 }  // namespace
 
+Text QuotedText(TextView text) {
+  // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
+  Text quoted(u"'");
+  quoted.append(text);
+  quoted.push_back(u'\'');
+  return quoted;
+}
+
 Text DecimalText(int64_t value) {
   const bool negative = value < 0;
   // The magnitude in unsigned arithmetic, so that the smallest value needs no special case.

@@ -77,6 +77,9 @@ constexpr int32_t LowBits32(int64_t value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
+// The text between single quotes, as a message shows a value: 'text'.
+Text QuotedText(TextView text);
+
 // Decimal digits with "-" for negative values; the smallest 64-bit value is handled.
 Text DecimalText(int64_t value);
 

@@ -226,6 +226,45 @@ TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
   }
 }
 
+TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
+  // File names on POSIX are bytes; \xE9 alone is not UTF-8.
+  Put("lat\xE9n.bin", std::string(kThree, 3));
+  Put("dir\xE9/x.bin", std::string(kThree, 3));
+  Put("set\xE9.ini", "[user]\nnbase = 2\n");
+  struct Case {
+    const char* script;
+    const char* output;  // the file it writes
+    const char* text;
+  };
+  const Case cases[] = {
+      {"\"$VXT\" --no-settings -b hex 'lat\xE9n.bin'", "lat\xE9n.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex -o 'out\xE9.inc' 'lat\xE9n.bin'", "out\xE9.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex 'dir\xE9/x.bin'", "dir\xE9/x.inc", "00,7F,FF"},
+      {"cd 'dir\xE9' && \"$VXT\" --no-settings -b dec x.bin", "dir\xE9/x.inc", "0,127,255"},
+      {"\"$VXT\" -s 'set\xE9.ini' -o s.inc 'lat\xE9n.bin'", "s.inc", "00,7F,FF"},
+      // Directive and template bytes go into the text as they were given, UTF-8 or not.
+      {"\"$VXT\" --no-settings -b hex -p '\xE9 d\xC3\xA9 ' -x '\xFF%s' -o p.inc 'lat\xE9n.bin'",
+       "p.inc",
+       "\xE9 d\xC3\xA9 \xFF"
+       "00,\xFF"
+       "7F,\xFF"
+       "FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result r = Shell(c.script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get(c.output), c.text);
+  }
+  EXPECT_FALSE(Exists("out\xEF\xBF\xBD.inc"));
+  EXPECT_FALSE(Exists("lat\xEF\xBF\xBDn.inc"));
+  // A message shows each such byte escaped, so that it stays readable text.
+  const Result r = Vxt("--no-settings 'no\xE9.bin'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no\\xE9.bin"), std::string::npos) << r.err;
+}
+
 TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
@@ -236,6 +275,49 @@ TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "vxt: Wrong parametr 'bytes per line':0\n");
     EXPECT_EQ(Get("in.inc"), "kept");
+  }
+}
+
+TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettings) {
+  Put("font.bin", std::string(kThree, 3));
+  Result r = Vxt("--style c -o - font.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "const unsigned char font_bin[] = {\r\n  0x00,0x7F,0xFF\r\n};\r\n"
+            "const unsigned int font_bin_len = 3;\r\n");
+  r = Vxt("--style rust --eol lf --lowercase --name DATA --offset 1 -", std::string(kThree, 3));
+  EXPECT_EQ(r.out,
+            "#[allow(non_upper_case_globals)]\npub static DATA: [u8; 2] = [\n    0x7f,0xff\n];\n");
+  Put("vxt.ini", "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nfooter = end\n");
+  r = Vxt("--style words -o - font.bin");
+  EXPECT_EQ(r.out, "dw 0,127\r\ndw 255\r\nend");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
+  struct Case {
+    const char* flags;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"--style cobol in.bin",
+       "vxt: unknown style 'cobol' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+       "basic)"},
+      {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
+      {"--offset abc in.bin", "vxt: invalid number 'abc' for --offset"},
+      {"--max-line 0 in.bin", "vxt: --max-line must be at least 1, not '0'"},
+      {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
+      {"--style pascal in.bin Begin",
+       "vxt: name 'Begin' is a reserved word in style pascal (name it with --name)"},
+  };
+  Put("in.bin", "\x01");
+  Put("Begin", "\x02");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Result r = Vxt(c.flags);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, std::string(c.line) + "\n" + kUsageHint);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Begin", "in.bin"}));
   }
 }
 
@@ -304,6 +386,8 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "in.bin --step",
       "-o out.inc in.bin in.bin",
       "--hex-format '$%s|0x%s' in.bin",
+      "--depfile in.d -o - in.bin",
+      "--depfile in.d 'in;1.bin'",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -319,6 +403,39 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
   }
 }
 
+TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
+  Put("a.bin", "\x01");
+  Put("sub dir/b.bin", "\x02");
+  Put("my vxt.ini", "[user]\r\nnbase = 2\r\n");
+  Result r = Vxt("--depfile deps.d --settings 'my vxt.ini' a.bin 'sub dir/b.bin'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"),
+            "a.inc: a.bin my\\ vxt.ini\n"
+            "sub\\ dir/b.inc: sub\\ dir/b.bin my\\ vxt.ini\n"
+            "my\\ vxt.ini:\n");
+  EXPECT_EQ(Get("sub dir/b.inc"), "02");
+
+  // vxt.ini counts when it is there; standard input is no file to name.
+  Put("vxt.ini", "[user]\r\n");
+  r = Vxt("--depfile deps.d -o 'out$.inc' -", "\x03");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"), "out$$.inc: vxt.ini\nvxt.ini:\n");
+  r = Vxt("--no-settings --depfile deps.d -o out.inc a.bin");
+  EXPECT_EQ(Get("deps.d"), "out.inc: a.bin\n");
+}
+
+TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
+  Put("a.bin", "\x01");
+  Put("deps.d", "old");
+  Result r = Vxt("--no-settings --depfile deps.d a.bin missing.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Get("deps.d"), "old");
+  fs::create_directory(work_ / "folder.d");
+  r = Vxt("--no-settings --depfile folder.d a.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write folder.d\n");
+}
+
 TEST_F(VxtCliTest, HelpAndVersion) {
   Result r = Vxt("--version");
   EXPECT_EQ(r.exitCode, 0);
@@ -328,8 +445,13 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
   for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
                            "--decimal-width", "--line-numbers", "--start", "--step", "--array",
-                           "--no-array", "--settings", "--no-settings", "-o", "--version"}) {
+                           "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  }
+  // The style and slice options, and every built-in style.
+  for (const char* word : {"--style", "--name", "--header", "--footer", "--lowercase", "--eol",
+                           "--max-line", "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
 

@@ -24,6 +24,19 @@ struct OptionOverrides {
   std::optional<int32_t> lineStart;
   std::optional<int32_t> lineStep;
   std::optional<bool> arrayMode;
+  std::optional<bool> lowercaseHex;
+  std::optional<LineEnd> lineEnd;
+};
+
+// What a style or the flags put around the values, and which part of the input is converted.
+struct TextAroundOverrides {
+  std::optional<Text> style;   // --style: a built-in style or a settings file group "style NAME"
+  std::optional<Text> name;    // --name: the declaration's name
+  std::optional<Text> header;  // templates with ${name}, ${size}, ${last} and $$
+  std::optional<Text> footer;
+  std::optional<int32_t> maxLine;  // at least 1
+  int64_t offset = 0;              // negative: from the end
+  std::optional<uint64_t> length;
 };
 
 // Where the stored options are read from.
@@ -38,9 +51,11 @@ inline constexpr char16_t kStandardStream[] = u"-";
 
 struct VxtArguments {
   OptionOverrides overrides;
+  TextAroundOverrides around;
   SettingsSource settingsSource = SettingsSource::CurrentFolder;
   Text settingsPath;               // with GivenPath
   std::optional<Text> outputPath;  // -o; "-" for standard output
+  std::optional<Text> depfilePath;  // --depfile: where the dependency file goes
   std::vector<Text> inputs;        // "-" for standard input
   bool help = false;
   bool version = false;
@@ -57,12 +72,16 @@ struct ParsedArguments {
 // Parses the arguments after the program's name. Flags and inputs may be mixed; "--" ends the
 // flags; a flag's value is always the next argument (or follows "=" in the long form, or the
 // letter in the short form). The last of repeated flags wins. Without --help or --version, at
-// least one input is required, -o allows only one, and standard input may be named once.
+// least one input is required, -o allows only one, and standard input may be named once;
+// --depfile needs every output to be a file.
 ParsedArguments ParseVxtArguments(std::span<const Text> arguments);
 
 // Reads a whole text as a 32-bit number: an optional "+" or "-", then decimal digits, or "$"
 // and hexadecimal digits, or "%" and binary digits, and nothing else. Nullopt when the text is
 // malformed or the value lies outside the signed 32-bit range.
 std::optional<int32_t> ParseStrictInteger(TextView text);
+
+// The same notation read into 64 bits: nullopt outside the signed 64-bit range.
+std::optional<int64_t> ParseStrictInteger64(TextView text);
 
 }  // namespace vx
