@@ -2,7 +2,7 @@
 # entry (wWinMain), its icon and its manifest.
 if(WIN32)
   add_executable(voxtrel_exe WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/voxtrel_main.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/voxtrel.rc)
+    ${VX_GENERATED}/voxtrel.rc)
   set_target_properties(voxtrel_exe PROPERTIES OUTPUT_NAME voxtrel)
   target_link_libraries(voxtrel_exe PRIVATE voxtrel)
   target_link_options(voxtrel_exe PRIVATE -static -municode -mwindows)

@@ -1,7 +1,7 @@
 # vxt, the console converter: its portable logic as the library vx_vxt (with its unit tests),
 # and a thin main over the native platform.
 vx_folder(vxt ${CMAKE_CURRENT_SOURCE_DIR}/vxt
-  DEPS vx_ui vx_settings vx_core vx_headless vx_platform
+  DEPS vx_ui vx_run vx_settings vx_core vx_headless vx_platform
   TEST_DEPS vx_testing)
 
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/vxt_main.cpp)
