@@ -55,8 +55,9 @@ uint64_t NewlineCount(const uint8_t* data, size_t size) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);
     const uint64_t x = word ^ kNewlines;  // a zero byte where an LF was
+    // 0x80 in each byte that was zero, summed into the top byte by the multiplication.
     const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<uint64_t>(std::popcount(zeros));
+    count += ((zeros >> 7) * 0x0101010101010101ULL) >> 56;
   }
   for (; i < size; ++i) count += data[i] == '\n';
   return count;
@@ -156,7 +157,8 @@ class Decoder {
         firstReader_(FirstValueOptions(layout.options)),
         header_(TemplateItems(layout.header, layout.name)),
         footer_(TemplateItems(layout.footer, layout.name)),
-        window_(kWindowBytes),
+        windowStore_(kRoomBefore + kWindowBytes),
+        window_(windowStore_.data() + kRoomBefore),
         output_(kOutputBytes) {
     const ConversionOptions& o = layout.options;
     perLine_ = o.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(o.bytesPerLine);
@@ -169,6 +171,19 @@ class Decoder {
     firstDiffers_ = PairsWithPrefix(o);
     if (firstDiffers_) head.push_back(FirstUnitOfValues(o));
     head_ = Utf8FromText(head);
+    const ValueReader::Compact& compact = reader_.compact();
+    lastMaskLow_ = compact.maskLow;
+    lastMaskHigh_ = compact.maskHigh;
+    // The last value of a line is followed by something else than its comma.
+    if (compact.usable) {
+      const size_t comma = compact.unit - 1;
+      (comma < 8 ? lastMaskLow_ : lastMaskHigh_) &= ~(uint64_t{0xFF} << (8 * (comma % 8)));
+    }
+    if (head_.size() <= 8) {
+      std::memcpy(&headWord_, head_.data(), head_.size());
+      headMask_ = head_.size() == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * head_.size())) - 1;
+    }
+    fastLineBytes_ = FastLineBytes();
     for (const TemplateItem& item : footer_) footerWindow_ += item.literal.size();
     footerWindow_ = std::min(footerWindow_, kWindowBytes / 2);
   }
@@ -231,18 +246,18 @@ class Decoder {
     if (ended_) return false;
     if (pos_ > 0) {
       Discard(pos_);
-      std::memmove(window_.data(), window_.data() + pos_, end_ - pos_);
+      std::memmove(window_, window_ + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
     }
-    while (end_ < window_.size() && !ended_) {
+    while (end_ < kWindowBytes && !ended_) {
       if (pending_.empty()) {
         pending_ = source_.NextBlock();
         if (pending_.empty()) ended_ = true;
         continue;
       }
-      const size_t piece = std::min(pending_.size(), window_.size() - end_);
-      std::memcpy(window_.data() + end_, pending_.data(), piece);
+      const size_t piece = std::min(pending_.size(), kWindowBytes - end_);
+      std::memcpy(window_ + end_, pending_.data(), piece);
       pending_ = pending_.subspan(piece);
       end_ += piece;
     }
@@ -262,7 +277,7 @@ class Decoder {
 
   // Keeps the line and column of what leaves the window.
   void Discard(size_t count) {
-    const uint8_t* data = window_.data();
+    const uint8_t* data = window_;
     linesBefore_ += NewlineCount(data, count);
     size_t lineStart = count;
     while (lineStart > 0 && data[lineStart - 1] != '\n') --lineStart;
@@ -288,7 +303,7 @@ class Decoder {
   }
 
   DecodeMismatch PlaceOf(size_t at) const {
-    const uint8_t* data = window_.data();
+    const uint8_t* data = window_;
     const uint64_t lines = linesBefore_ + NewlineCount(data, at);
     size_t lineStart = at;
     while (lineStart > 0 && data[lineStart - 1] != '\n') --lineStart;
@@ -305,7 +320,7 @@ class Decoder {
   // (with token, only up to the next separator or blank).
   Text FoundAt(size_t at, size_t chars, bool token) const {
     if (at >= end_) return u"the end of the text";
-    const uint8_t* data = window_.data();
+    const uint8_t* data = window_;
     if (data[at] == '\n' || (data[at] == '\r' && at + 1 < end_ && data[at + 1] == '\n')) {
       return u"a line end";
     }
@@ -329,7 +344,7 @@ class Decoder {
     if (literal.size() <= kWholeLiteral) {
       Fill(literal.size());
       if (Available() < literal.size() ||
-          std::memcmp(window_.data() + pos_, literal.data(), literal.size()) != 0) {
+          std::memcmp(window_ + pos_, literal.data(), literal.size()) != 0) {
         Fail(0, Quoted(literal), CharacterCount(AsBytes(literal), literal.size()), false);
       }
       pos_ += literal.size();
@@ -339,7 +354,7 @@ class Decoder {
       const size_t piece = std::min(literal.size() - done, kLiteralPiece);
       Fill(piece);
       const size_t compared = std::min(piece, Available());
-      const uint8_t* here = window_.data() + pos_;
+      const uint8_t* here = window_ + pos_;
       size_t same = 0;
       while (same < compared && here[same] == static_cast<uint8_t>(literal[done + same])) ++same;
       if (same < piece) {
@@ -363,7 +378,7 @@ class Decoder {
       const size_t piece = static_cast<size_t>(std::min<uint64_t>(count - done, kLiteralPiece));
       Fill(piece);
       const size_t compared = std::min(piece, Available());
-      const uint8_t* here = window_.data() + pos_;
+      const uint8_t* here = window_ + pos_;
       size_t same = 0;
       while (same < compared && here[same] == '0') ++same;
       if (same < piece) {
@@ -384,7 +399,7 @@ class Decoder {
   void MatchLineNumber() {
     const std::string number = Utf8Number(static_cast<int32_t>(lineNumber_));
     Fill(number.size() + 12);
-    const uint8_t* here = window_.data() + pos_;
+    const uint8_t* here = window_ + pos_;
     if (Available() >= number.size() && std::memcmp(here, number.data(), number.size()) == 0) {
       pos_ += number.size();
       return;
@@ -420,7 +435,7 @@ class Decoder {
     if (reader.maxLength() < kInWindow) {
       Fill(static_cast<size_t>(reader.maxLength()) + 1);
       size_t length = 0;
-      const int value = reader.Read(window_.data() + pos_, Available(), &length);
+      const int value = reader.Read(window_ + pos_, Available(), &length);
       if (value < 0) Fail(0, reader.Description(), kShownChars, true);
       pos_ += length;
       Emit(static_cast<uint8_t>(value));
@@ -441,7 +456,7 @@ class Decoder {
           Fill(length);
           const int group = Available() < length
                                 ? -1
-                                : ValueReader::ReadGroup(piece.kind, window_.data() + pos_);
+                                : ValueReader::ReadGroup(piece.kind, window_ + pos_);
           if (group < 0 || (value >= 0 && group != value)) {
             Fail(0, reader.Description(), kShownChars, true);
           }
@@ -453,6 +468,64 @@ class Decoder {
     Emit(static_cast<uint8_t>(value));
   }
 
+  // The common shapes of a value, read from a window that holds at least 16 bytes from in. With
+  // comma, the value must be followed by ",". Returns the byte plus its length (with the comma)
+  // times 256, or -1.
+  template <ValuePiece::Kind Group>
+  int ReadCompact(const uint8_t* in, bool comma) const {
+    const ValueReader::Compact& c = reader_.compact();
+    uint64_t low, high;
+    std::memcpy(&low, in, 8);
+    std::memcpy(&high, in + 8, 8);
+    const uint64_t maskLow = comma ? c.maskLow : lastMaskLow_;
+    const uint64_t maskHigh = comma ? c.maskHigh : lastMaskHigh_;
+    if ((((low ^ c.patternLow) & maskLow) | ((high ^ c.patternHigh) & maskHigh)) != 0) return -1;
+    const uint8_t* digits = in + c.groupAt;
+    unsigned value;
+    if constexpr (Group == ValuePiece::Kind::Hex2) {
+      const auto& hex = kHexDigits;
+      const unsigned h = hex[digits[0]], l = hex[digits[1]];
+      if ((h | l) > 15) return -1;
+      value = h * 16 + l;
+    } else if constexpr (Group == ValuePiece::Kind::Binary8) {
+      uint64_t word;
+      std::memcpy(&word, digits, 8);
+      if (((word ^ 0x3030303030303030ULL) & 0xFEFEFEFEFEFEFEFEULL) != 0) return -1;
+      // Gathers the low bit of each byte, the first byte into the top bit.
+      value =
+          static_cast<unsigned>(((word & 0x0101010101010101ULL) * 0x8040201008040201ULL) >> 56);
+    } else {
+      const auto& dec = kDecimalDigits;
+      const unsigned a = dec[digits[0]], b = dec[digits[1]], d = dec[digits[2]];
+      value = a * 100 + b * 10 + d;
+      if ((a > 9) | (b > 9) | (d > 9) | (value > 255)) return -1;
+    }
+    return static_cast<int>(value | ((comma ? c.unit : c.unit - 1) << 8));
+  }
+
+  // A decimal value without zero fill, from a window that holds at least 4 bytes from in; as
+  // ReadCompact. Branch-free but for the answer, as the lengths vary at random: the length is
+  // where the first byte that is no digit stands, and the digits are weighed by it.
+  static int ReadDecimal(const uint8_t* in, bool comma) {
+    struct Weights {
+      unsigned first, second, third;
+    };
+    static constexpr Weights kWeights[4] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+    uint32_t word;
+    std::memcpy(&word, in, 4);
+    const uint32_t x = word ^ 0x30303030u;  // digits become 0 to 9
+    // The top bit of each byte that is above 9.
+    const uint32_t nonDigits = (((x & 0x7F7F7F7Fu) + 0x76767676u) | x) & 0x80808080u;
+    const unsigned length = static_cast<unsigned>(std::countr_zero(nonDigits | 0x80000000u)) / 8;
+    const Weights& w = kWeights[length == 4 ? 0 : length];
+    const unsigned value = (x & 0xFF) * w.first + ((x >> 8) & 0xFF) * w.second +
+                           ((x >> 16) & 0xFF) * w.third;
+    const bool endsThere = ((nonDigits >> (8 * length + 7)) & 1) != 0;
+    const bool ok = (length - 1 < 3) & endsThere & (value <= 255) &
+                    ((length == 1) | ((x & 0xFF) != 0)) & (!comma | (in[length] == ','));
+    return ok ? static_cast<int>(value | ((length + comma) << 8)) : -1;
+  }
+
   // Reads up to count values, each followed by ",", as long as they have the common shape and
   // the window holds them; returns how many. What it leaves is read by Value.
   uint64_t FastValues(uint64_t count) {
@@ -460,19 +533,27 @@ class Decoder {
     if (compact.usable) {
       switch (compact.group) {
         case ValuePiece::Kind::Hex2:
-          return CompactValues<ValuePiece::Kind::Hex2>(count);
+          return RunOf(count, [this](const uint8_t* in) {
+            return ReadCompact<ValuePiece::Kind::Hex2>(in, true);
+          });
         case ValuePiece::Kind::Binary8:
-          return CompactValues<ValuePiece::Kind::Binary8>(count);
+          return RunOf(count, [this](const uint8_t* in) {
+            return ReadCompact<ValuePiece::Kind::Binary8>(in, true);
+          });
         default:
-          return CompactValues<ValuePiece::Kind::Decimal3>(count);
+          return RunOf(count, [this](const uint8_t* in) {
+            return ReadCompact<ValuePiece::Kind::Decimal3>(in, true);
+          });
       }
     }
-    if (reader_.fixedLength() == 0) return DecimalValues(count);
+    if (reader_.fixedLength() == 0) {
+      return RunOf(count, [](const uint8_t* in) { return ReadDecimal(in, true); });
+    }
     return 0;
   }
 
-  // The room for a run: how many values of at most unit bytes each the window and the output
-  // hold, reading 16 bytes at each.
+  // The room for a run: how many values the window and the output hold, reading 16 bytes at
+  // each (a value with its comma takes at most unit bytes).
   uint64_t RunRoom(uint64_t count, size_t unit) {
     if (Available() < kWindowBytes / 4) Fill(kWindowBytes / 2);
     if (outputUsed_ == output_.size()) FlushOutput();
@@ -480,82 +561,24 @@ class Decoder {
     return std::min<uint64_t>({count, inWindow, output_.size() - outputUsed_});
   }
 
-  template <ValuePiece::Kind Group>
-  uint64_t CompactValues(uint64_t count) {
-    const ValueReader::Compact& c = reader_.compact();
-    const auto& hex = HexDigitTable();
-    const auto& dec = DecimalDigitTable();
+  // With a fixed length, the place of each value is known before the one before it is read.
+  template <class ReadOne>
+  uint64_t RunOf(uint64_t count, ReadOne read) {
+    const size_t unit = static_cast<size_t>(reader_.maxLength()) + 1;
+    const size_t fixed = reader_.fixedLength() == 0 ? 0 : unit;
     uint64_t done = 0;
     while (done < count) {
-      const uint64_t room = RunRoom(count - done, c.unit);
+      const uint64_t room = RunRoom(count - done, unit);
       if (room == 0) break;
-      const uint8_t* in = window_.data() + pos_;
-      uint8_t* out = output_.data() + outputUsed_;
-      uint64_t i = 0;
-      for (; i < room; ++i, in += c.unit) {
-        uint64_t low, high;
-        std::memcpy(&low, in, 8);
-        std::memcpy(&high, in + 8, 8);
-        if ((((low ^ c.patternLow) & c.maskLow) | ((high ^ c.patternHigh) & c.maskHigh)) != 0) {
-          break;
-        }
-        const uint8_t* digits = in + c.groupAt;
-        unsigned value;
-        if constexpr (Group == ValuePiece::Kind::Hex2) {
-          const unsigned h = hex[digits[0]], l = hex[digits[1]];
-          if ((h | l) > 15) break;
-          value = h * 16 + l;
-        } else if constexpr (Group == ValuePiece::Kind::Binary8) {
-          uint64_t word;
-          std::memcpy(&word, digits, 8);
-          if (((word ^ 0x3030303030303030ULL) & 0xFEFEFEFEFEFEFEFEULL) != 0) break;
-          // Gathers the low bit of each byte, the first byte into the top bit.
-          value = static_cast<unsigned>(((word & 0x0101010101010101ULL) * 0x8040201008040201ULL) >>
-                                        56);
-        } else {
-          const unsigned a = dec[digits[0]], b = dec[digits[1]], d = dec[digits[2]];
-          value = a * 100 + b * 10 + d;
-          if ((a > 9) | (b > 9) | (d > 9) | (value > 255)) break;
-        }
-        out[i] = static_cast<uint8_t>(value);
-      }
-      pos_ += static_cast<size_t>(i * c.unit);
-      outputUsed_ += static_cast<size_t>(i);
-      done += i;
-      if (i < room) break;
-    }
-    return done;
-  }
-
-  // Decimal values without zero fill: one to three digits, then ",".
-  uint64_t DecimalValues(uint64_t count) {
-    const auto& dec = DecimalDigitTable();
-    uint64_t done = 0;
-    while (done < count) {
-      const uint64_t room = RunRoom(count - done, 4);
-      if (room == 0) break;
-      const uint8_t* in = window_.data() + pos_;
+      const uint8_t* in = window_ + pos_;
       const uint8_t* const first = in;
       uint8_t* out = output_.data() + outputUsed_;
       uint64_t i = 0;
       for (; i < room; ++i) {
-        const unsigned a = dec[in[0]], b = dec[in[1]], d = dec[in[2]];
-        unsigned value;
-        if (a > 9) break;
-        if (b > 9) {
-          if (in[1] != ',') break;
-          value = a;
-          in += 2;
-        } else if (d > 9) {
-          if (in[2] != ',' || a == 0) break;
-          value = a * 10 + b;
-          in += 3;
-        } else {
-          value = a * 100 + b * 10 + d;
-          if (in[3] != ',' || a == 0 || value > 255) break;
-          in += 4;
-        }
+        const int value = read(in);
+        if (value < 0) break;
         out[i] = static_cast<uint8_t>(value);
+        in += fixed != 0 ? fixed : static_cast<size_t>(value >> 8);
       }
       pos_ += static_cast<size_t>(in - first);
       outputUsed_ += static_cast<size_t>(i);
@@ -563,6 +586,175 @@ class Decoder {
       if (i < room) break;
     }
     return done;
+  }
+
+  // A whole line of the common shape that the window holds, read at once; false, leaving
+  // everything as it was, where anything differs from the common case.
+  bool FastLine() {
+    const ValueReader::Compact& compact = reader_.compact();
+    if (!compact.usable) {
+      return LineOf([this](const uint8_t*& in, uint8_t* out) { return DecimalLine(in, out); });
+    }
+    switch (compact.group) {
+      case ValuePiece::Kind::Hex2:
+        return LineOf([this](const uint8_t*& in, uint8_t* out) {
+          return CompactLine<ValuePiece::Kind::Hex2>(in, out);
+        });
+      case ValuePiece::Kind::Binary8:
+        return LineOf([this](const uint8_t*& in, uint8_t* out) {
+          return CompactLine<ValuePiece::Kind::Binary8>(in, out);
+        });
+      default:
+        return LineOf([this](const uint8_t*& in, uint8_t* out) {
+          return CompactLine<ValuePiece::Kind::Decimal3>(in, out);
+        });
+    }
+  }
+
+  // The line's number, prefix, values (read by values, which moves in past them), number after
+  // and line end.
+  template <class Values>
+  bool LineOf(Values values) {
+    const uint8_t* in = window_ + pos_;
+    if (numberFirst_) {
+      char number[12];
+      const size_t length = WriteNumber(number, lineNumber_);
+      if (std::memcmp(in, number, length) != 0) return false;
+      in += length;
+    }
+    if (!HeadAt(in)) return false;
+    in += head_.size();
+    if (output_.size() - outputUsed_ < perLine_) FlushOutput();
+    if (!values(in, output_.data() + outputUsed_)) return false;
+    if (numberAfter_) {
+      char number[12];
+      const size_t length = WriteNumber(number, lineNumber_);
+      if (*in != ';' || std::memcmp(in + 1, number, length) != 0) return false;
+      in += 1 + length;
+    }
+    if (in[0] == '\n') {
+      in += 1;
+    } else if (in[0] == '\r' && in[1] == '\n') {
+      in += 2;
+    } else {
+      return false;
+    }
+    pos_ = static_cast<size_t>(in - window_);
+    outputUsed_ += static_cast<size_t>(perLine_);
+    lineNumber_ += lineStep_;
+    return true;
+  }
+
+  // A line's values of one fixed length: the place of each is known before the one before it
+  // is read, and a bad value only shows in the answer.
+  template <ValuePiece::Kind Group>
+  bool CompactLine(const uint8_t*& in, uint8_t* out) const {
+    const size_t unit = reader_.compact().unit;
+    const auto lastValue = static_cast<size_t>(perLine_ - 1);
+    bool ok = true;
+    for (size_t i = 0; i < lastValue; ++i) {
+      const int value = ReadCompact<Group>(in + i * unit, true);
+      ok &= value >= 0;
+      out[i] = static_cast<uint8_t>(value);
+    }
+    in += lastValue * unit;
+    const int value = ReadCompact<Group>(in, arrayMode_);
+    out[lastValue] = static_cast<uint8_t>(value);
+    in += value >> 8;
+    return ok && value >= 0;
+  }
+
+  // The bit of each of the 64 bytes at in that is no decimal digit.
+  static uint64_t NonDigitMask(const uint8_t* in) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 8; ++k) {
+      uint64_t word;
+      std::memcpy(&word, in + 8 * k, 8);
+      const uint64_t x = word ^ 0x3030303030303030ULL;  // digits become 0 to 9
+      const uint64_t above9 =
+          (((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+      // One bit per byte, byte i to bit i.
+      mask |= (((above9 >> 7) * 0x0102040810204080ULL) >> 56) << (8 * k);
+    }
+    return mask;
+  }
+
+  // What the last, second last and third last digit of a value of 0 to 3 digits weigh.
+  struct Weights {
+    unsigned ones, tens, hundreds;
+  };
+  static constexpr Weights kDigitWeights[4] = {{0, 0, 0}, {1, 0, 0}, {1, 10, 0}, {1, 10, 100}};
+
+  // A line's decimal values without zero fill. Each value ends where a byte that is no digit
+  // stands; those places come from a bit mask, so that reading one value does not wait for the
+  // length of the one before.
+  bool DecimalLine(const uint8_t*& in, uint8_t* out) const {
+    const auto lastValue = static_cast<size_t>(perLine_ - 1);
+    const size_t longest = static_cast<size_t>(perLine_) * 4;
+    size_t start = 0;  // where the value begins, from in
+    size_t i = 0;
+    bool ok = true;
+    for (size_t block = 0; block <= longest; block += 64) {
+      uint64_t mask = NonDigitMask(in + block);
+      while (mask != 0) {
+        const size_t end = block + static_cast<size_t>(std::countr_zero(mask));
+        mask &= mask - 1;
+        const size_t length = end - start;
+        // Every byte between start and end is a digit; the indexes stay within the value.
+        // The three bytes before the end (the window has room before its first byte), weighed
+        // by the number of digits, so that no branch depends on it.
+        uint32_t word;
+        std::memcpy(&word, in + end - 3, 4);
+        const uint32_t x = word ^ 0x30303030u;
+        const Weights& w = kDigitWeights[std::min<size_t>(length, 3)];
+        const unsigned value =
+            ((x >> 16) & 0xFF) * w.ones + ((x >> 8) & 0xFF) * w.tens + (x & 0xFF) * w.hundreds;
+        const bool comma = i < lastValue || arrayMode_;
+        ok &= (length - 1 < 3) & (value <= 255) & ((length == 1) | (in[start] != '0')) &
+              (!comma | (in[end] == ','));
+        out[i] = static_cast<uint8_t>(value);
+        if (i++ == lastValue) {
+          in += end + comma;
+          return ok;
+        }
+        start = end + 1;
+      }
+    }
+    return false;
+  }
+
+  bool HeadAt(const uint8_t* in) const {
+    if (head_.size() > 8 || std::endian::native != std::endian::little) {
+      return std::memcmp(in, head_.data(), head_.size()) == 0;
+    }
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    return ((word ^ headWord_) & headMask_) == 0;
+  }
+
+  // Writes the signed number held in pattern as DecimalText does; returns its length.
+  static size_t WriteNumber(char* out, uint32_t pattern) {
+    const bool negative = (pattern >> 31) != 0;
+    uint32_t magnitude = negative ? 0u - pattern : pattern;
+    char digits[10];
+    size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    size_t length = 0;
+    if (negative) out[length++] = '-';
+    while (count > 0) out[length++] = digits[--count];
+    return length;
+  }
+
+  // The longest line that FastLine reads, with room for its 16-byte reads; 0 where lines are
+  // left to the value runs.
+  size_t FastLineBytes() const {
+    const bool shaped = !firstDiffers_ && (reader_.compact().usable || reader_.fixedLength() == 0);
+    if (!shaped || perLine_ > kOutputBytes) return 0;
+    const uint64_t bytes = 11 + head_.size() + perLine_ * (reader_.maxLength() + 1) + 12 + 2 + 64;
+    return bytes <= kWindowBytes / 8 ? static_cast<size_t>(bytes) : 0;
   }
 
   // --- lines
@@ -594,6 +786,7 @@ class Decoder {
 
   // One line, from its number to its line end. Last: the line holds the text's last byte.
   LineKind Line() {
+    if (fastLineBytes_ != 0 && Fill(fastLineBytes_) && FastLine()) return LineKind::More;
     if (numberFirst_) MatchLineNumber();
     MatchLiteral(head_);
     uint64_t inLine = 0;
@@ -734,7 +927,7 @@ class Decoder {
       return;
     }
     Fill(kLongestName + 1);
-    const uint8_t* here = window_.data() + pos_;
+    const uint8_t* here = window_ + pos_;
     size_t run = 0;
     while (run < Available() && run < kLongestName && IsNameByte(here[run])) ++run;
     if (next != nullptr && next->kind == TemplateItem::Kind::Literal) {
@@ -777,7 +970,7 @@ class Decoder {
 
   void ReadCount(bool last) {
     Fill(24);
-    const uint8_t* here = window_.data() + pos_;
+    const uint8_t* here = window_ + pos_;
     size_t length = here[0] == '-' && Available() > 0 ? 1 : 0;
     int64_t value = 0;
     bool fits = true;
@@ -807,7 +1000,7 @@ class Decoder {
   void MatchCount(bool last) {
     const std::string number = Utf8Number(Count(last));
     Fill(number.size() + 1);
-    const uint8_t* here = window_.data() + pos_;
+    const uint8_t* here = window_ + pos_;
     if (Available() < number.size() || std::memcmp(here, number.data(), number.size()) != 0) {
       Fail(0, CountMeaning(Count(last), last), number.size() + 1, true);
     }
@@ -827,7 +1020,7 @@ class Decoder {
 
   // A byte order mark is skipped unless the text itself begins with one.
   void SkipByteOrderMark() {
-    if (!Fill(3) || std::memcmp(window_.data(), kByteOrderMark, 3) != 0) return;
+    if (!Fill(3) || std::memcmp(window_, kByteOrderMark, 3) != 0) return;
     std::string_view begins = head_;
     if (!header_.empty()) {
       begins = header_.front().kind == TemplateItem::Kind::Literal
@@ -853,6 +1046,9 @@ class Decoder {
   std::string head_;  // the prefix of every line, in UTF-8
   bool firstDiffers_ = false;
   size_t footerWindow_ = kFooterWindow;  // the longest rest of the text tried as the footer
+  uint64_t lastMaskLow_ = 0, lastMaskHigh_ = 0;  // the compact mask without the comma
+  uint64_t headWord_ = 0, headMask_ = 0;         // a prefix of up to 8 bytes as a word
+  size_t fastLineBytes_ = 0;
   uint64_t perLine_ = 1;
   bool arrayMode_ = false;
   bool numberFirst_ = false;
@@ -864,7 +1060,10 @@ class Decoder {
   bool endedInHeader_ = false;  // the footer followed the header's name
   std::vector<CountRead> counts_;
 
-  std::vector<uint8_t> window_;
+  // The window, with room before its first byte for reads that reach back a little.
+  static constexpr size_t kRoomBefore = 16;
+  std::vector<uint8_t> windowStore_;
+  uint8_t* window_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool ended_ = false;

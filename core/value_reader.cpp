@@ -11,20 +11,6 @@ namespace {
 // Zero fills up to this many digits are kept as literal text.
 constexpr uint64_t kLiteralZeros = 64;
 
-constexpr std::array<uint8_t, 256> MakeDigitTable(bool hex) {
-  std::array<uint8_t, 256> table{};
-  for (auto& entry : table) entry = kNotDigit;
-  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<uint8_t>(c - '0');
-  if (hex) {
-    for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<uint8_t>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<uint8_t>(c - 'a' + 10);
-  }
-  return table;
-}
-
-constexpr std::array<uint8_t, 256> kHexDigits = MakeDigitTable(true);
-constexpr std::array<uint8_t, 256> kDecimalDigits = MakeDigitTable(false);
-
 void AddLiteral(std::vector<ValuePiece>& pieces, TextView text) {
   if (text.empty()) return;
   pieces.push_back({ValuePiece::Kind::Literal, Utf8FromText(text), 0});
@@ -50,9 +36,6 @@ Text SelectedTemplate(const ConversionOptions& options) {
 }
 
 }  // namespace
-
-const std::array<uint8_t, 256>& HexDigitTable() { return kHexDigits; }
-const std::array<uint8_t, 256>& DecimalDigitTable() { return kDecimalDigits; }
 
 ValueReader::ValueReader(const ConversionOptions& options) {
   using Kind = ValuePiece::Kind;

@@ -81,7 +81,19 @@ class ValueReader {
 
 // Digit tables: the digit's value, or kNotDigit.
 inline constexpr uint8_t kNotDigit = 0xFF;
-const std::array<uint8_t, 256>& HexDigitTable();
-const std::array<uint8_t, 256>& DecimalDigitTable();
+
+constexpr std::array<uint8_t, 256> MakeDigitTable(bool hex) {
+  std::array<uint8_t, 256> table{};
+  for (auto& entry : table) entry = kNotDigit;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<uint8_t>(c - '0');
+  if (hex) {
+    for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<uint8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<uint8_t>(c - 'a' + 10);
+  }
+  return table;
+}
+
+inline constexpr std::array<uint8_t, 256> kHexDigits = MakeDigitTable(true);
+inline constexpr std::array<uint8_t, 256> kDecimalDigits = MakeDigitTable(false);
 
 }  // namespace vx
