@@ -38,6 +38,7 @@ class InputOnlyFileSystem final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text&, Text*) override { return nullptr; }
   bool ReplaceWith(const Text&, const Text&) override { return false; }
   bool Remove(const Text&) override { return false; }
+  PathKind KindOf(const Text&) override { return PathKind::RegularFile; }
 
  private:
   class MemoryFile final : public File {

@@ -1,5 +1,10 @@
 // The byte-to-text conversion: one number per byte, lines opened by the data prefix, optional
 // line numbers and commas. One engine renders into either sink.
+//
+// The plainest statement of the rules is the reference renderer of the differential test
+// (PlainBuild in include_text_differential_test.cpp), which the engine must match byte for byte.
+// The engine itself is built for speed: include_text_engine.h holds the rules, slot_path.h the
+// fast path, include_text_outputs.h the outputs that the sinks are written through.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +15,7 @@
 
 #include "core/conversion_options.h"
 #include "core/text.h"
+#include "core/utf8.h"
 
 namespace vx {
 
@@ -38,13 +44,13 @@ class TextSink {
   Text& text() { return text_; }
 
  private:
-  friend class IncludeTextWriter;
   Text text_;
 };
 
-// Encodes the include text as UTF-8 (exactly Utf8FromText of the whole UTF-16 text) and hands it
-// to the consumer in chunks of chunkSize bytes; only the last chunk, handed out by Finish, may be
-// shorter. Memory stays constant whatever the length of the text.
+// Encodes the include text as UTF-8 (exactly Utf8Of the whole UTF-16 text: Utf8FromText, or, for
+// options whose texts carry bytes, Utf8FromTextEscaped) and hands it to the consumer in chunks of
+// chunkSize bytes; only the last chunk, handed out by Finish, may be shorter. Memory stays
+// constant whatever the length of the text.
 class Utf8ChunkSink {
  public:
   // Takes one chunk; returns false when it could not be written. After a false, the sink hands
@@ -52,17 +58,21 @@ class Utf8ChunkSink {
   using Consumer = std::function<bool(std::string_view chunk)>;
 
   // A chunkSize of 0 counts as 1. The sink holds one chunk and a few pages of work room.
-  explicit Utf8ChunkSink(Consumer consumer, size_t chunkSize = size_t{1} << 16);
+  explicit Utf8ChunkSink(Consumer consumer, size_t chunkSize = size_t{1} << 16,
+                         CarriedBytes carried = CarriedBytes::Replaced);
 
   // Hands out what is still buffered, if anything (an empty text hands out no chunk at all).
   // Returns false when any hand-out failed.
   bool Finish();
   bool failed() const { return failed_; }
+  CarriedBytes carried() const { return carried_; }
 
  private:
-  friend class IncludeTextWriter;
+  // The engine writes into buffer_ directly, through this output.
+  friend class Utf8Output;
   Consumer consumer_;
   size_t chunkSize_;
+  CarriedBytes carried_;
   std::string buffer_;
   bool failed_ = false;
 };

@@ -69,6 +69,14 @@ class File {
   virtual bool Close() = 0;
 };
 
+// What a path names, for a program that must not replace a device or a pipe by a file.
+enum class PathKind {
+  Missing,      // nothing there, or it cannot be examined
+  RegularFile,  // a file (also through a symbolic link)
+  Folder,
+  Other,  // a device, a pipe, a socket: written in place, never replaced
+};
+
 // A move-only owner of an open file; empty when an open failed.
 using FileHandle = std::unique_ptr<File>;
 
@@ -89,6 +97,10 @@ class FileSystem {
 
   // Removes the file; false when it could not be removed.
   virtual bool Remove(const Text& path) = 0;
+
+  // What path names now, following symbolic links. Never fails: a path that cannot be examined
+  // is Missing.
+  virtual PathKind KindOf(const Text& path) = 0;
 };
 
 // Replaces the whole content of path with bytes so that the file holds either its old bytes or

@@ -7,6 +7,8 @@ packages=(
   xxd time
   # The real toolchains that take vxt's styles back to bytes.
   gcc binutils rustc fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
+  # Packaging and the build systems that use vxt.
+  make dpkg-dev lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

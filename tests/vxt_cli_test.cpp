@@ -209,6 +209,62 @@ TEST_F(VxtCliTest, ASettingsFileNamedButMissingStopsTheRun) {
   EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
 }
 
+TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
+  // Pipes report a size of 0; the settings must still be read whole.
+  Put("in.bin", std::string(kThree, 3));
+  const char* scripts[] = {
+      "printf '[user]\\nnbase = 1\\nbpl = 3\\n' | \"$VXT\" --settings /dev/stdin in.bin",
+      "bash -c '\"$0\" -s <(printf \"[user]\\nnbase = 1\\nbpl = 3\\n\") in.bin' \"$VXT\"",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    fs::remove(work_ / "in.inc");
+    const Result r = Shell(script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  }
+}
+
+TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
+  // File names on POSIX are bytes; \xE9 alone is not UTF-8.
+  Put("lat\xE9n.bin", std::string(kThree, 3));
+  Put("dir\xE9/x.bin", std::string(kThree, 3));
+  Put("set\xE9.ini", "[user]\nnbase = 2\n");
+  struct Case {
+    const char* script;
+    const char* output;  // the file it writes
+    const char* text;
+  };
+  const Case cases[] = {
+      {"\"$VXT\" --no-settings -b hex 'lat\xE9n.bin'", "lat\xE9n.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex -o 'out\xE9.inc' 'lat\xE9n.bin'", "out\xE9.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex 'dir\xE9/x.bin'", "dir\xE9/x.inc", "00,7F,FF"},
+      {"cd 'dir\xE9' && \"$VXT\" --no-settings -b dec x.bin", "dir\xE9/x.inc", "0,127,255"},
+      {"\"$VXT\" -s 'set\xE9.ini' -o s.inc 'lat\xE9n.bin'", "s.inc", "00,7F,FF"},
+      // Directive and template bytes go into the text as they were given, UTF-8 or not.
+      {"\"$VXT\" --no-settings -b hex -p '\xE9 d\xC3\xA9 ' -x '\xFF%s' -o p.inc 'lat\xE9n.bin'",
+       "p.inc",
+       "\xE9 d\xC3\xA9 \xFF"
+       "00,\xFF"
+       "7F,\xFF"
+       "FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result r = Shell(c.script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get(c.output), c.text);
+  }
+  EXPECT_FALSE(Exists("out\xEF\xBF\xBD.inc"));
+  EXPECT_FALSE(Exists("lat\xEF\xBF\xBDn.inc"));
+  // A message shows each such byte escaped, so that it stays readable text.
+  const Result r = Vxt("--no-settings 'no\xE9.bin'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no\\xE9.bin"), std::string::npos) << r.err;
+}
+
 TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
@@ -287,6 +343,8 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "in.bin --step",
       "-o out.inc in.bin in.bin",
       "--hex-format '$%s|0x%s' in.bin",
+      "--depfile in.d -o - in.bin",
+      "--depfile in.d 'in;1.bin'",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -302,6 +360,39 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
   }
 }
 
+TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
+  Put("a.bin", "\x01");
+  Put("sub dir/b.bin", "\x02");
+  Put("my vxt.ini", "[user]\r\nnbase = 2\r\n");
+  Result r = Vxt("--depfile deps.d --settings 'my vxt.ini' a.bin 'sub dir/b.bin'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"),
+            "a.inc: a.bin my\\ vxt.ini\n"
+            "sub\\ dir/b.inc: sub\\ dir/b.bin my\\ vxt.ini\n"
+            "my\\ vxt.ini:\n");
+  EXPECT_EQ(Get("sub dir/b.inc"), "02");
+
+  // vxt.ini counts when it is there; standard input is no file to name.
+  Put("vxt.ini", "[user]\r\n");
+  r = Vxt("--depfile deps.d -o 'out$.inc' -", "\x03");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"), "out$$.inc: vxt.ini\nvxt.ini:\n");
+  r = Vxt("--no-settings --depfile deps.d -o out.inc a.bin");
+  EXPECT_EQ(Get("deps.d"), "out.inc: a.bin\n");
+}
+
+TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
+  Put("a.bin", "\x01");
+  Put("deps.d", "old");
+  Result r = Vxt("--no-settings --depfile deps.d a.bin missing.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Get("deps.d"), "old");
+  fs::create_directory(work_ / "folder.d");
+  r = Vxt("--no-settings --depfile folder.d a.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write folder.d\n");
+}
+
 TEST_F(VxtCliTest, HelpAndVersion) {
   Result r = Vxt("--version");
   EXPECT_EQ(r.exitCode, 0);
@@ -311,7 +402,7 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
   for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
                            "--decimal-width", "--line-numbers", "--start", "--step", "--array",
-                           "--no-array", "--settings", "--no-settings", "-o", "--version"}) {
+                           "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
 }

@@ -1,5 +1,6 @@
 #include "app/vxt/vxt_convert.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -51,8 +52,9 @@ struct StreamResult {
   bool writeFailed = false;
 };
 
-StreamResult Stream(ReadFunction read, const WriteFunction& write,
-                    const ConversionOptions& options) {
+// carried: how the options' texts give back the bytes of arguments that were not UTF-8.
+StreamResult Stream(ReadFunction read, const WriteFunction& write, const ConversionOptions& options,
+                    CarriedBytes carried) {
   StreamResult result;
   BlockReader reader(std::move(read), result.writeFailed);
   Utf8ChunkSink sink(
@@ -61,7 +63,7 @@ StreamResult Stream(ReadFunction read, const WriteFunction& write,
         result.writeFailed = true;
         return false;
       },
-      kVxtChunkSize);
+      kVxtChunkSize, carried);
   BuildIncludeText(reader, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   result.readFailed = reader.failed();
@@ -84,7 +86,7 @@ class Conversion {
   bool Run() {
     if (!OpenInput()) return CannotRead();
     if (output_ == kStandardStream) return ToStandardOutput();
-    switch (system_.kindOf(output_)) {
+    switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
         return CannotWrite();
       case PathKind::Other:
@@ -111,6 +113,11 @@ class Conversion {
     return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
   }
 
+  // Texts from a command line of bytes give those bytes back in the output.
+  CarriedBytes Carried() const {
+    return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
+  }
+
   void CloseInput() {
     if (inputFile_) inputFile_->Close();
     inputFile_.reset();
@@ -120,7 +127,7 @@ class Conversion {
     Console& console = system_.console;
     const StreamResult result = Stream(
         Reader(), [&console](std::string_view chunk) { return console.WriteOutput(chunk); },
-        options_);
+        options_, Carried());
     CloseInput();
     return Outcome(result, /*closed=*/true);
   }
@@ -128,7 +135,7 @@ class Conversion {
   bool InPlace() {
     FileHandle out = system_.files.Open(output_, kWriteInPlace);
     if (!out) return CannotWrite();
-    const StreamResult result = Stream(Reader(), WriterOf(*out), options_);
+    const StreamResult result = Stream(Reader(), WriterOf(*out), options_, Carried());
     CloseInput();
     return Outcome(result, out->Close());
   }
@@ -138,7 +145,7 @@ class Conversion {
     Text tempPath;
     FileHandle temp = system_.files.CreateTemporaryBeside(output_, &tempPath);
     if (!temp) return CannotWrite();
-    const StreamResult result = Stream(Reader(), WriterOf(*temp), options_);
+    const StreamResult result = Stream(Reader(), WriterOf(*temp), options_, Carried());
     // The input is closed before the output is replaced: an input named like its output is
     // read whole by then.
     CloseInput();

@@ -20,7 +20,7 @@ constexpr int kTemporaryAttempts = 100;
 
 // The path as the system takes it, or nullopt for a path that names no file.
 std::optional<std::string> NativePath(const Text& path) {
-  std::string native = Utf8FromText(path);
+  std::string native = Utf8FromTextEscaped(path);
   if (native.empty() || native.find('\0') != std::string::npos) return std::nullopt;
   return native;
 }
@@ -181,7 +181,7 @@ FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
       return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     });
     if (descriptor >= 0) {
-      if (tempPath != nullptr) *tempPath = TextFromUtf8(candidate);
+      if (tempPath != nullptr) *tempPath = TextFromUtf8Escaped(candidate);
       return std::make_unique<PosixFile>(descriptor);
     }
     if (errno != EEXIST) return nullptr;
@@ -210,6 +210,14 @@ bool PosixFileSystem::ReplaceWith(const Text& from, const Text& to) {
 bool PosixFileSystem::Remove(const Text& path) {
   const std::optional<std::string> native = NativePath(path);
   return native && ::unlink(native->c_str()) == 0;
+}
+
+PathKind PosixFileSystem::KindOf(const Text& path) {
+  struct stat info {};
+  if (::stat(Utf8FromTextEscaped(path).c_str(), &info) != 0) return PathKind::Missing;
+  if (S_ISREG(info.st_mode)) return PathKind::RegularFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
 }
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 // The file seam over POSIX files: open(2), read(2), write(2), ftruncate(2), rename(2). Paths are
-// the UTF-8 form of the texts.
+// the UTF-8 form of the texts, a carried byte (U+DC80..U+DCFF, see TextFromUtf8Escaped) giving
+// back its byte, so that every name a POSIX file can have round-trips.
 #pragma once
 
 #include "platform/file_system.h"
@@ -30,6 +31,8 @@ class PosixFileSystem final : public FileSystem {
   bool ReplaceWith(const Text& from, const Text& to) override;
   // unlink(2); false when that fails.
   bool Remove(const Text& path) override;
+  // stat(2): a regular file, a folder, anything else (a device, a pipe, a socket) Other.
+  PathKind KindOf(const Text& path) override;
 };
 
 }  // namespace vx

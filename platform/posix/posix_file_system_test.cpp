@@ -56,6 +56,17 @@ class PosixFileSystemTest : public testing::Test {
   PosixFileSystem files_;
 };
 
+TEST_F(PosixFileSystemTest, KindsOfPaths) {
+  Put("f", "x");
+  std::filesystem::create_directory(folder_ / "sub");
+  std::filesystem::create_symlink(folder_ / "f", folder_ / "link");
+  EXPECT_EQ(files_.KindOf(PathOf("f")), PathKind::RegularFile);
+  EXPECT_EQ(files_.KindOf(PathOf("link")), PathKind::RegularFile) << "links are followed";
+  EXPECT_EQ(files_.KindOf(PathOf("sub")), PathKind::Folder);
+  EXPECT_EQ(files_.KindOf(PathOf("missing")), PathKind::Missing);
+  EXPECT_EQ(files_.KindOf(u"/dev/null"), PathKind::Other);
+}
+
 TEST_F(PosixFileSystemTest, OpensByDisposition) {
   EXPECT_EQ(files_.Open(PathOf("missing"), kReadShared), nullptr);
   EXPECT_EQ(files_.Open(PathOf("missing"), kTruncateShared), nullptr);

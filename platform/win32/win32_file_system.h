@@ -26,6 +26,11 @@ class Win32FileSystem final : public FileSystem {
 
   // DeleteFileW.
   bool Remove(const Text& path) override;
+
+  // A handle opened without access rights (with backup semantics, so that a folder opens too):
+  // a disk file is a Folder or a RegularFile by its attributes, anything else (a device, a pipe)
+  // Other.
+  PathKind KindOf(const Text& path) override;
 };
 
 }  // namespace vx

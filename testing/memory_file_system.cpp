@@ -1,4 +1,4 @@
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <algorithm>
 #include <cstring>
@@ -246,6 +246,11 @@ bool MemoryFileSystem::Remove(const Text& path) {
   return ok;
 }
 
+PathKind MemoryFileSystem::KindOf(const Text& path) {
+  if (const Node* node = Find(path)) return node->device ? PathKind::Other : PathKind::RegularFile;
+  return FolderExists(path) ? PathKind::Folder : PathKind::Missing;
+}
+
 void MemoryFileSystem::AddFolder(const Text& path) {
   Text folder = path;
   while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
@@ -270,6 +275,8 @@ void MemoryFileSystem::SetReadOnly(const Text& path, bool readOnly) {
 }
 
 void MemoryFileSystem::SetHidden(const Text& path, bool hidden) { Existing(path).hidden = hidden; }
+
+void MemoryFileSystem::SetDevice(const Text& path) { Existing(path).device = true; }
 
 void MemoryFileSystem::HoldElsewhere(const Text& path, FileAccess access, bool othersMayRead,
                                      bool othersMayWrite) {
