@@ -66,8 +66,8 @@ ValueReader::ValueReader(const ConversionOptions& options) {
           pieces_.push_back({Kind::Literal, std::string(zeros, '0'), 0});
         }
         AddGroup(pieces_, Kind::Decimal3);
-        description_ = width <= 12 ? u"a value " + Quoted(PadLeft(u"0", width, u"0")) + u" to " +
-                                         Quoted(PadLeft(u"255", width, u"0"))
+        description_ = width <= 12 ? u"a value " + Quoted(FillLeftOrCut(u"0", width, u"0")) + u" to " +
+                                         Quoted(FillLeftOrCut(u"255", width, u"0"))
                                    : u"a value of " + DecimalText(width) + u" digits, 0 to 255";
       }
       break;
