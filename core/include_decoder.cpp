@@ -94,12 +94,13 @@ struct TemplateItem {
 };
 
 // The items of a template; a known name is folded into the literal text around it.
-std::vector<TemplateItem> TemplateItems(TextView text, const std::optional<Text>& name) {
+std::vector<TemplateItem> TemplateItems(TextView text, const std::optional<Text>& name,
+                                        CarriedBytes carried) {
   using Kind = TemplateItem::Kind;
   std::vector<TemplateItem> items;
   Text literal;
   auto add = [&](Kind kind) {
-    if (!literal.empty()) items.push_back({Kind::Literal, Utf8FromText(literal)});
+    if (!literal.empty()) items.push_back({Kind::Literal, Utf8Of(literal, carried)});
     literal.clear();
     items.push_back({kind, {}});
   };
@@ -129,7 +130,7 @@ std::vector<TemplateItem> TemplateItems(TextView text, const std::optional<Text>
       ++at;
     }
   }
-  if (!literal.empty()) items.push_back({Kind::Literal, Utf8FromText(literal)});
+  if (!literal.empty()) items.push_back({Kind::Literal, Utf8Of(literal, carried)});
   return items;
 }
 
@@ -153,10 +154,10 @@ class Decoder {
   Decoder(ByteSource& source, const DecodeLayout& layout, const ByteConsumer& out)
       : source_(source),
         out_(out),
-        reader_(layout.options),
-        firstReader_(FirstValueOptions(layout.options)),
-        header_(TemplateItems(layout.header, layout.name)),
-        footer_(TemplateItems(layout.footer, layout.name)),
+        reader_(layout.options, layout.carried),
+        firstReader_(FirstValueOptions(layout.options), layout.carried),
+        header_(TemplateItems(layout.header, layout.name, layout.carried)),
+        footer_(TemplateItems(layout.footer, layout.name, layout.carried)),
         windowStore_(kRoomBefore + kWindowBytes),
         window_(windowStore_.data() + kRoomBefore),
         output_(kOutputBytes) {
@@ -170,7 +171,7 @@ class Decoder {
     Text head = o.dataPrefix;
     firstDiffers_ = PairsWithPrefix(o);
     if (firstDiffers_) head.push_back(FirstUnitOfValues(o));
-    head_ = Utf8FromText(head);
+    head_ = Utf8Of(head, layout.carried);
     const ValueReader::Compact& compact = reader_.compact();
     lastMaskLow_ = compact.maskLow;
     lastMaskHigh_ = compact.maskHigh;
@@ -1120,8 +1121,10 @@ ByteSet FirstBytesAfterHeader(const DecodeLayout& layout, const std::vector<Temp
   if (o.lineNumberMode == LineNumberMode::NumberFirst) {
     return set | BytesOf(Utf8Number(o.lineStart).substr(0, 1));
   }
-  if (!o.dataPrefix.empty()) return set | BytesOf(Utf8FromText(o.dataPrefix).substr(0, 1));
-  const ValueReader reader(o);
+  if (!o.dataPrefix.empty()) {
+    return set | BytesOf(Utf8Of(o.dataPrefix, layout.carried).substr(0, 1));
+  }
+  const ValueReader reader(o, layout.carried);
   if (reader.pieces().empty()) return set;
   const ValuePiece& first = reader.pieces().front();
   switch (first.kind) {
@@ -1137,8 +1140,8 @@ ByteSet FirstBytesAfterHeader(const DecodeLayout& layout, const std::vector<Temp
 // Why the reader cannot tell where a number or a name read from the templates ends.
 Text TemplateRefusal(const DecodeLayout& layout) {
   using Kind = TemplateItem::Kind;
-  const std::vector<TemplateItem> header = TemplateItems(layout.header, layout.name);
-  const std::vector<TemplateItem> footer = TemplateItems(layout.footer, layout.name);
+  const std::vector<TemplateItem> header = TemplateItems(layout.header, layout.name, layout.carried);
+  const std::vector<TemplateItem> footer = TemplateItems(layout.footer, layout.name, layout.carried);
   const ByteSet afterHeader = FirstBytesAfterHeader(layout, &footer);
   for (size_t i = 0; i < header.size(); ++i) {
     if (header[i].kind != Kind::Size && header[i].kind != Kind::Last) continue;

@@ -10,6 +10,7 @@
 #include "core/conversion_options.h"
 #include "core/include_text.h"
 #include "core/text.h"
+#include "core/utf8.h"
 
 namespace vx {
 
@@ -23,6 +24,9 @@ struct DecodeLayout {
   // The declaration's name in the templates; none: the name that the text holds there (letters,
   // digits and "_"), the same at every place.
   std::optional<Text> name;
+  // How the texts give back the bytes of arguments that were not UTF-8, as the conversion wrote
+  // them.
+  CarriedBytes carried = CarriedBytes::Replaced;
 };
 
 // Why the text written under the layout does not determine the bytes (a one-line reason), or

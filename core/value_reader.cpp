@@ -11,9 +11,9 @@ namespace {
 // Zero fills up to this many digits are kept as literal text.
 constexpr uint64_t kLiteralZeros = 64;
 
-void AddLiteral(std::vector<ValuePiece>& pieces, TextView text) {
+void AddLiteral(std::vector<ValuePiece>& pieces, TextView text, CarriedBytes carried) {
   if (text.empty()) return;
-  pieces.push_back({ValuePiece::Kind::Literal, Utf8FromText(text), 0});
+  pieces.push_back({ValuePiece::Kind::Literal, Utf8Of(text, carried), 0});
 }
 
 void AddGroup(std::vector<ValuePiece>& pieces, ValuePiece::Kind kind) {
@@ -37,11 +37,11 @@ Text SelectedTemplate(const ConversionOptions& options) {
 
 }  // namespace
 
-ValueReader::ValueReader(const ConversionOptions& options) {
+ValueReader::ValueReader(const ConversionOptions& options, CarriedBytes carried) {
   using Kind = ValuePiece::Kind;
   switch (options.numberBase) {
     case NumberBase::Binary:
-      AddLiteral(pieces_, options.binaryPrefix);
+      AddLiteral(pieces_, options.binaryPrefix, carried);
       AddGroup(pieces_, Kind::Binary8);
       description_ = u"a value " + Quoted(options.binaryPrefix + u"00000000") + u" to " +
                      Quoted(options.binaryPrefix + u"11111111");
@@ -89,11 +89,11 @@ ValueReader::ValueReader(const ConversionOptions& options) {
       // Cut where ReplaceAll replaces: left to right, never overlapping.
       size_t from = 0;
       for (size_t at = chosen.find(u"%s"); at != Text::npos; at = chosen.find(u"%s", from)) {
-        AddLiteral(pieces_, TextView(chosen).substr(from, at - from));
+        AddLiteral(pieces_, TextView(chosen).substr(from, at - from), carried);
         AddGroup(pieces_, Kind::Hex2);
         from = at + 2;
       }
-      AddLiteral(pieces_, TextView(chosen).substr(from));
+      AddLiteral(pieces_, TextView(chosen).substr(from), carried);
       description_ = u"a value " + Quoted(ReplaceAll(chosen, u"%s", u"00")) + u" to " +
                      Quoted(ReplaceAll(chosen, u"%s", options.lowercaseHex ? u"ff" : u"FF"));
       break;

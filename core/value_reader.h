@@ -10,6 +10,7 @@
 
 #include "core/conversion_options.h"
 #include "core/text.h"
+#include "core/utf8.h"
 
 namespace vx {
 
@@ -31,7 +32,9 @@ struct ValuePiece {
 // The shape of the values under one set of options.
 class ValueReader {
  public:
-  explicit ValueReader(const ConversionOptions& options);
+  // carried: how the options' texts give back bytes of arguments that were not UTF-8.
+  explicit ValueReader(const ConversionOptions& options,
+                       CarriedBytes carried = CarriedBytes::Replaced);
 
   // Why two bytes are written as the same text under the options (so that the text cannot tell
   // them apart), or the empty text when every byte has a value of its own.

@@ -7,6 +7,7 @@
 
 #include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
+#include "app/vxt/vxt_decode.h"
 #include "app/vxt/vxt_options.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
@@ -100,13 +101,54 @@ bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) 
   return false;
 }
 
+// --decode: the refusal of options under which the text does not determine the bytes comes
+// before anything is read.
+int RunDecode(VxtSystem& system, const VxtArguments& arguments, const ConversionOptions& options) {
+  DecodeLayout layout;
+  layout.options = options;
+  layout.carried = system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored
+                                                        : CarriedBytes::Replaced;
+  const Text refusal = DecodeRefusal(layout);
+  if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
+  const Text& input = arguments.inputs.front();
+  std::optional<Text> output = arguments.outputPath;
+  if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
+  if (!output) {
+    return UsageError(system, u"'" + input +
+                                  u"' does not end in '.inc': name the output with -o");
+  }
+  return DecodeOne(system, input, *output, layout) ? kExitSuccess : kExitFileFailed;
+}
+
+// --check: the include file is compared with the conversion of its input; nothing is written.
+int RunCheck(VxtSystem& system, const VxtArguments& arguments, const ConversionOptions& options) {
+  const Text& input = arguments.inputs.front();
+  const Text include =
+      arguments.inputs.size() > 1 ? arguments.inputs[1] : OutputOf(system, arguments, input);
+  if (include == kStandardStream) {
+    return UsageError(system, u"name the include file to compare standard input's text with");
+  }
+  const CheckOutcome outcome = CheckOne(system, input, include, [&](VxtSystem& checking) {
+    return ConvertOne(checking, input, kStandardStream, options);
+  });
+  return outcome == CheckOutcome::Same ? kExitSuccess : kExitFileFailed;
+}
+
 }  // namespace
 
 Text VxtHelpText() {
   return uR"(Usage: vxt [OPTIONS] FILE...
+       vxt --decode [OPTIONS] FILE.inc [-o OUT]
+       vxt --check [OPTIONS] INPUT [INCLUDE]
 Converts each FILE into include text: one number per byte, a fixed number per line, each line
 opened by a data directive. FILE "-" is standard input. By default the text of FILE goes beside
 it, named after it with ".inc" (standard input goes to standard output).
+  -d, --decode                 read include text written under the options back into its
+                               bytes (by default into FILE without ".inc"); options under
+                               which the text does not tell the bytes apart are refused
+      --check                  exit 0 when INCLUDE (by default INPUT's output name) holds
+                               exactly what converting INPUT gives now, else 1 with the
+                               first line that differs; writes nothing
 
 Options override the settings file, which overrides the built-in defaults:
   -b, --base bin|dec|hex       how each byte is written
@@ -131,7 +173,8 @@ Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits.
 The settings file "vxt.ini" in the current directory is used when it exists; it is never changed.
 
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
-converted), 2 the command line is unusable.
+converted), a text to decode does not match the options (nothing is written), or a checked file
+differs; 2 the command line is unusable.
 )";
 }
 
@@ -158,6 +201,9 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     system.console.WriteErrorLine(ConsoleMessage(ZeroBytesPerLineMessage()));
     return kExitFileFailed;
   }
+
+  if (arguments.mode == VxtMode::Decode) return RunDecode(system, arguments, options);
+  if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, options);
 
   // The dependency file's names are checked before anything is written.
   std::optional<std::string> depfileText;
