@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/units.h"
 #include "core/utf8.h"
 #include "core/value_reader.h"
 
@@ -733,20 +734,9 @@ class Decoder {
     return ((word ^ headWord_) & headMask_) == 0;
   }
 
-  // Writes the signed number held in pattern as DecimalText does; returns its length.
+  // The line number as DecimalText writes it; returns its length.
   static size_t WriteNumber(char* out, uint32_t pattern) {
-    const bool negative = (pattern >> 31) != 0;
-    uint32_t magnitude = negative ? 0u - pattern : pattern;
-    char digits[10];
-    size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    size_t length = 0;
-    if (negative) out[length++] = '-';
-    while (count > 0) out[length++] = digits[--count];
-    return length;
+    return static_cast<size_t>(WriteLineNumber(out, pattern) - out);
   }
 
   // The longest line that FastLine reads, with room for its 16-byte reads; 0 where lines are

@@ -15,7 +15,6 @@ namespace vx {
 namespace {
 
 constexpr char16_t kStandardInputName[] = u"standard input";
-constexpr char16_t kStandardOutputName[] = u"standard output";
 constexpr TextView kIncludeEnding = u".inc";
 
 // The characters of a line shown when a check finds a difference.
@@ -129,16 +128,8 @@ class Decoding {
     return ok ? CannotWrite() : false;
   }
 
-  bool CannotRead() {
-    system_.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(NameOfInput(input_))));
-    return false;
-  }
-
-  bool CannotWrite() {
-    const Text name = output_ == kStandardStream ? Text(kStandardOutputName) : output_;
-    system_.console.WriteErrorLine(ConsoleMessage(u"cannot write " + name));
-    return false;
-  }
+  bool CannotRead() { return ReportCannotRead(system_, input_); }
+  bool CannotWrite() { return ReportCannotWrite(system_, output_); }
 
   VxtSystem& system_;
   const Text& input_;
