@@ -766,6 +766,7 @@ class Decoder {
       LineKind kind;
       try {
         kind = Line();
+        ++linesRead_;
       } catch (const MismatchFound& lineMiss) {
         if (triedFooter && footerMiss.offset > lineMiss.offset) throw footerMiss;
         throw;
@@ -858,7 +859,21 @@ class Decoder {
 
   // True when the rest of the text (all in the window) is the footer; else *miss tells where
   // it differs and nothing is taken.
+  // Before any line, a header that leaves text on its last line is ended first.
   bool TryFooter(MismatchFound* miss) {
+    if (TryFooterHere(miss)) return true;
+    const size_t lineEnd = LineEndHere();
+    if (linesRead_ > 0 || lineEnd == 0) return false;
+    const size_t start = pos_;
+    pos_ += lineEnd;
+    MismatchFound afterLineEnd{};
+    if (TryFooterHere(&afterLineEnd)) return true;
+    pos_ = start;
+    if (afterLineEnd.offset > miss->offset) *miss = afterLineEnd;
+    return false;
+  }
+
+  bool TryFooterHere(MismatchFound* miss) {
     const size_t start = pos_;
     const std::optional<std::string> name = name_;
     const size_t counts = counts_.size();
@@ -1049,6 +1064,7 @@ class Decoder {
 
   std::optional<std::string> name_;
   bool endedInHeader_ = false;  // the footer followed the header's name
+  uint64_t linesRead_ = 0;
   std::vector<CountRead> counts_;
 
   // The window, with room before its first byte for reads that reach back a little.

@@ -103,10 +103,11 @@ std::string Convert(const std::vector<uint8_t>& input, const DecodeLayout& layou
   const TemplateValues values{*layout.name, input.size()};
   std::string text = Utf8FromText(ExpandTemplate(layout.header, values, o.lineEnd));
   text += Utf8FromText(BuildIncludeText(input, o));
+  // The footer starts on a line of its own.
   const auto perLine = static_cast<size_t>(std::max(o.bytesPerLine, 1));
-  if (!layout.footer.empty() && input.size() % perLine != 0) {
-    text += o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
-  }
+  const bool atLineStart = input.empty() ? text.empty() || text.back() == '\n'
+                                         : input.size() % perLine == 0;
+  if (!layout.footer.empty() && !atLineStart) text += o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
   text += Utf8FromText(ExpandTemplate(layout.footer, values, o.lineEnd));
   return text;
 }

@@ -1,6 +1,7 @@
 #include "app/vxt/vxt_convert.h"
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -9,6 +10,9 @@
 #include "app/vxt/vxt_arguments.h"
 #include "core/convert_file.h"
 #include "core/include_text.h"
+#include "core/slice_source.h"
+#include "core/style.h"
+#include "core/utf8.h"
 
 namespace vx {
 namespace {
@@ -52,11 +56,56 @@ struct StreamResult {
   bool writeFailed = false;
 };
 
+// Hands the whole of a source's bytes out of memory: standard input read whole, for a header
+// that needs the slice's size before the first value.
+class SpooledSource final : public ByteSource {
+ public:
+  // False when the source's bytes do not fit in memory.
+  bool Fill(ByteSource& source) {
+    try {
+      for (auto block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
+        bytes_.insert(bytes_.end(), block.begin(), block.end());
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  uint64_t size() const { return bytes_.size(); }
+  std::span<const uint8_t> NextBlock() override {
+    if (handed_) return {};
+    handed_ = true;
+    return bytes_;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool handed_ = false;
+};
+
+// Whether a text of count values, count % perLine of them on an unfinished last line, ends
+// where a line begins.
+bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
+  if (count == 0) return header.empty() || header.back() == u'\n';
+  const uint64_t perLine =
+      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
+  return count % perLine == 0;
+}
+
+// The header, the values of the slice and the footer, written through write. sizeKnown is the
+// slice's size when the input's size is known, which the slice must then deliver in full.
 // carried: how the options' texts give back the bytes of arguments that were not UTF-8.
-StreamResult Stream(ReadFunction read, const WriteFunction& write, const ConversionOptions& options,
-                    CarriedBytes carried) {
-  StreamResult result;
-  BlockReader reader(std::move(read), result.writeFailed);
+void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
+            const TextAround& around, std::optional<uint64_t> sizeKnown, CarriedBytes carried,
+            StreamResult& result) {
+  auto put = [&](const Text& text) {
+    if (!text.empty() && !result.writeFailed && !write(Utf8Of(text, carried))) {
+      result.writeFailed = true;
+    }
+  };
+  const Text header =
+      ExpandTemplate(around.header, {around.name, sizeKnown.value_or(0)}, options.lineEnd);
+  put(header);
   Utf8ChunkSink sink(
       [&](std::string_view chunk) {
         if (write(chunk)) return true;
@@ -64,10 +113,18 @@ StreamResult Stream(ReadFunction read, const WriteFunction& write, const Convers
         return false;
       },
       kVxtChunkSize, carried);
-  BuildIncludeText(reader, options, sink);
+  SliceSource slice(input, {0, sizeKnown});
+  if (!result.writeFailed) BuildIncludeText(slice, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
-  result.readFailed = reader.failed();
-  return result;
+  const uint64_t count = slice.handedOut();
+  // A file that shrank while it was read would leave the header's size wrong.
+  if (sizeKnown && count != *sizeKnown && !result.writeFailed) result.readFailed = true;
+  if (!around.footer.empty()) {
+    if (!EndsAtLineStart(header, count, options)) {
+      put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
+    }
+    put(ExpandTemplate(around.footer, {around.name, count}, options.lineEnd));
+  }
 }
 
 WriteFunction WriterOf(File& file) {
@@ -80,8 +137,8 @@ WriteFunction WriterOf(File& file) {
 class Conversion {
  public:
   Conversion(VxtSystem& system, const Text& input, const Text& output,
-             const ConversionOptions& options)
-      : system_(system), input_(input), output_(output), options_(options) {}
+             const ConversionOptions& options, const TextAround& around)
+      : system_(system), input_(input), output_(output), options_(options), around_(around) {}
 
   bool Run() {
     if (!OpenInput()) return CannotRead();
@@ -118,6 +175,35 @@ class Conversion {
     return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
   }
 
+  // Reads the slice of the input and writes the text through write.
+  StreamResult StreamTo(const WriteFunction& write) {
+    StreamResult result;
+    BlockReader reader(Reader(), result.writeFailed);
+    const std::optional<uint64_t> inputSize =
+        inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
+    const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
+    if (!bounds) {
+      result.readFailed = true;
+      return result;
+    }
+    SliceSource slice(reader, *bounds);
+    const bool needsSize = UsesSize(around_.header);
+    if (!needsSize || inputSize) {
+      const std::optional<uint64_t> size =
+          needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
+      Stream(slice, write, options_, around_, size, Carried(), result);
+    } else {
+      SpooledSource spool;
+      if (!spool.Fill(slice) || reader.failed()) {
+        result.readFailed = true;
+        return result;
+      }
+      Stream(spool, write, options_, around_, spool.size(), Carried(), result);
+    }
+    if (reader.failed()) result.readFailed = true;
+    return result;
+  }
+
   void CloseInput() {
     if (inputFile_) inputFile_->Close();
     inputFile_.reset();
@@ -125,9 +211,8 @@ class Conversion {
 
   bool ToStandardOutput() {
     Console& console = system_.console;
-    const StreamResult result = Stream(
-        Reader(), [&console](std::string_view chunk) { return console.WriteOutput(chunk); },
-        options_, Carried());
+    const StreamResult result =
+        StreamTo([&console](std::string_view chunk) { return console.WriteOutput(chunk); });
     CloseInput();
     return Outcome(result, /*closed=*/true);
   }
@@ -135,7 +220,7 @@ class Conversion {
   bool InPlace() {
     FileHandle out = system_.files.Open(output_, kWriteInPlace);
     if (!out) return CannotWrite();
-    const StreamResult result = Stream(Reader(), WriterOf(*out), options_, Carried());
+    const StreamResult result = StreamTo(WriterOf(*out));
     CloseInput();
     return Outcome(result, out->Close());
   }
@@ -145,7 +230,7 @@ class Conversion {
     Text tempPath;
     FileHandle temp = system_.files.CreateTemporaryBeside(output_, &tempPath);
     if (!temp) return CannotWrite();
-    const StreamResult result = Stream(Reader(), WriterOf(*temp), options_, Carried());
+    const StreamResult result = StreamTo(WriterOf(*temp));
     // The input is closed before the output is replaced: an input named like its output is
     // read whole by then.
     CloseInput();
@@ -172,14 +257,15 @@ class Conversion {
   const Text& input_;
   const Text& output_;
   const ConversionOptions& options_;
+  const TextAround& around_;
   FileHandle inputFile_;
 };
 
 }  // namespace
 
 bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                const ConversionOptions& options) {
-  return Conversion(system, input, output, options).Run();
+                const ConversionOptions& options, const TextAround& around) {
+  return Conversion(system, input, output, options, around).Run();
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input) {

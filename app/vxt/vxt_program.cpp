@@ -8,9 +8,10 @@
 #include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_decode.h"
-#include "app/vxt/vxt_options.h"
+#include "app/vxt/vxt_plan.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
+#include "core/style.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 
@@ -102,10 +103,14 @@ bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) 
 }
 
 // --decode: the refusal of options under which the text does not determine the bytes comes
-// before anything is read.
-int RunDecode(VxtSystem& system, const VxtArguments& arguments, const ConversionOptions& options) {
+// before anything is read. The name in the style's text is read from it unless --name gives it.
+int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& run,
+              const InputPlan& input_plan) {
   DecodeLayout layout;
-  layout.options = options;
+  layout.options = input_plan.options;
+  layout.header = run.header;
+  layout.footer = run.footer;
+  layout.name = arguments.around.name;
   layout.carried = system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored
                                                         : CarriedBytes::Replaced;
   const Text refusal = DecodeRefusal(layout);
@@ -121,7 +126,7 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const Conversion
 }
 
 // --check: the include file is compared with the conversion of its input; nothing is written.
-int RunCheck(VxtSystem& system, const VxtArguments& arguments, const ConversionOptions& options) {
+int RunCheck(VxtSystem& system, const VxtArguments& arguments, const InputPlan& plan) {
   const Text& input = arguments.inputs.front();
   const Text include =
       arguments.inputs.size() > 1 ? arguments.inputs[1] : OutputOf(system, arguments, input);
@@ -129,7 +134,7 @@ int RunCheck(VxtSystem& system, const VxtArguments& arguments, const ConversionO
     return UsageError(system, u"name the include file to compare standard input's text with");
   }
   const CheckOutcome outcome = CheckOne(system, input, include, [&](VxtSystem& checking) {
-    return ConvertOne(checking, input, kStandardStream, options);
+    return ConvertOne(checking, input, kStandardStream, plan.options, plan.around);
   });
   return outcome == CheckOutcome::Same ? kExitSuccess : kExitFileFailed;
 }
@@ -137,31 +142,54 @@ int RunCheck(VxtSystem& system, const VxtArguments& arguments, const ConversionO
 }  // namespace
 
 Text VxtHelpText() {
+  Text styles;
+  for (const Style& style : BuiltInStyles()) {
+    Text line = u"  " + style.name;
+    line.resize(10, u' ');
+    styles += line + style.description + u"\n";
+  }
   return uR"(Usage: vxt [OPTIONS] FILE...
        vxt --decode [OPTIONS] FILE.inc [-o OUT]
        vxt --check [OPTIONS] INPUT [INCLUDE]
 Converts each FILE into include text: one number per byte, a fixed number per line, each line
 opened by a data directive. FILE "-" is standard input. By default the text of FILE goes beside
 it, named after it with ".inc" (standard input goes to standard output).
-  -d, --decode                 read include text written under the options back into its
-                               bytes (by default into FILE without ".inc"); options under
-                               which the text does not tell the bytes apart are refused
+Options override the style or the settings file, which override the built-in defaults.
+
+Reading back:
+  -d, --decode                 read include text written under the options (and style) back
+                               into its bytes, by default into FILE without ".inc"; options
+                               under which the text does not tell the bytes apart are refused
       --check                  exit 0 when INCLUDE (by default INPUT's output name) holds
                                exactly what converting INPUT gives now, else 1 with the
                                first line that differs; writes nothing
 
-Options override the settings file, which overrides the built-in defaults:
+Values:
   -b, --base bin|dec|hex       how each byte is written
-  -n, --per-line N             values per line (0 is refused, below 1 means 1)
-  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
   -x, --hex-format TEMPLATE    hexadecimal template, "%s" standing for the two digits ("0x%s")
+      --lowercase              hexadecimal digits in lower case
       --binary-prefix TEXT     written before the eight binary digits
   -w, --decimal-width N        decimal values zero-filled (or cut) to N digits; 0: as they are
+Lines:
+  -n, --per-line N             values per line (0 is refused, below 1 means 1)
+  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
+  -a, --array / --no-array     a comma also after the last value of each line
   -l, --line-numbers none|first|after
                                line numbers before the directive, or after ";" at the line end
       --start N                number of the first line
       --step N                 added to the line number after each line
-  -a, --array / --no-array     a comma also after the last value of each line
+      --eol crlf|lf            line ends (default crlf)
+      --max-line N             no line longer than N characters: fewer values where needed
+Styles and declarations:
+      --style NAME             a whole source for one target (below), or a group
+                               "[style NAME]" of the settings file
+      --name NAME              the declaration's name (default: from the file name)
+      --header TEXT            text before the first line; ${name}, ${size} (bytes),
+      --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
+Part of the input:
+      --offset N               start N bytes in; a negative N counts from the end
+      --length N               convert at most N bytes
+Settings and output:
   -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
       --no-settings            ignore "vxt.ini"
   -o, --output PATH            write to PATH (one FILE only); "-" is standard output
@@ -169,9 +197,13 @@ Options override the settings file, which overrides the built-in defaults:
                                its FILE and the settings file read
   -h, --help                   show this help
   -V, --version                show the version
-Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits.
-The settings file "vxt.ini" in the current directory is used when it exists; it is never changed.
+Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
+length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+it is never changed.
 
+Styles:
+)" + styles +
+         uR"(
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), a text to decode does not match the options (nothing is written), or a checked file
 differs; 2 the command line is unusable.
@@ -193,17 +225,31 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
 
   const SettingsChoice settings = ChooseSettings(system, arguments);
   if (!settings.readable) return kExitFileFailed;
-  ConversionOptions options =
-      StoredOptions(system.files, settings.path ? &*settings.path : nullptr);
-  ApplyOverrides(arguments.overrides, options);
-  options.autosave = true;  // vxt always writes its output
-  if (options.bytesPerLine == 0) {
+  PlannedRun run = PlanRun(arguments, system.files, settings.path ? &*settings.path : nullptr);
+  if (!run.error.empty()) return UsageError(system, run.error);
+  run.plan.options.autosave = true;  // vxt always writes its output
+  if (run.plan.options.bytesPerLine == 0) {
     system.console.WriteErrorLine(ConsoleMessage(ZeroBytesPerLineMessage()));
     return kExitFileFailed;
   }
+  // Every input is planned before the first is converted: an unusable name touches nothing.
+  // A text to decode is planned as a conversion of standard input (the name "data"), since
+  // the name of the file it was made from is unknown.
+  std::vector<InputPlan> inputs;
+  for (const Text& input : arguments.inputs) {
+    const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
+    Text error;
+    std::optional<InputPlan> planned =
+        PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
+    if (!planned) return UsageError(system, error);
+    inputs.push_back(std::move(*planned));
+    if (arguments.mode == VxtMode::Check) break;  // the second is the include file
+  }
 
-  if (arguments.mode == VxtMode::Decode) return RunDecode(system, arguments, options);
-  if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, options);
+  if (arguments.mode == VxtMode::Decode) {
+    return RunDecode(system, arguments, run.plan, inputs.front());
+  }
+  if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 
   // The dependency file's names are checked before anything is written.
   std::optional<std::string> depfileText;
@@ -213,8 +259,10 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   }
 
   int exitCode = kExitSuccess;
-  for (const Text& input : arguments.inputs) {
-    if (!ConvertOne(system, input, OutputOf(system, arguments, input), options)) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const Text& input = arguments.inputs[i];
+    if (!ConvertOne(system, input, OutputOf(system, arguments, input), inputs[i].options,
+                    inputs[i].around)) {
       exitCode = kExitFileFailed;
     }
   }
