@@ -481,6 +481,37 @@ TEST_F(VxtCliTest, DecodingGivesBackWhatTheConversionWrote) {
   EXPECT_GT(refused, 0);
 }
 
+// Every built-in style and a few hand-written style groups: decoding the styled text gives the
+// bytes back, with the declaration's name given or read from the text.
+TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
+  Put("vxt.ini",
+      "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nheader = ; ${size} bytes\\n\n"
+      "footer = end ${last}\n"
+      "[style tight]\nfrom = gas\nbpl = 4\n"
+      "[style numbered]\nnbase = 2\nhext = $%s\nhexf = 0\nlinenum = 1\nnumberstart = 100\n"
+      "numberstep = 10\nbpl = 3\ndbstyle = .byte \nheader = ${name}\\n\n"
+      "footer = ${name}_end ${size}\\n\n");
+  std::mt19937 random(2412);
+  const char* styles[] = {"c",     "cpp", "rust", "pascal", "nasm",  "gas",      "masm",
+                          "ca65",  "z80", "basic", "words", "tight", "numbered"};
+  for (const char* style : styles) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
+      std::string flags = std::string("--style ") + style;
+      if (random() % 2 != 0) flags += " --lowercase";
+      if (random() % 2 != 0) flags += " --eol lf";
+      SCOPED_TRACE(flags + ", " + std::to_string(size) + " bytes");
+      std::string input(size, '\0');
+      for (char& c : input) c = static_cast<char>(random());
+      Put("data.bin", input);
+      ASSERT_EQ(Vxt(flags + " data.bin").exitCode, 0);
+      const std::string named = random() % 2 != 0 ? " --name data_bin" : "";
+      const Result r = Vxt(flags + named + " --decode data.inc -o out.bin");
+      ASSERT_EQ(r.exitCode, 0) << r.err << Get("data.inc");
+      EXPECT_EQ(Get("out.bin"), input);
+    }
+  }
+}
+
 TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingOnAMismatch) {
   Put("in.inc", "db 25,255");
   Result r = Vxt("--no-settings -b dec -w 2 -p 'db ' --decode in.inc");
