@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/vxt/vxt_arguments.h"
-#include "core/convert_file.h"
+#include "run/convert_file.h"
 #include "core/utf8.h"
 
 namespace vx {
@@ -66,7 +66,7 @@ class Decoding {
       case PathKind::Folder:
         return CannotWrite();
       case PathKind::Other: {
-        FileHandle out = system_.files.Open(output_, kWriteInPlace);
+        FileHandle out = system_.files.Open(output_, kTruncateShared);
         if (!out) return CannotWrite();
         const bool ok = InPlace(out.get());
         return out->Close() ? ok : ok && CannotWrite();
