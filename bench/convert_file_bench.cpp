@@ -38,6 +38,8 @@ class InputOnlyFileSystem final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text&, Text*) override { return nullptr; }
   bool ReplaceWith(const Text&, const Text&) override { return false; }
   bool Remove(const Text&) override { return false; }
+  std::optional<FileIdentity> IdentityOf(const Text&) override { return std::nullopt; }
+  FileError LastError() const override { return FileErrorOf(FileErrorKind::Other); }
 
  private:
   class MemoryFile final : public File {
@@ -56,7 +58,9 @@ class InputOnlyFileSystem final : public FileSystem {
     }
     bool Rewind() override { return false; }
     bool TruncateHere() override { return false; }
+    bool Flush() override { return true; }
     bool Close() override { return true; }
+    FileError LastError() const override { return {}; }
 
    private:
     std::string_view bytes_;

@@ -161,7 +161,7 @@ TEST_F(VxtCliTest, WritesBesideTheInputUnderTheDesktopProgramsName) {
 
   const Result o = Vxt("--no-settings -b hex -o out/x.txt data.bin");
   EXPECT_EQ(o.exitCode, 1);  // the folder does not exist
-  EXPECT_EQ(o.err, "vxt: cannot write out/x.txt\n");
+  EXPECT_EQ(o.err, "vxt: cannot write: out/x.txt: No such file or directory\n");
   fs::create_directory(work_ / "out");
   EXPECT_EQ(Vxt("--no-settings -b hex -o out/x.txt data.bin").exitCode, 0);
   EXPECT_EQ(Get("out/x.txt"), "01");
@@ -205,7 +205,7 @@ TEST_F(VxtCliTest, ASettingsFileNamedButMissingStopsTheRun) {
   Put("in.bin", "\x01");
   const Result r = Vxt("--settings nothere.ini in.bin");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: cannot read: nothere.ini\n");
+  EXPECT_EQ(r.err, "vxt: cannot read: nothere.ini: No such file or directory\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
 }
 
@@ -213,11 +213,21 @@ TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
   Put("bad.ini", "[user]\nbpl = none\n");
-  for (const char* flags : {"--per-line 0 in.bin", "--settings bad.ini in.bin"}) {
-    SCOPED_TRACE(flags);
-    const Result r = Vxt(flags);
+  Put("vxt.ini", "[user]\nbpl = 0\n");
+  const struct {
+    const char* flags;
+    const char* message;
+  } cases[] = {
+      {"--per-line 0 in.bin", "vxt: Wrong parametr 'bytes per line':0\n"},
+      {"--settings bad.ini in.bin",
+       "vxt: Wrong parametr 'bytes per line':0 (read from the settings file bad.ini)\n"},
+      {"in.bin", "vxt: Wrong parametr 'bytes per line':0 (read from the settings file vxt.ini)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Result r = Vxt(c.flags);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "vxt: Wrong parametr 'bytes per line':0\n");
+    EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(Get("in.inc"), "kept");
   }
 }
@@ -248,14 +258,18 @@ TEST_F(VxtCliTest, StandardStreamsStandForDash) {
 
 TEST_F(VxtCliTest, AFailingStandardOutputIsReported) {
   Put("big.bin", Pattern(1 << 20));
-  Result r = Vxt("--no-settings -o - big.bin >/dev/full");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: cannot write standard output\n");
+  for (const char* arguments : {"--no-settings -o - big.bin", "--help", "--version"}) {
+    SCOPED_TRACE(arguments);
+    const Result r = Vxt(std::string(arguments) + " >/dev/full");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: cannot write: standard output: No space left on device\n");
+  }
 
-  // A reader that goes away early: a failed write, not a process ended by a signal.
-  r = Shell("{ \"$VXT\" --no-settings -o - big.bin; echo \"vxt=$?\" >&2; } | head -c 10");
+  // A reader that goes away early ends the run quietly, with the status of SIGPIPE, as cat's.
+  const Result r =
+      Shell("{ \"$VXT\" --no-settings -o - big.bin; echo \"vxt=$?\" >&2; } | head -c 10");
   EXPECT_EQ(r.out.size(), 10u);
-  EXPECT_EQ(r.err, "vxt: cannot write standard output\nvxt=1\n");
+  EXPECT_EQ(r.err, "vxt=141\n");
 }
 
 TEST_F(VxtCliTest, SeveralFilesAreAllTriedAndAFailureSetsTheExitCode) {
@@ -267,8 +281,9 @@ TEST_F(VxtCliTest, SeveralFilesAreAllTriedAndAFailureSetsTheExitCode) {
   EXPECT_EQ(r.exitCode, 1);
   // Names beyond ASCII come back as they were given, in UTF-8.
   EXPECT_EQ(r.err,
-            "vxt: cannot read: missing.bin\nvxt: cannot read: folder.bin\n"
-            "vxt: cannot read: d\xC3\xA9j\xC3\xA0.bin\n");
+            "vxt: cannot read: missing.bin: No such file or directory\n"
+            "vxt: cannot read: folder.bin: Is a directory\n"
+            "vxt: cannot read: d\xC3\xA9j\xC3\xA0.bin: No such file or directory\n");
   EXPECT_EQ(Get("a.inc"), "0A");
   EXPECT_EQ(Get("c.inc"), "0C");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bin", "a.inc", "c.bin", "c.inc"}));
@@ -287,6 +302,13 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "in.bin --step",
       "-o out.inc in.bin in.bin",
       "--hex-format '$%s|0x%s' in.bin",
+      "-o '' in.bin",
+      "''",
+      "in.bin ''",
+      // Two inputs for one output, or an output over another input: nothing is written.
+      "in.bin in.dat",
+      "in.bin ./in.bin",
+      "sub//in.bin sub/./in.bin",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -322,8 +344,8 @@ TEST_F(VxtCliTest, AFailedRunKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
   // A file-size limit of 64 KiB (128 blocks of 512 bytes) makes the writes fail part-way.
   Result r = Shell("ulimit -f 128 && \"$VXT\" --no-settings in.bin");
   EXPECT_EQ(r.exitCode, 1);
-  // A bare input name puts its output in the current folder, named as it was written.
-  EXPECT_EQ(r.err, "vxt: cannot write " + (work_ / "in.inc").string() + "\n");
+  // A bare input name gives a bare output name.
+  EXPECT_EQ(r.err, "vxt: cannot write: in.inc: File too large\n");
   EXPECT_EQ(Get("in.inc"), "precious");
   EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
 
@@ -331,7 +353,7 @@ TEST_F(VxtCliTest, AFailedRunKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
   if (fs::exists("/proc/self/mem")) {
     r = Vxt("--no-settings -o in.inc /proc/self/mem");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "vxt: cannot read: /proc/self/mem\n");
+    EXPECT_EQ(r.err, "vxt: cannot read: /proc/self/mem: Input/output error\n");
     EXPECT_EQ(Get("in.inc"), "precious");
     EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
   }

@@ -21,6 +21,7 @@ enum class Flag {
   Settings,
   NoSettings,
   Output,
+  Fsync,
   Help,
   Version,
 };
@@ -32,7 +33,7 @@ struct FlagSpec {
   bool takesValue;
 };
 
-constexpr std::array<FlagSpec, 16> kFlags{{
+constexpr std::array<FlagSpec, 17> kFlags{{
     {Flag::Base, u"base", u'b', true},
     {Flag::PerLine, u"per-line", u'n', true},
     {Flag::Prefix, u"prefix", u'p', true},
@@ -47,6 +48,7 @@ constexpr std::array<FlagSpec, 16> kFlags{{
     {Flag::Settings, u"settings", u's', true},
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
+    {Flag::Fsync, u"fsync", 0, false},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
 }};
@@ -144,7 +146,11 @@ Text ApplyFlag(const FlagSpec& entry, const Text& value, VxtArguments& out) {
       out.settingsPath.clear();
       return {};
     case Flag::Output:
+      if (value.empty()) return u"an empty output name for " + DisplayName(entry);
       out.outputPath = value;
+      return {};
+    case Flag::Fsync:
+      out.flushOutputs = true;
       return {};
     case Flag::Help:
       out.help = true;
@@ -160,6 +166,9 @@ Text ApplyFlag(const FlagSpec& entry, const Text& value, VxtArguments& out) {
 Text CheckWhole(const VxtArguments& a) {
   if (a.help || a.version) return {};
   if (a.inputs.empty()) return u"no input file";
+  for (const Text& input : a.inputs) {
+    if (input.empty()) return u"an empty input file name";
+  }
   if (a.outputPath && a.inputs.size() > 1) return u"-o takes one input file only";
   size_t standardInputs = 0;
   for (const Text& input : a.inputs) {

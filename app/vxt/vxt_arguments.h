@@ -42,6 +42,7 @@ struct VxtArguments {
   Text settingsPath;               // with GivenPath
   std::optional<Text> outputPath;  // -o; "-" for standard output
   std::vector<Text> inputs;        // "-" for standard input
+  bool flushOutputs = false;       // --fsync: each output is put on the disk before it is done
   bool help = false;
   bool version = false;
 };
@@ -57,7 +58,8 @@ struct ParsedArguments {
 // Parses the arguments after the program's name. Flags and inputs may be mixed; "--" ends the
 // flags; a flag's value is always the next argument (or follows "=" in the long form, or the
 // letter in the short form). The last of repeated flags wins. Without --help or --version, at
-// least one input is required, -o allows only one, and standard input may be named once.
+// least one input is required, -o allows only one, and standard input may be named once; an
+// empty input name or an empty -o is refused.
 ParsedArguments ParseVxtArguments(std::span<const Text> arguments);
 
 // Reads a whole text as a 32-bit number: an optional "+" or "-", then decimal digits, or "$"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/vxt/vxt_arguments.h"
-#include "core/convert_file.h"
+#include "app/vxt/vxt_messages.h"
 #include "core/include_text.h"
 
 namespace vx {
@@ -49,6 +49,7 @@ class BlockReader final : public ByteSource {
 struct StreamResult {
   bool readFailed = false;
   bool writeFailed = false;
+  bool ok() const { return !readFailed && !writeFailed; }
 };
 
 StreamResult Stream(ReadFunction read, const WriteFunction& write,
@@ -78,15 +79,19 @@ WriteFunction WriterOf(File& file) {
 class Conversion {
  public:
   Conversion(VxtSystem& system, const Text& input, const Text& output,
-             const ConversionOptions& options)
-      : system_(system), input_(input), output_(output), options_(options) {}
+             const ConversionOptions& options, bool flushOutput)
+      : system_(system),
+        input_(input),
+        output_(output),
+        options_(options),
+        flushOutput_(flushOutput) {}
 
-  bool Run() {
-    if (!OpenInput()) return CannotRead();
+  ConvertResult Run() {
+    if (!OpenInput()) return CannotRead(system_.files.LastError());
     if (output_ == kStandardStream) return ToStandardOutput();
     switch (system_.kindOf(output_)) {
       case PathKind::Folder:
-        return CannotWrite();
+        return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
       case PathKind::Other:
         return InPlace();
       case PathKind::Missing:
@@ -111,90 +116,109 @@ class Conversion {
     return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
   }
 
+  FileError InputError() const {
+    return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
+  }
+
   void CloseInput() {
     if (inputFile_) inputFile_->Close();
     inputFile_.reset();
   }
 
-  bool ToStandardOutput() {
+  // The identity of the input file; nullopt for standard input or anything but a regular file.
+  std::optional<FileIdentity> InputIdentity() {
+    if (input_ == kStandardStream) return std::nullopt;
+    return system_.files.IdentityOf(input_);
+  }
+
+  // True when output, written in place, would be the input file itself: the text would grow
+  // into the bytes still to be read, without end.
+  bool WritesIntoInput(const std::optional<FileIdentity>& output) {
+    return output.has_value() && InputIdentity() == output;
+  }
+
+  ConvertResult ToStandardOutput() {
     Console& console = system_.console;
+    if (WritesIntoInput(console.OutputIdentity())) return InputIsOutput();
     const StreamResult result = Stream(
         Reader(), [&console](std::string_view chunk) { return console.WriteOutput(chunk); },
         options_);
+    const FileError readError = InputError();
     CloseInput();
-    return Outcome(result, /*closed=*/true);
+    if (result.readFailed) return CannotRead(readError);
+    if (result.writeFailed) return CannotWrite(console.LastError());
+    return ConvertResult::Converted;
   }
 
-  bool InPlace() {
+  ConvertResult InPlace() {
+    if (WritesIntoInput(system_.files.IdentityOf(output_))) return InputIsOutput();
     FileHandle out = system_.files.Open(output_, kWriteInPlace);
-    if (!out) return CannotWrite();
+    if (!out) return CannotWrite(system_.files.LastError());
     const StreamResult result = Stream(Reader(), WriterOf(*out), options_);
+    const FileError readError = InputError();
     CloseInput();
-    return Outcome(result, out->Close());
+    const bool flushed = !result.ok() || !flushOutput_ || out->Flush();
+    const bool closed = out->Close();
+    if (result.readFailed) return CannotRead(readError);
+    if (result.writeFailed || !flushed || !closed) return CannotWrite(out->LastError());
+    return ConvertResult::Converted;
   }
 
   // The text goes to a temporary file that takes the output's place only when it is complete.
-  bool Replacing() {
-    Text tempPath;
-    FileHandle temp = system_.files.CreateTemporaryBeside(output_, &tempPath);
-    if (!temp) return CannotWrite();
-    const StreamResult result = Stream(Reader(), WriterOf(*temp), options_);
-    // The input is closed before the output is replaced: an input named like its output is
-    // read whole by then.
+  ConvertResult Replacing() {
+    StreamResult streamed;
+    FileError readError;
+    const ContentWriter write = [&](File& file) {
+      streamed = Stream(Reader(), WriterOf(file), options_);
+      readError = InputError();
+      // The input is closed before the output is replaced: an input named like its output is
+      // read whole by then.
+      CloseInput();
+      return streamed.ok();
+    };
+    ReplaceOptions how;
+    how.flush = flushOutput_;
+    // Written in place, an input that is its own output would be cut before it was read.
+    how.inPlaceWithoutTemporary = !WritesIntoInput(system_.files.IdentityOf(output_));
+    const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, how);
     CloseInput();
-    // Closing reports a full disk that the writes themselves may not have noticed.
-    const bool closed = temp->Close();
-    temp.reset();
-    const bool ok = Outcome(result, closed);
-    if (ok && system_.files.ReplaceWith(tempPath, output_)) return true;
-    system_.files.Remove(tempPath);
-    return ok ? CannotWrite() : false;
+    if (streamed.readFailed) return CannotRead(readError);
+    if (!result.ok) return CannotWrite(result.error);
+    return ConvertResult::Converted;
   }
 
-  // Reports a failed stream; true when there was none.
-  bool Outcome(const StreamResult& result, bool closed) {
-    if (result.readFailed) return CannotRead();
-    if (result.writeFailed || !closed) return CannotWrite();
-    return true;
-  }
-
-  bool CannotRead() {
+  ConvertResult CannotRead(const FileError& error) {
     const Text name = input_ == kStandardStream ? Text(kStandardInputName) : input_;
-    system_.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(name)));
-    return false;
+    system_.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+    return ConvertResult::Failed;
   }
 
-  bool CannotWrite() {
+  ConvertResult CannotWrite(const FileError& error) {
+    // A reader that went away wants no more, like a "head" after its lines: no message.
+    if (error.kind == FileErrorKind::BrokenPipe) return ConvertResult::OutputClosed;
     const Text name = output_ == kStandardStream ? Text(kStandardOutputName) : output_;
-    system_.console.WriteErrorLine(ConsoleMessage(u"cannot write " + name));
-    return false;
+    system_.console.WriteErrorLine(FailureLine(u"cannot write", name, error));
+    return ConvertResult::Failed;
+  }
+
+  ConvertResult InputIsOutput() {
+    system_.console.WriteErrorLine(u"vxt: " + ShownName(input_) + u": input file is output file");
+    return ConvertResult::Failed;
   }
 
   VxtSystem& system_;
   const Text& input_;
   const Text& output_;
   const ConversionOptions& options_;
+  bool flushOutput_;
   FileHandle inputFile_;
 };
 
 }  // namespace
 
-bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                const ConversionOptions& options) {
-  return Conversion(system, input, output, options).Run();
-}
-
-Text ConsoleMessage(const Text& message) {
-  Text line(u"vxt: ");
-  for (size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == u'\r' && i + 1 < message.size() && message[i + 1] == u'\n') {
-      line.push_back(u' ');
-      ++i;
-    } else {
-      line.push_back(message[i]);
-    }
-  }
-  return line;
+ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                         const ConversionOptions& options, bool flushOutput) {
+  return Conversion(system, input, output, options, flushOutput).Run();
 }
 
 }  // namespace vx

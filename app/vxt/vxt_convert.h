@@ -29,21 +29,29 @@ inline constexpr size_t kVxtBlockSize = size_t{1} << 16;
 inline constexpr size_t kVxtChunkSize = size_t{1} << 17;
 
 // The open mode of an output that is written in place (a device or a pipe).
-inline constexpr FileOpenMode kWriteInPlace{
-    FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
+inline constexpr FileOpenMode kWriteInPlace = kTruncateShared;
 
-// Converts input ("-": standard input) into output ("-": standard output) under options. A file
-// output is replaced only when its new content is complete: the text goes to a temporary file
-// beside it, which then takes its place, so an input that is its own output is read whole
-// first. A device or pipe is written in place. True on success; otherwise the failure has been
-// reported on standard error ("cannot read: " and the input, "cannot write " and the output),
-// an existing output file is as it was and no temporary file is left. A read that fails part-way
-// is a failure too, never a shortened text.
-bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                const ConversionOptions& options);
+enum class ConvertResult {
+  Converted,
+  Failed,        // reported on standard error
+  OutputClosed,  // the reader of the output went away; nothing was reported
+};
 
-// The line that reports message on standard error: "vxt: " and the message, its CR LF turned
-// into a blank.
-Text ConsoleMessage(const Text& message);
+// Converts input ("-": standard input) into output ("-": standard output) under options.
+//
+// A file output is replaced only when its new content is complete: the text goes to a
+// temporary file beside it, which then takes its place in one step, so an input that is its own
+// output is read whole first. The text is put on the disk first only with flushOutput. Where no
+// temporary file can be made beside it (a folder that may not be written), the output is
+// written in place, unless it is the input itself. A device or pipe is written in place; an
+// output written in place that is the input file itself is refused ("input file is output
+// file"), as is standard output sent to the input file.
+//
+// On failure the reason has been reported on standard error ("cannot read: " and the input,
+// "cannot write: " and the output, then the system's reason), an existing output file is as it
+// was and no temporary file is left. A read that fails part-way is a failure too, never a
+// shortened text. An output pipe whose reader went away ends the conversion quietly.
+ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                         const ConversionOptions& options, bool flushOutput = false);
 
 }  // namespace vx

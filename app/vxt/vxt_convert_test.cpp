@@ -54,7 +54,7 @@ struct Fixture {
 
   bool Convert(const Text& input, const Text& output,
                const ConversionOptions& options = HexOptions()) {
-    return ConvertOne(system, input, output, options);
+    return ConvertOne(system, input, output, options) == ConvertResult::Converted;
   }
 };
 
@@ -103,19 +103,27 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
   };
   const Case cases[] = {
       {"input missing", [](MemoryFileSystem& fs) { fs.FailNextOpen(u"/d/in.bin"); },
-       u"vxt: cannot read: /d/in.bin"},
+       u"vxt: cannot read: /d/in.bin: No such file or directory"},
       {"read fails part-way",
        [](MemoryFileSystem& fs) { fs.FailReadsAfter(u"/d/in.bin", kVxtBlockSize + 3); },
-       u"vxt: cannot read: /d/in.bin"},
-      {"temporary file refused", [](MemoryFileSystem& fs) { fs.FailCreateTemporary(); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot read: /d/in.bin: Input/output error"},
       {"write fails (disk full)",
        [](MemoryFileSystem& fs) { fs.FailWritesAfter(MemoryFileSystem::kAnyFile, 1000); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot write: /d/in.inc: No space left on device"},
       {"close fails", [](MemoryFileSystem& fs) { fs.FailClose(MemoryFileSystem::kAnyFile); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot write: /d/in.inc: No space left on device"},
       {"replacing fails", [](MemoryFileSystem& fs) { fs.FailReplace(); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot write: /d/in.inc: Permission denied"},
+      {"output read-only", [](MemoryFileSystem& fs) { fs.SetReadOnly(u"/d/in.inc"); },
+       u"vxt: cannot write: /d/in.inc: Permission denied"},
+      {"no temporary file, output held open elsewhere",
+       [](MemoryFileSystem& fs) {
+         fs.FailCreateTemporary();
+         fs.HoldElsewhere(u"/d/in.inc", FileAccess::Read, true, false);
+       },
+       u"vxt: cannot write: /d/in.inc: Device or resource busy"},
+      {"flush fails", [](MemoryFileSystem& fs) { fs.FailFlush(MemoryFileSystem::kAnyFile); },
+       u"vxt: cannot write: /d/in.inc: Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,7 +132,8 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     f.files.SetFile(u"/d/in.inc", "precious");
     c.inject(f.files);
 
-    EXPECT_FALSE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
+    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), /*flushOutput=*/true),
+              ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
     EXPECT_EQ(f.files.FilePaths(), (std::vector<Text>{u"/d/in.bin", u"/d/in.inc"}));
@@ -137,7 +146,7 @@ TEST(ConvertOneTest, AnOutputThatIsAFolderIsNotWritten) {
   f.files.SetFile(u"/d/in.bin", "abc");
   f.files.AddFolder(u"/d/out");
   EXPECT_FALSE(f.Convert(u"/d/in.bin", u"/d/out"));
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write /d/out"});
+  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write: /d/out: Is a directory"});
   EXPECT_EQ(f.files.FilePaths(), std::vector<Text>{u"/d/in.bin"});
 }
 
@@ -179,7 +188,8 @@ TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
   f.console.input = Pattern(5 * kVxtBlockSize);
   f.console.failWrites = true;
   EXPECT_FALSE(f.Convert(u"-", u"-"));
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write standard output"});
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot write: standard output: No space left on device"});
   // Once the output is gone, the rest of the input is not read.
   EXPECT_LT(f.console.reads, 3u);
 
@@ -187,13 +197,55 @@ TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
   g.console.input = Pattern(100);
   g.console.failReadsAt = 10;
   EXPECT_FALSE(g.Convert(u"-", u"-"));
-  EXPECT_EQ(g.console.errors, std::vector<Text>{u"vxt: cannot read: standard input"});
+  EXPECT_EQ(g.console.errors,
+            std::vector<Text>{u"vxt: cannot read: standard input: Input/output error"});
+
+  // A reader that went away is no failure to report.
+  Fixture h;
+  h.console.input = Pattern(100);
+  h.console.failWrites = true;
+  h.console.writeError = FileErrorKind::BrokenPipe;
+  EXPECT_EQ(ConvertOne(h.system, u"-", u"-", HexOptions()), ConvertResult::OutputClosed);
+  EXPECT_TRUE(h.console.errors.empty());
 }
 
-TEST(ConsoleMessageTest, PutsTheMessageOnOneLine) {
-  EXPECT_EQ(ConsoleMessage(u"cannot read:\r\nC:\\a b.bin"), u"vxt: cannot read: C:\\a b.bin");
-  EXPECT_EQ(ConsoleMessage(u"Wrong parametr 'bytes per line':0"),
-            u"vxt: Wrong parametr 'bytes per line':0");
+TEST(ConvertOneTest, TheOutputIsFlushedOnlyWhenAsked) {
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush);
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", "abc");
+    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), flush),
+              ConvertResult::Converted);
+    EXPECT_EQ(f.files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
+  }
+}
+
+TEST(ConvertOneTest, WithoutATemporaryFileTheOutputIsWrittenInPlaceUnlessItIsTheInput) {
+  Fixture f;
+  f.files.SetFile(u"/d/in.bin", "abc");
+  f.files.SetFile(u"/d/in.inc", "old");
+  f.files.FailCreateTemporary();
+  ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected("abc", HexOptions()));
+
+  // Written in place, an input that is its own output would be cut before it was read.
+  ASSERT_FALSE(f.Convert(u"/d/in.inc", u"/d/in.inc"));
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot write: /d/in.inc: Permission denied"});
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected("abc", HexOptions()));
+}
+
+TEST(ConvertOneTest, AnOutputWrittenInPlaceThatIsTheInputIsRefused) {
+  Fixture f;
+  f.files.SetFile(u"/d/g.bin", "abc");
+  f.console.outputIdentity = f.files.IdentityOf(u"/d/g.bin");
+  EXPECT_FALSE(f.Convert(u"/d/g.bin", u"-"));
+  EXPECT_EQ(f.console.output, "");
+
+  f.kindOf = [](const Text&) { return PathKind::Other; };  // a name of the input's stream
+  EXPECT_FALSE(f.Convert(u"/d/g.bin", u"/d/g.bin"));
+  EXPECT_EQ(f.console.errors, std::vector<Text>(2, u"vxt: /d/g.bin: input file is output file"));
+  EXPECT_EQ(f.files.Content(u"/d/g.bin"), "abc");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "app/vxt/vxt_arguments.h"
+#include "app/vxt/vxt_messages.h"
 #include "app/vxt/vxt_options.h"
+#include "app/vxt/vxt_output_check.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
 #include "settings/stored_settings.h"
@@ -39,16 +41,38 @@ SettingsChoice ChooseSettings(VxtSystem& system, const VxtArguments& arguments) 
   // A file named on purpose must be there: converting with other options than asked for would
   // be a quiet wrong result.
   if (!system.files.Open(arguments.settingsPath, kReadShared)) {
-    system.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(arguments.settingsPath)));
+    system.console.WriteErrorLine(
+        FailureLine(u"cannot read", arguments.settingsPath, system.files.LastError()));
     return {false, std::nullopt};
   }
   return {true, arguments.settingsPath};
 }
 
-Text OutputOf(VxtSystem& system, const VxtArguments& arguments, const Text& input) {
+// The output of input: beside it, named as the desktop program names it. A bare input name
+// gives a bare output name, relative to the current directory as the input is.
+Text OutputOf(const VxtArguments& arguments, const Text& input) {
   if (arguments.outputPath) return *arguments.outputPath;
   if (input == kStandardStream) return kStandardStream;
-  return OutputPath(input, system.environment);
+  return PathPart(input) + OutputFileName(input);
+}
+
+// Prints text on standard output; the exit code.
+int PrintOut(VxtSystem& system, const Text& text) {
+  if (system.console.WriteOutputText(text)) return kExitSuccess;
+  const FileError error = system.console.LastError();
+  if (error.kind == FileErrorKind::BrokenPipe) return kExitOutputClosed;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", u"standard output", error));
+  return kExitFileFailed;
+}
+
+// The message for a bytes-per-line of 0; the desktop program's, and where the value came from
+// when it was not given by a flag.
+Text ZeroBytesPerLineLine(const VxtArguments& arguments, const SettingsChoice& settings) {
+  Text line = ConsoleMessage(ZeroBytesPerLineMessage());
+  if (!arguments.overrides.bytesPerLine && settings.path) {
+    line += u" (read from the settings file " + ShownName(*settings.path) + u")";
+  }
+  return line;
 }
 
 }  // namespace
@@ -74,6 +98,7 @@ Options override the settings file, which overrides the built-in defaults:
   -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
       --no-settings            ignore "vxt.ini"
   -o, --output PATH            write to PATH (one FILE only); "-" is standard output
+      --fsync                  put each output on the disk before it replaces the old one
   -h, --help                   show this help
   -V, --version                show the version
 Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits.
@@ -88,14 +113,14 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   const ParsedArguments parsed = ParseVxtArguments(rawArguments);
   if (!parsed.ok()) return UsageError(system, parsed.error);
   const VxtArguments& arguments = parsed.arguments;
-  if (arguments.help) {
-    return system.console.WriteOutputText(VxtHelpText()) ? kExitSuccess : kExitFileFailed;
-  }
-  if (arguments.version) {
-    // The version is the desktop window's title.
-    return system.console.WriteOutputText(Text(kWindowTitle) + u"\n") ? kExitSuccess
-                                                                      : kExitFileFailed;
-  }
+  if (arguments.help) return PrintOut(system, VxtHelpText());
+  // The version is the desktop window's title.
+  if (arguments.version) return PrintOut(system, Text(kWindowTitle) + u"\n");
+
+  std::vector<Text> outputs;
+  for (const Text& input : arguments.inputs) outputs.push_back(OutputOf(arguments, input));
+  const Text collision = OutputCollision(system.files, arguments.inputs, outputs);
+  if (!collision.empty()) return UsageError(system, collision);
 
   const SettingsChoice settings = ChooseSettings(system, arguments);
   if (!settings.readable) return kExitFileFailed;
@@ -104,14 +129,21 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   ApplyOverrides(arguments.overrides, options);
   options.autosave = true;  // vxt always writes its output
   if (options.bytesPerLine == 0) {
-    system.console.WriteErrorLine(ConsoleMessage(ZeroBytesPerLineMessage()));
+    system.console.WriteErrorLine(ZeroBytesPerLineLine(arguments, settings));
     return kExitFileFailed;
   }
 
   int exitCode = kExitSuccess;
-  for (const Text& input : arguments.inputs) {
-    if (!ConvertOne(system, input, OutputOf(system, arguments, input), options)) {
-      exitCode = kExitFileFailed;
+  for (size_t i = 0; i < arguments.inputs.size(); ++i) {
+    switch (ConvertOne(system, arguments.inputs[i], outputs[i], options,
+                       arguments.flushOutputs)) {
+      case ConvertResult::Converted:
+        break;
+      case ConvertResult::Failed:
+        exitCode = kExitFileFailed;
+        break;
+      case ConvertResult::OutputClosed:
+        return kExitOutputClosed;
     }
   }
   return exitCode;
