@@ -20,11 +20,15 @@ ReplaceResult WriteAndClose(FileHandle file, const ContentWriter& write, bool fl
 ReplaceResult WriteInPlace(FileSystem& files, const Text& path, const ContentWriter& write,
                            bool flush) {
   FileHandle file;
+  FileError firstError;
   for (const FileOpenMode& mode : kInPlaceModes) {
     file = files.Open(path, mode);
     if (file) break;
+    // The first refusal says why (a folder that may not be written); the second then only
+    // finds no file to truncate.
+    if (!firstError.failed()) firstError = files.LastError();
   }
-  if (!file) return {false, files.LastError()};
+  if (!file) return {false, firstError};
   return WriteAndClose(std::move(file), write, flush);
 }
 

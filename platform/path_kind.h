@@ -9,7 +9,7 @@ enum class PathKind {
   Missing,      // nothing there, or it cannot be examined
   RegularFile,  // a file (also through a symbolic link)
   Folder,
-  Other,  // a device, a pipe, a socket: written in place, never replaced
+  Other,  // a device, a pipe, a socket, an open stream: written in place, never replaced
 };
 
 // What path names now, following symbolic links.

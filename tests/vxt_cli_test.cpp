@@ -1,6 +1,9 @@
 // vxt end to end: the built binary run through the shell in a fresh folder, its exit code,
 // standard streams and the files it leaves.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,7 +69,7 @@ class VxtCliTest : public ::testing::Test {
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(work_)) {
-      if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), work_).string());
+      if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(work_).string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -91,6 +94,26 @@ class VxtCliTest : public ::testing::Test {
   // Runs vxt with arguments, a shell fragment ('quote' what needs it).
   Result Vxt(const std::string& arguments, const std::string& input = "") {
     return Shell("\"$VXT\" " + arguments, input);
+  }
+
+  // The command that runs what follows it without privileges: as nobody (with the extra groups
+  // given) when the tests run as root, as CI does, so that permissions apply; as the user
+  // otherwise. The folders become writable for everyone.
+  std::string Unprivileged(const std::string& groups = "") {
+    for (const fs::path& folder : {base_, work_}) {
+      fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
+    }
+    if (geteuid() != 0) return "";
+    return "setpriv --reuid=nobody --regid=nogroup " +
+           (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " ";
+  }
+  // The names in work that look like temporary files.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> found;
+    for (const std::string& name : Names()) {
+      if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    }
+    return found;
   }
 
   static std::string ReadWhole(const fs::path& path) {
@@ -421,6 +444,185 @@ TEST_F(VxtCliTest, WritesWhatTheDesktopProgramWritesForTheSameStoredOptions) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Get("vxt.inc"), desktop);
+  }
+}
+
+TEST_F(VxtCliTest, OutputsAreCheckedBeforeAnythingIsWritten) {
+  Put("font.bin", "\x01");
+  Put("font.inc", "kept");
+  Put("font.png", "\x02");
+  Result r = Vxt("--no-settings -b hex *");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vxt: font.bin and font.inc would both write font.inc\n" +
+                       std::string(kUsageHint));
+  EXPECT_EQ(Get("font.inc"), "kept");
+
+  // A link makes another name for an output.
+  fs::create_symlink("font.inc", work_ / "alias");
+  r = Vxt("--no-settings font.bin alias");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vxt: font.bin would write font.inc, which is also an input\n" +
+                       std::string(kUsageHint));
+  EXPECT_EQ(Get("font.inc"), "kept");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"alias", "font.bin", "font.inc", "font.png"}));
+}
+
+TEST_F(VxtCliTest, PermissionsAreObeyed) {
+  Put("in.bin", "\x01");
+  Put("locked.inc", "kept");
+  fs::permissions(work_ / "locked.inc", fs::perms(0444));
+  const std::string as = Unprivileged();
+  Result r = Shell(as + "\"$VXT\" --no-settings -o locked.inc in.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write: locked.inc: Permission denied\n");
+  EXPECT_EQ(Get("locked.inc"), "kept");
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+
+  // In a folder that may not be written, an existing writable output is written in place; a new
+  // one cannot be made.
+  fs::create_directory(work_ / "shut");
+  Put("shut/open.inc", "old");
+  fs::permissions(work_ / "shut/open.inc", fs::perms(0666));
+  fs::permissions(work_ / "shut", fs::perms(0555));
+  r = Shell(as + "\"$VXT\" --no-settings -b hex -o shut/open.inc in.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("shut/open.inc"), "01");
+  r = Shell(as + "\"$VXT\" --no-settings -b hex -o shut/new.inc in.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write: shut/new.inc: Permission denied\n");
+  fs::permissions(work_ / "shut", fs::perms(0755));
+}
+
+TEST_F(VxtCliTest, AReplacedOutputKeepsItsGroupAndItsOwnerWhereTheProcessMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files away needs root to set up";
+  Put("in.bin", "\x01");
+  // Owned by root, group "users" (100), writable by everyone: nobody, a member of "users",
+  // cannot keep the owner but can keep the group.
+  Put("shared.inc", "old");
+  ASSERT_EQ(chown((work_ / "shared.inc").c_str(), 0, 100), 0);
+  fs::permissions(work_ / "shared.inc", fs::perms(0666));
+  const Result r = Shell(Unprivileged("100") + "\"$VXT\" --no-settings -o shared.inc in.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  struct stat status {};
+  ASSERT_EQ(stat((work_ / "shared.inc").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 100u);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+
+  // Root keeps both.
+  ASSERT_EQ(chown((work_ / "shared.inc").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Vxt("--no-settings -o shared.inc in.bin").exitCode, 0);
+  ASSERT_EQ(stat((work_ / "shared.inc").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+}
+
+TEST_F(VxtCliTest, AStreamNamedAsOutputIsWrittenWhereItStands) {
+  Put("in.bin", "\x01\x02");
+  const char* outputs[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "out-link"};
+  fs::create_symlink("/dev/stdout", work_ / "out-link");
+  for (const char* output : outputs) {
+    SCOPED_TRACE(output);
+    Put("log.txt", "earlier lines\n");
+    const Result r =
+        Shell("\"$VXT\" --no-settings -b hex -o " + std::string(output) + " in.bin >>log.txt");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("log.txt"), "earlier lines\n01,02");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  }
+  Put("log.txt", "earlier lines\n");
+  const Result r = Shell("\"$VXT\" --no-settings -b hex -o /dev/fd/5 in.bin 5>>log.txt");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Get("log.txt"), "earlier lines\n01,02");
+}
+
+TEST_F(VxtCliTest, StandardOutputThatIsAnInputIsRefused) {
+  Put("g.bin", "\x01\x02");
+  for (const char* output : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(output);
+    const Result r = Vxt("--no-settings -o " + std::string(output) + " g.bin >>g.bin");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: g.bin: input file is output file\n");
+    EXPECT_EQ(Get("g.bin"), "\x01\x02");
+  }
+}
+
+TEST_F(VxtCliTest, MessagesStayOneLineAndNamesStayAsGiven) {
+  Result r = Vxt("--no-settings \"$(printf 'two\\nlines\\033.bin')\"");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: two\\nlines\\x1B.bin: No such file or directory\n");
+
+  // Output names up to the system's limit, beside their inputs and relative as given.
+  const std::string stem(251, 'n');
+  Put(stem + ".bin", "\x01");
+  r = Vxt("--no-settings -b hex " + stem + ".bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get(stem + ".inc"), "01");
+}
+
+TEST_F(VxtCliTest, AnOutputDeepBelowALongCurrentFolderIsWritten) {
+  // A current folder of over 5000 characters, longer than any path the system takes whole: the
+  // output's name must stay relative. The folders are made and removed by descriptors, as no
+  // path reaches them.
+  const std::string part(250, 'd');
+  std::vector<int> folders{open(work_.c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int i = 0; i < 21; ++i) {
+    ASSERT_EQ(mkdirat(folders.back(), part.c_str(), 0755), 0);
+    folders.push_back(openat(folders.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(folders.back(), 0);
+  }
+  const int input = openat(folders.back(), "f.bin", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(write(input, "\x01", 1), 1);
+  close(input);
+  const int previous = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(fchdir(folders.back()), 0);
+  const std::string command = std::string("'") + VXT_BINARY + "' --no-settings -b hex f.bin 2>'" +
+                              (io_ / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_EQ(fchdir(previous), 0);
+  close(previous);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadWhole(io_ / "err"), "");
+  char text[8] = {};
+  const int output = openat(folders.back(), "f.inc", O_RDONLY);
+  EXPECT_EQ(read(output, text, sizeof text), 2);
+  close(output);
+  EXPECT_EQ(std::string(text), "01");
+  unlinkat(folders.back(), "f.bin", 0);
+  unlinkat(folders.back(), "f.inc", 0);
+  for (size_t i = folders.size() - 1; i > 0; --i) {
+    close(folders[i]);
+    EXPECT_EQ(unlinkat(folders[i - 1], part.c_str(), AT_REMOVEDIR), 0);
+  }
+  close(folders[0]);
+}
+
+TEST_F(VxtCliTest, ASignalRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWould) {
+  Put("out.inc", "kept");
+  const struct {
+    const char* signal;
+    int status;
+  } cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    // vxt reads a pipe that stays open, so that the run is under way, its temporary file made,
+    // when the signal comes. A shell without job control starts it with SIGINT ignored unless
+    // told otherwise.
+    const std::string signal = c.signal;
+    const Result r = Shell(
+        "mkfifo feed\nsleep 60 >feed & writer=$!\n"
+        "env --default-signal=INT \"$VXT\" --no-settings -o out.inc - <feed & vxt=$!\n"
+        "for i in $(seq 200); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.05; done\n"
+        "ls -A | grep -c '^\\.vxt.*\\.tmp$'\n"
+        "kill -" + signal + " $vxt; wait $vxt; rc=$?\nkill $writer; rm feed\n(exit $rc)");
+    EXPECT_EQ(r.exitCode, c.status);
+    EXPECT_EQ(r.out, "1\n") << "the temporary file was there";
+    EXPECT_EQ(Get("out.inc"), "kept");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.inc"});
   }
 }
 

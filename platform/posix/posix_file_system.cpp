@@ -13,6 +13,7 @@
 #include "core/utf8.h"
 #include "platform/posix/interrupt_cleanup.h"
 #include "platform/posix/posix_error.h"
+#include "platform/posix/stream_path.h"
 
 namespace vx {
 namespace {
@@ -145,6 +146,14 @@ int OpenFileDescriptor(const std::string& path, int flags) {
   return descriptor;
 }
 
+// A stream opened for writing where it stands: a descriptor of this process is duplicated, as
+// shells take /dev/fd/N, so that the text goes after what the stream already holds (a log
+// appended to with >>); another process's stream is opened to append. Never truncated.
+int OpenStream(const StreamName& stream, const std::string& path, FileAccess access) {
+  if (stream.ownProcess) return fcntl(stream.descriptor, F_DUPFD_CLOEXEC, 0);
+  return OpenFileDescriptor(path, AccessFlags(access) | O_APPEND | O_CLOEXEC);
+}
+
 // The file that path names in the end: a symbolic link is followed, so that replacing a linked
 // file updates the file it points at, as writing into it would, and leaves the link in place.
 // A missing file or a dangling link is left as it is.
@@ -217,8 +226,11 @@ FileHandle PosixFileSystem::Open(const Text& path, const FileOpenMode& mode) {
     lastError_ = PosixError(EINVAL);
     return nullptr;
   }
+  const std::optional<StreamName> stream =
+      mode.access == FileAccess::Read ? std::nullopt : StreamNameOf(*native);
   const int flags = AccessFlags(mode.access) | DispositionFlags(mode.disposition) | O_CLOEXEC;
-  const int descriptor = OpenFileDescriptor(*native, flags);
+  const int descriptor =
+      stream ? OpenStream(*stream, *native, mode.access) : OpenFileDescriptor(*native, flags);
   if (Failed(descriptor < 0)) return nullptr;
   return std::make_unique<PosixFile>(descriptor);
 }

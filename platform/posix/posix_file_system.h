@@ -21,6 +21,9 @@ class PosixFileSystem final : public FileSystem {
   // Maps the access to O_RDONLY, O_WRONLY or O_RDWR and the disposition to nothing (the file
   // must exist), O_CREAT | O_TRUNC, or O_TRUNC (which needs write access). New files get mode
   // 0666 less the umask. A folder never opens; an empty path or one holding U+0000 neither.
+  // Opened with write access, a name of an open stream (StreamNameOf: /dev/stdout, /dev/fd/N)
+  // is never truncated: a descriptor of this process is duplicated, so that writes go where
+  // the stream stands; another process's is opened to append.
   FileHandle Open(const Text& path, const FileOpenMode& mode) override;
   // Creates ".vxt" + eight random letters or digits + ".tmp" in the folder of path (of the file
   // it links to, for a symbolic link), with O_EXCL so that it is new, mode 0666 less the umask.
