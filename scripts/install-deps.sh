@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64 wine64 xvfb openbox xdotool x11-utils imagemagick python3-xlib
-  xxd time
+  xxd time util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
