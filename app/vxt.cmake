@@ -2,7 +2,7 @@
 # and a thin main over the native platform.
 vx_folder(vxt ${CMAKE_CURRENT_SOURCE_DIR}/vxt
   DEPS vx_ui vx_settings vx_core vx_headless vx_platform
-  TEST_DEPS vx_headless)
+  TEST_DEPS vx_testing)
 
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/vxt_main.cpp)
   add_executable(vxt ${CMAKE_CURRENT_SOURCE_DIR}/vxt_main.cpp)

@@ -3,7 +3,6 @@
 
 #include "app/vxt/vxt_program.h"
 #include "platform/console.h"
-#include "platform/path_kind.h"
 
 #if defined(_WIN32)
 #include "platform/win32/win32_environment.h"
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<vx::Console> console = vx::OpenProcessConsole(argc, argv);
   NativeFileSystem files;
   auto environment = NativeEnvironment(argc, argv);
-  vx::VxtSystem system{files, environment, *console, vx::KindOfPath};
+  vx::VxtSystem system{files, environment, *console};
   const std::vector<vx::Text> arguments = console->Arguments();
   return vx::RunVxt(arguments, system);
 }

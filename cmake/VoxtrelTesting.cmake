@@ -1,3 +1,10 @@
+# Without the tests (VX_TESTS off), test programs are not defined and GoogleTest is not needed.
+if(NOT VX_TESTS)
+  function(vx_add_test_program name)
+  endfunction()
+  return()
+endif()
+
 # GoogleTest: Debian's packaged library natively; built from /usr/src/googletest when cross compiling.
 if(CMAKE_CROSSCOMPILING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -13,6 +13,9 @@ enum class NumberBase : int32_t { Binary = 0, Decimal = 1, Hexadecimal = 2 };
 // A position in the line-number list. Any other value (-1: no selection) means no numbering.
 enum class LineNumberMode : int32_t { NoLineNumber = 0, NumberFirst = 1, NumberAfter = 2 };
 
+// How lines end. The desktop program always ends them with CR LF.
+enum class LineEnd { CrLf, Lf };
+
 // Every value one conversion reads. Numeric fields parsed from a text field hold LowBits32 of
 // ParseInteger. The defaults are the values of freshly created controls with no settings file.
 struct ConversionOptions {
@@ -28,6 +31,9 @@ struct ConversionOptions {
   int32_t hexFormatIndex = -1;  // 0-based template position; -1 when nothing is selected
   bool arrayMode = false;       // a comma also after the last value of a line
   bool autosave = false;        // the run writes the ".inc" file
+  // vxt's own rules; the desktop program keeps these defaults.
+  bool lowercaseHex = false;  // hexadecimal digits in lower case
+  LineEnd lineEnd = LineEnd::CrLf;
 };
 
 }  // namespace vx

@@ -15,8 +15,6 @@ constexpr char16_t kLineEnd[] = u"\r\n";
 // UTF-16 code units encoded and written at a time: bounds the memory of the UTF-8 copy.
 constexpr size_t kWritePiece = size_t{1} << 20;
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
 // Appends the UTF-8 of text to out, exactly as Utf8FromText gives it. The include text is mostly
 // ASCII, which is copied directly; every other run goes through Utf8FromText whole, so surrogate
 // pairs stay together.

@@ -9,10 +9,10 @@
 
 #include "core/include_text.h"
 #include "core/input_reader.h"
-#include "core/recording_view.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_view.h"
 
 namespace vx {
 namespace {

@@ -1,5 +1,10 @@
 // The byte-to-text conversion: one number per byte, lines opened by the data prefix, optional
 // line numbers and commas. One engine renders into either sink.
+//
+// The plainest statement of the rules is the reference renderer of the differential test
+// (PlainBuild in include_text_differential_test.cpp), which the engine must match byte for byte.
+// The engine itself is built for speed: include_text_engine.h holds the rules, slot_path.h the
+// fast path, include_text_outputs.h the outputs that the sinks are written through.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +43,6 @@ class TextSink {
   Text& text() { return text_; }
 
  private:
-  friend class IncludeTextWriter;
   Text text_;
 };
 
@@ -60,7 +64,8 @@ class Utf8ChunkSink {
   bool failed() const { return failed_; }
 
  private:
-  friend class IncludeTextWriter;
+  // The engine writes into buffer_ directly, through this output.
+  friend class Utf8Output;
   Consumer consumer_;
   size_t chunkSize_;
   std::string buffer_;

@@ -22,15 +22,15 @@ constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
 Text PlainValue(uint8_t value, const ConversionOptions& options) {
   switch (static_cast<int32_t>(options.numberBase)) {
     case 0:
-      return options.binaryPrefix + PadLeft(BinaryText(value), 8, u"0");
+      return options.binaryPrefix + FillLeftOrCut(BinaryText(value), 8, u"0");
     case 1: {
       Text digits = DecimalText(value);
-      if (options.decimalWidth != 0) digits = PadLeft(digits, options.decimalWidth, u"0");
+      if (options.decimalWidth != 0) digits = FillLeftOrCut(digits, options.decimalWidth, u"0");
       return digits;
     }
     case 2: {
-      const Text digits = PadLeft(HexText(value), 2, u"0");
-      if (TextEquals(options.hexTemplates, u"")) return digits;
+      const Text digits = FillLeftOrCut(HexText(value), 2, u"0");
+      if (options.hexTemplates.empty()) return digits;
       const int64_t item = int64_t{options.hexFormatIndex} + 1;
       const Text chosen =
           item > kMax32 ? Text() : FieldOf(options.hexTemplates, static_cast<int32_t>(item), u"|");

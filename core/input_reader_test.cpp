@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace vx {
 namespace {

@@ -88,7 +88,7 @@ Text BinaryText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(v
 
 Text HexText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(value), 4); }
 
-Text PadLeft(TextView text, int32_t width, TextView fill) {
+Text FillLeftOrCut(TextView text, int32_t width, TextView fill) {
   const size_t n = width > 0 ? static_cast<size_t>(width) : 0;
   const size_t k = std::min(text.size(), n);
   const char16_t fillUnit = fill.empty() ? u'0' : fill.front();
@@ -123,6 +123,19 @@ Text FieldOf(TextView text, int32_t index, TextView separator) {
       text.substr(itemStart, itemEnd == TextView::npos ? TextView::npos : itemEnd - itemStart));
 }
 
+std::vector<TextView> SplitFields(TextView text, TextView separator) {
+  std::vector<TextView> fields;
+  if (separator.empty()) return {text};
+  size_t itemStart = 0;
+  for (size_t at = text.find(separator); at != TextView::npos;
+       at = text.find(separator, itemStart)) {
+    fields.push_back(text.substr(itemStart, at - itemStart));
+    itemStart = at + separator.size();
+  }
+  fields.push_back(text.substr(itemStart));
+  return fields;
+}
+
 Text ReplaceAll(TextView text, TextView needle, TextView replacement) {
   if (needle.empty()) return Text(text);
   Text result;
@@ -136,7 +149,5 @@ Text ReplaceAll(TextView text, TextView needle, TextView replacement) {
   result.append(text.substr(from));
   return result;
 }
-
-bool TextEquals(TextView a, TextView b) { return a == b; }
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -46,7 +47,7 @@ Text HexText(int64_t value);
 
 // Exactly max(width, 0) code units: the text cut on the right, or filled on the left with the
 // first unit of fill. An empty fill fills with "0".
-Text PadLeft(TextView text, int32_t width, TextView fill);
+Text FillLeftOrCut(TextView text, int32_t width, TextView fill);
 
 // The number of non-overlapping occurrences of separator, found left to right; 0 for an empty
 // text or separator.
@@ -56,11 +57,12 @@ int32_t CountOf(TextView text, TextView separator);
 // past the last item. An empty separator gives the whole text as item 1.
 Text FieldOf(TextView text, int32_t index, TextView separator);
 
+// Every item of the list cut at separator, in one pass: CountOf + 1 views into text, item i being
+// FieldOf(text, i + 1, separator). An empty text or separator gives the whole text as one item.
+std::vector<TextView> SplitFields(TextView text, TextView separator);
+
 // Every non-overlapping occurrence of needle replaced, left to right; an empty needle changes
 // nothing.
 Text ReplaceAll(TextView text, TextView needle, TextView replacement);
-
-// True when both texts hold the same code units in the same order.
-bool TextEquals(TextView a, TextView b);
 
 }  // namespace vx

@@ -80,7 +80,7 @@ TEST(NumberTextTest, DecimalBinaryAndHexDigits) {
   }
 }
 
-TEST(PadLeftTest, FillsOnTheLeftAndCutsOnTheRight) {
+TEST(FillLeftOrCutTest, FillsOnTheLeftAndCutsOnTheRight) {
   struct Case {
     const char16_t* text;
     int32_t width;
@@ -95,7 +95,7 @@ TEST(PadLeftTest, FillsOnTheLeftAndCutsOnTheRight) {
       {u"7", 4, u"xy", u"xxx7"}, {u"7", 3, u"", u"007"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PadLeft(c.text, c.width, c.fill), c.expected)
+    EXPECT_EQ(FillLeftOrCut(c.text, c.width, c.fill), c.expected)
         << testing::PrintToString(Text(c.text)) << " width " << c.width;
   }
 }
@@ -134,6 +134,26 @@ TEST(FieldOfTest, TakesTheIndexthItem) {
   }
 }
 
+TEST(SplitFieldsTest, GivesEveryItemThatFieldOfGives) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* separator;
+  };
+  const Case cases[] = {
+      {u"a||b|", u"|"}, {u"", u"|"},   {u"abc", u"|"},      {u"|", u"|"},    {u"aaaa", u"aa"},
+      {u"aaa", u"aa"},  {u"abc", u""}, {u"a<>b<>c", u"<>"}, {u"<<>", u"<>"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TextView> fields = SplitFields(c.text, c.separator);
+    ASSERT_EQ(fields.size(), static_cast<size_t>(CountOf(c.text, c.separator)) + 1)
+        << testing::PrintToString(Text(c.text));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      EXPECT_EQ(Text(fields[i]), FieldOf(c.text, static_cast<int32_t>(i) + 1, c.separator))
+          << testing::PrintToString(Text(c.text)) << " item " << i + 1;
+    }
+  }
+}
+
 TEST(ReplaceAllTest, ReplacesLeftToRightWithoutRescanning) {
   struct Case {
     const char16_t* text;
@@ -154,12 +174,12 @@ TEST(ReplaceAllTest, ReplacesLeftToRightWithoutRescanning) {
   }
 }
 
-TEST(TextEqualsTest, ComparesCodeUnitsExactly) {
-  EXPECT_TRUE(TextEquals(u"", u""));
-  EXPECT_TRUE(TextEquals(u"db ", u"db "));
-  EXPECT_FALSE(TextEquals(u"a", u"A"));
-  EXPECT_FALSE(TextEquals(u"a", u"a "));
-  EXPECT_FALSE(TextEquals(u"", u" "));
+TEST(TextTest, ComparesCodeUnitsExactly) {
+  EXPECT_TRUE(Text(u"") == u"");
+  EXPECT_TRUE(Text(u"db ") == u"db ");
+  EXPECT_FALSE(Text(u"a") == u"A");
+  EXPECT_FALSE(Text(u"a") == u"a ");
+  EXPECT_FALSE(Text(u"") == u" ");
 }
 
 }  // namespace

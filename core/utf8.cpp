@@ -1,14 +1,12 @@
 #include "core/utf8.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vx {
 namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 void AppendUtf8(std::string& out, uint32_t codePoint) {
   if (codePoint < 0x80) {
@@ -58,9 +56,52 @@ LeadRule RuleFor(uint8_t lead) {
   return {0, 0, 0};
 }
 
-}  // namespace
+// Where the sequence that opens at bytes[at] ends, and the code point it encodes, or nullopt
+// when it is ill-formed: it then ends at the first byte that broke it, so that the ill-formed part
+// is the maximal part that could have begun a well-formed sequence.
+struct Decoded {
+  std::optional<uint32_t> codePoint;
+  size_t next;
+};
 
-std::string Utf8FromText(TextView text) {
+Decoded DecodeAt(std::string_view bytes, size_t at) {
+  const uint8_t lead = static_cast<uint8_t>(bytes[at]);
+  const LeadRule rule = RuleFor(lead);
+  if (rule.length == 1) return {lead, at + 1};
+  if (rule.length == 0) return {std::nullopt, at + 1};
+  uint32_t codePoint = lead & (0x7Fu >> rule.length);
+  size_t next = at + 1;
+  for (int i = 1; i < rule.length; ++i, ++next) {
+    const uint8_t low = i == 1 ? rule.secondLow : 0x80;
+    const uint8_t high = i == 1 ? rule.secondHigh : 0xBF;
+    if (next >= bytes.size()) return {std::nullopt, next};
+    const uint8_t byte = static_cast<uint8_t>(bytes[next]);
+    if (byte < low || byte > high) return {std::nullopt, next};
+    codePoint = (codePoint << 6) | (byte & 0x3Fu);
+  }
+  return {codePoint, next};
+}
+
+// The text of UTF-8 bytes; each ill-formed part is handed to onInvalid(out, part).
+template <typename OnInvalid>
+Text DecodeUtf8(std::string_view bytes, OnInvalid onInvalid) {
+  Text out;
+  out.reserve(bytes.size());
+  for (size_t at = 0; at < bytes.size();) {
+    const Decoded decoded = DecodeAt(bytes, at);
+    if (decoded.codePoint) {
+      AppendUtf16(out, *decoded.codePoint);
+    } else {
+      onInvalid(out, bytes.substr(at, decoded.next - at));
+    }
+    at = decoded.next;
+  }
+  return out;
+}
+
+// The UTF-8 of text; each unpaired surrogate is handed to onUnpaired(out, unit).
+template <typename OnUnpaired>
+std::string EncodeUtf8(TextView text, OnUnpaired onUnpaired) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size(); ++at) {
@@ -71,7 +112,7 @@ std::string Utf8FromText(TextView text) {
       AppendUtf8(out, 0x10000 + (high << 10) + low);
       ++at;
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      AppendUtf8(out, kReplacement);
+      onUnpaired(out, unit);
     } else {
       AppendUtf8(out, unit);
     }
@@ -79,48 +120,91 @@ std::string Utf8FromText(TextView text) {
   return out;
 }
 
-// An ill-formed sequence is replaced by one U+FFFD for each maximal part that could have begun a
-// well-formed sequence; decoding resumes at the first byte that broke it.
+// U+DC80..U+DCFF: a byte 80..FF that was not part of well-formed UTF-8.
+constexpr char16_t kFirstCarriedByte = 0xDC80;
+constexpr char16_t kLastCarriedByte = 0xDCFF;
+
+bool CarriesByte(char16_t unit) { return unit >= kFirstCarriedByte && unit <= kLastCarriedByte; }
+
+}  // namespace
+
+std::string Utf8FromText(TextView text) {
+  return EncodeUtf8(text, [](std::string& out, char16_t) { AppendUtf8(out, kReplacement); });
+}
+
 Text TextFromUtf8(std::string_view bytes) {
-  Text out;
-  out.reserve(bytes.size());
-  size_t at = 0;
-  while (at < bytes.size()) {
-    const uint8_t lead = static_cast<uint8_t>(bytes[at]);
-    const LeadRule rule = RuleFor(lead);
-    if (rule.length == 1) {
-      out.push_back(lead);
-      ++at;
-      continue;
-    }
-    if (rule.length == 0) {
-      out.push_back(kReplacement);
-      ++at;
-      continue;
-    }
-    uint32_t codePoint = lead & (0x7Fu >> rule.length);
-    size_t next = at + 1;
-    bool complete = true;
-    for (int i = 1; i < rule.length; ++i, ++next) {
-      const uint8_t low = i == 1 ? rule.secondLow : 0x80;
-      const uint8_t high = i == 1 ? rule.secondHigh : 0xBF;
-      if (next >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      const uint8_t byte = static_cast<uint8_t>(bytes[next]);
-      if (byte < low || byte > high) {
-        complete = false;
-        break;
-      }
-      codePoint = (codePoint << 6) | (byte & 0x3Fu);
-    }
-    if (complete) {
-      AppendUtf16(out, codePoint);
+  return DecodeUtf8(bytes, [](Text& out, std::string_view) { out.push_back(kReplacement); });
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const Decoded decoded = DecodeAt(bytes, at);
+    if (!decoded.codePoint) return false;
+    at = decoded.next;
+  }
+  return true;
+}
+
+Text TextFromUtf8Escaped(std::string_view bytes) {
+  return DecodeUtf8(bytes, [](Text& out, std::string_view part) {
+    for (const char byte : part)
+      out.push_back(static_cast<char16_t>(0xDC00 | static_cast<uint8_t>(byte)));
+  });
+}
+
+std::string Utf8FromTextEscaped(TextView text) {
+  return EncodeUtf8(text, [](std::string& out, char16_t unit) {
+    if (CarriesByte(unit)) {
+      out.push_back(static_cast<char>(unit & 0xFF));
     } else {
-      out.push_back(kReplacement);
+      AppendUtf8(out, kReplacement);
     }
-    at = next;
+  });
+}
+
+Text WithEscapesShown(TextView text) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  Text out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char16_t unit = text[at];
+    const bool paired = at > 0 && IsHighSurrogate(text[at - 1]);
+    if (CarriesByte(unit) && !paired) {
+      out += u"\\x";
+      out.push_back(kDigits[(unit >> 4) & 0xF]);
+      out.push_back(kDigits[unit & 0xF]);
+    } else {
+      out.push_back(unit);
+    }
+  }
+  return out;
+}
+
+bool HasUnpairedSurrogate(TextView text) {
+  bool unpaired = false;
+  EncodeUtf8(text, [&unpaired](std::string&, char16_t) { unpaired = true; });
+  return unpaired;
+}
+
+Text TextFromUtf16Bytes(std::string_view bytes, bool bigEndian) {
+  Text out;
+  out.reserve(bytes.size() / 2);
+  for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    const auto first = static_cast<uint8_t>(bytes[at]);
+    const auto second = static_cast<uint8_t>(bytes[at + 1]);
+    out.push_back(static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+  }
+  return out;
+}
+
+std::string Utf16BytesFromText(TextView text, bool bigEndian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char16_t unit : text) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
   }
   return out;
 }

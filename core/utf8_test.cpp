@@ -94,5 +94,58 @@ TEST(TextFromLatin1Test, EveryByteIsTheCharacterWithItsNumber) {
   for (int b = 0; b < 256; ++b) EXPECT_EQ(text[b], static_cast<char16_t>(b));
 }
 
+TEST(IsValidUtf8Test, AcceptsOnlyWellFormedSequences) {
+  for (const char* bytes : {"", "ascii", "d\xC3\xA9", "\xE2\x82\xAC", "\xF4\x8F\xBF\xBF"}) {
+    EXPECT_TRUE(IsValidUtf8(bytes)) << testing::PrintToString(bytes);
+  }
+  EXPECT_TRUE(IsValidUtf8(std::string("a\0b", 3)));
+  for (const char* bytes : {"d\xE9", "\xC3", "\xED\xA0\x80", "\xC0\xAF", "\xC3\xA9\xFF"}) {
+    EXPECT_FALSE(IsValidUtf8(bytes)) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(Utf8EscapedTest, CarriesEveryByteThatIsNotUtf8AndGivesItBack) {
+  struct Case {
+    std::string bytes;
+    Text text;
+  };
+  const Case cases[] = {
+      {"lat\xE9n.bin", u"lat\xDCE9n.bin"},
+      {"d\xC3\xA9", u"d\u00E9"},
+      {"\xE2\x82x", u"\xDCE2\xDC82x"},                // each byte of a broken sequence on its own
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},        // an encoded surrogate is not UTF-8
+      {"\xF0\x90\x82\x80\x80", u"\U00010080\xDC80"},  // a pair ending in DC80, then a byte
+      {"\xFF\xFE", u"\xDCFF\xDCFE"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextFromUtf8Escaped(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(Utf8FromTextEscaped(c.text), c.bytes) << testing::PrintToString(c.bytes);
+  }
+  std::string every;
+  for (int b = 0; b < 256; ++b) every.push_back(static_cast<char>(b));
+  EXPECT_EQ(Utf8FromTextEscaped(TextFromUtf8Escaped(every)), every);
+  // Surrogates that carry no byte become U+FFFD, as in Utf8FromText.
+  EXPECT_EQ(Utf8FromTextEscaped(Text{char16_t{0xDC7F}, char16_t{0xD800}, u'a'}),
+            "\xEF\xBF\xBD\xEF\xBF\xBD" "a");
+}
+
+TEST(Utf8EscapedTest, MessagesShowCarriedBytesAsHex) {
+  EXPECT_EQ(WithEscapesShown(TextFromUtf8Escaped("lat\xE9n\xC3.bin")), u"lat\\xE9n\\xC3.bin");
+  EXPECT_EQ(WithEscapesShown(u"d\u00E9\U00010080"), u"d\u00E9\U00010080");
+}
+
+TEST(Utf16BytesTest, BothByteOrders) {
+  const Text text = u"k\u00E9\U0001F600";
+  const std::string little("k\0\xE9\0\x3D\xD8\x00\xDE", 8);
+  const std::string big("\0k\0\xE9\xD8\x3D\xDE\x00", 8);
+  EXPECT_EQ(Utf16BytesFromText(text, false), little);
+  EXPECT_EQ(Utf16BytesFromText(text, true), big);
+  EXPECT_EQ(TextFromUtf16Bytes(little, false), text);
+  EXPECT_EQ(TextFromUtf16Bytes(big + "x", true), text) << "an odd last byte is left out";
+  EXPECT_FALSE(HasUnpairedSurrogate(text));
+  EXPECT_TRUE(HasUnpairedSurrogate(text.substr(0, 3)));
+  EXPECT_TRUE(HasUnpairedSurrogate(Text{char16_t{0xDE00}, u'a'}));
+}
+
 }  // namespace
 }  // namespace vx

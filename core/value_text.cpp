@@ -7,7 +7,7 @@ ValueRenderer::ValueRenderer(const ConversionOptions& options)
   if (base_ == NumberBase::Binary) {
     head_ = options.binaryPrefix;
   } else if (base_ == NumberBase::Hexadecimal) {
-    plainHex_ = TextEquals(options.hexTemplates, u"");
+    plainHex_ = options.hexTemplates.empty();
     // Position i selects item i + 1. The largest position wraps to a negative item number, which
     // selects nothing, as a position past the last item does.
     const auto item = static_cast<int32_t>(static_cast<uint32_t>(options.hexFormatIndex) + 1u);
@@ -18,11 +18,11 @@ ValueRenderer::ValueRenderer(const ConversionOptions& options)
 ValueParts ValueRenderer::Render(uint8_t value) const {
   switch (base_) {
     case NumberBase::Binary:
-      return {0, head_ + PadLeft(BinaryText(value), 8, u"0")};
+      return {0, head_ + FillLeftOrCut(BinaryText(value), 8, u"0")};
     case NumberBase::Decimal:
       return RenderDecimal(value);
     case NumberBase::Hexadecimal: {
-      const Text digits = PadLeft(HexText(value), 2, u"0");
+      const Text digits = FillLeftOrCut(HexText(value), 2, u"0");
       return {0, plainHex_ ? digits : ReplaceAll(head_, u"%s", digits)};
     }
   }
@@ -47,7 +47,8 @@ ValueParts ValueRenderer::RenderDecimal(uint8_t value) const {
   Text digits = DecimalText(value);
   if (width_ == 0) return {0, digits};
   // A width up to the digits' length cuts them on the right; a wider one fills on the left.
-  if (width_ <= static_cast<int32_t>(digits.size())) return {0, PadLeft(digits, width_, u"0")};
+  if (width_ <= static_cast<int32_t>(digits.size()))
+    return {0, FillLeftOrCut(digits, width_, u"0")};
   return {static_cast<uint64_t>(width_) - digits.size(), digits};
 }
 

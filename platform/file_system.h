@@ -77,6 +77,14 @@ class File {
   virtual FileError LastError() const = 0;
 };
 
+// What a path names, for a program that must not replace a device or a pipe by a file.
+enum class PathKind {
+  Missing,      // nothing there, or it cannot be examined
+  RegularFile,  // a file (also through a symbolic link)
+  Folder,
+  Other,  // a device, a pipe, a socket, an open stream: written in place, never replaced
+};
+
 // A move-only owner of an open file; empty when an open failed.
 using FileHandle = std::unique_ptr<File>;
 
@@ -98,6 +106,10 @@ class FileSystem {
 
   // Removes the file; false when it could not be removed.
   virtual bool Remove(const Text& path) = 0;
+
+  // What path names now, following symbolic links. Never fails: a path that cannot be examined
+  // is Missing.
+  virtual PathKind KindOf(const Text& path) = 0;
 
   // The identity of the regular file that path names now (following links); nullopt for a
   // missing path, a folder, a device or a pipe. Never changes a file's last access time.

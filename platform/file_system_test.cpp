@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace vx {
 namespace {

@@ -23,7 +23,7 @@ enum ControlStyle : uint32_t {
 };
 
 // One row of the control table: everything a platform needs to create the control.
-struct ControlSpec {
+struct ControlRow {
   int number;  // the control identifier, 0 to 12
   const char16_t* name;
   ControlKind kind;
@@ -43,7 +43,7 @@ class Window {
   // Opens MainWindow, titled, sized, centred and shown; false when it cannot be opened.
   virtual bool Open() = 0;
   // Creates one control, visible, from its table row. A failure is not reported.
-  virtual void CreateControl(const ControlSpec& row) = 0;
+  virtual void CreateControl(const ControlRow& row) = 0;
   // Attaches text as the control's tooltip, replacing an earlier one.
   virtual void SetToolTip(int control, const Text& text) = 0;
   // Makes the control accept dropped file lists (as a copy). A failure is not reported.

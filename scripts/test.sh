@@ -14,6 +14,14 @@ for preset in native sanitize; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# The native build as a tool: dependency files read by Make and Ninja, projects that use
+# voxtrel_add_include, the Debian package.
+echo "=== build integration"
+for script in tests/integration/*_e2e.sh; do
+  echo "--- $script"
+  VX_JOBS=$jobs bash "$script" build/native
+done
+
 if [ -x scripts/test-windows.sh ]; then
   scripts/test-windows.sh
 fi

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "settings/settings_encoding.h"
 
 namespace vx {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 // only while others may read; for reading only while others may even write.
 constexpr FileOpenMode kOpenAttempts[] = {kReadWriteShared, kReadShared, kReadAnyShared};
 
-constexpr std::string_view kMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -68,24 +68,38 @@ bool HasNonAscii(std::string_view text) {
   return false;
 }
 
-// The whole content of file, or nullopt when it cannot be had: the size is unknown, the memory
-// for it is missing, or a read fails or ends before that many bytes.
+bool HasMark(SettingsEncoding encoding) { return encoding != SettingsEncoding::Utf8; }
+
+// Beyond the size that the system reports for a file (0 for pipes and most files in /proc), at
+// most this many bytes are read: a stream without end must not take all memory.
+constexpr uint64_t kMaxUnsizedBytes = uint64_t{256} << 20;
+constexpr size_t kReadPiece = size_t{1} << 16;
+
+// The whole content of file, read to its end, or nullopt when it cannot be had: a read fails,
+// the file ends before the size it reported (it is being cut, or a read ended early), it goes on
+// for more than kMaxUnsizedBytes past that size, or the memory for it is missing.
 std::optional<std::string> ReadWhole(File& file) {
-  const std::optional<uint64_t> size = file.Size();
-  if (!size) return std::nullopt;
+  const uint64_t size = file.Size().value_or(0);
   std::string bytes;
   try {
-    if (*size > bytes.max_size()) return std::nullopt;
-    bytes.resize(static_cast<size_t>(*size));
+    if (size > bytes.max_size() - kReadPiece) return std::nullopt;
+    bytes.reserve(static_cast<size_t>(size) + 1);
+    for (;;) {
+      const size_t got = bytes.size();
+      if (got > size + kMaxUnsizedBytes) return std::nullopt;
+      // The piece reaches at least one byte past the reported size, so that the end shows.
+      const size_t piece = got < size ? static_cast<size_t>(size) - got + 1 : kReadPiece;
+      bytes.resize(got + piece);
+      auto* data = reinterpret_cast<uint8_t*>(bytes.data() + got);
+      const std::optional<size_t> count = file.Read({data, piece});
+      if (!count) return std::nullopt;
+      bytes.resize(got + *count);
+      if (*count == 0) break;
+    }
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  auto* data = reinterpret_cast<uint8_t*>(bytes.data());
-  for (size_t got = 0; got < bytes.size();) {
-    const std::optional<size_t> count = file.Read({data + got, bytes.size() - got});
-    if (!count || *count == 0) return std::nullopt;
-    got += *count;
-  }
+  if (bytes.size() < size) return std::nullopt;
   return bytes;
 }
 
@@ -109,10 +123,11 @@ struct SettingsFile::State {
   std::optional<std::string> pendingGroup;
   bool modified = false;
   bool readOnly = false;
-  bool withMark = false;
-  // The file opened but could not be read whole: rewriting it from what was read would lose
-  // the rest, so it is never rewritten.
-  bool unreadable = false;
+  // How the file is written back; a mark is followed by an empty line.
+  SettingsEncoding encoding = SettingsEncoding::Utf8;
+  // The file opened but could not be read whole, or not exactly as text: rewriting it from what
+  // was read would lose the rest, so it is never rewritten.
+  bool keepAsIs = false;
 
   void Parse(std::string_view text);
   void AddLine(std::string_view line);
@@ -197,12 +212,10 @@ void SettingsFile::State::SetKey(std::string name, std::string value) {
   modified = true;
 }
 
+// The UTF-8 text of the file as written, without its mark.
 std::string SettingsFile::State::Rendered() const {
   std::string out;
-  if (withMark) {
-    out += kMark;
-    out += kLineEnd;
-  }
+  if (HasMark(encoding)) out += kLineEnd;
   for (const SettingsEntry& entry : entries) {
     switch (entry.kind) {
       case EntryKind::Group:
@@ -237,28 +250,24 @@ bool SettingsFile::Open(const Text& path) {
   if (!state.file) {
     state.readOnly = false;
     state.createPath = path;
-    state.withMark = true;
+    state.encoding = SettingsEncoding::Utf8WithMark;
     return false;
   }
   const std::optional<std::string> bytes = ReadWhole(*state.file);
   if (!bytes) {
-    state.unreadable = true;
+    state.keepAsIs = true;
     return true;
   }
-  std::string_view content = *bytes;
   try {
-    if (content.starts_with(kMark)) {
-      state.withMark = true;
-      state.Parse(content.substr(kMark.size()));
-    } else if (!content.empty()) {
-      state.withMark = true;
-      state.Parse(Utf8FromText(TextFromLatin1(content)));
-    }
+    const SettingsText text = DecodeSettings(*bytes);
+    state.encoding = text.encoding;
+    state.keepAsIs = !text.exact;
+    state.Parse(text.utf8);
   } catch (const std::bad_alloc&) {
     // The bytes were read but their lines do not fit in memory: as for a short read, the file
     // opens with no entries and is never rewritten.
     decltype(state.entries)().swap(state.entries);
-    state.unreadable = true;
+    state.keepAsIs = true;
   }
   return true;
 }
@@ -309,16 +318,15 @@ void SettingsFile::Close() {
   // The handle goes first: where a file open for writing cannot be replaced (Windows), the
   // replacement below would fail while it is held.
   if (fileOpen) state->file->Close();
-  if (!state->modified || state->readOnly || state->unreadable) return;
+  if (!state->modified || state->readOnly || state->keepAsIs) return;
   if (!fileOpen && !state->createPath) return;
   try {
     // A file that started empty is written without the mark, unless the text needs it: without
     // the mark, the next Open would read UTF-8 as ISO 8859-1 and change every such character.
-    std::string text = state->Rendered();
-    if (!state->withMark && HasNonAscii(text)) {
-      state->withMark = true;
-      text = state->Rendered();
+    if (state->encoding == SettingsEncoding::Utf8 && HasNonAscii(state->Rendered())) {
+      state->encoding = SettingsEncoding::Utf8WithMark;
     }
+    const std::string text = EncodeSettings(state->Rendered(), state->encoding);
     const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()),
                                          text.size()};
     if (fileOpen) {

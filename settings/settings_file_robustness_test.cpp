@@ -31,8 +31,8 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
-#include "platform/headless/memory_file_system.h"
 #include "settings/settings_file.h"
+#include "testing/memory_file_system.h"
 
 namespace vx {
 namespace {

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace vx {
 namespace {
@@ -42,6 +45,53 @@ class SettingsFileTest : public testing::Test {
 
   MemoryFileSystem files_;
   SettingsFile settings_{files_};
+};
+
+// Files whose handles report a size of their own, as pipes and files in /proc do.
+class ReportedSizeFileSystem final : public FileSystem {
+ public:
+  ReportedSizeFileSystem(FileSystem& files, std::optional<uint64_t> size)
+      : files_(files), size_(size) {}
+
+  FileHandle Open(const Text& path, const FileOpenMode& mode) override {
+    FileHandle file = files_.Open(path, mode);
+    if (!file) return nullptr;
+    return std::make_unique<ReportingFile>(std::move(file), size_);
+  }
+  FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override {
+    return files_.CreateTemporaryBeside(path, tempPath);
+  }
+  bool ReplaceWith(const Text& from, const Text& to) override {
+    return files_.ReplaceWith(from, to);
+  }
+  bool Remove(const Text& path) override { return files_.Remove(path); }
+  PathKind KindOf(const Text& path) override { return files_.KindOf(path); }
+  std::optional<FileIdentity> IdentityOf(const Text& path) override {
+    return files_.IdentityOf(path);
+  }
+  FileError LastError() const override { return files_.LastError(); }
+
+ private:
+  class ReportingFile final : public File {
+   public:
+    ReportingFile(FileHandle file, std::optional<uint64_t> size)
+        : file_(std::move(file)), size_(size) {}
+    std::optional<uint64_t> Size() override { return size_; }
+    std::optional<size_t> Read(std::span<uint8_t> buffer) override { return file_->Read(buffer); }
+    bool Write(std::span<const uint8_t> bytes) override { return file_->Write(bytes); }
+    bool Rewind() override { return file_->Rewind(); }
+    bool TruncateHere() override { return file_->TruncateHere(); }
+    bool Flush() override { return file_->Flush(); }
+    bool Close() override { return file_->Close(); }
+    FileError LastError() const override { return file_->LastError(); }
+
+   private:
+    FileHandle file_;
+    std::optional<uint64_t> size_;
+  };
+
+  FileSystem& files_;
+  std::optional<uint64_t> size_;
 };
 
 TEST_F(SettingsFileTest, WorkedExampleComesOutByteForByte) {
@@ -287,6 +337,69 @@ TEST_F(SettingsFileTest, EncodingOfTheFileAsReadAndAsWritten) {
             kMarkLine + "k = v\r\n");
 }
 
+TEST_F(SettingsFileTest, UnicodeFilesAreWrittenBackInTheirOwnEncoding) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  // Each file holds "[g]", "d=é|€" and an empty comment; "bpl = 8" is added to the group.
+  const Case cases[] = {
+      {"UTF-16 LE", "\xFF\xFE[\0g\0]\0\n\0d\0=\0\xE9\0|\0\xAC\x20\n\0;\0\n\0"s,
+       "\xFF\xFE\r\0\n\0[\0g\0]\0\r\0\n\0d\0 \0=\0 \0\xE9\0|\0\xAC\x20\r\0\n\0;\0 \0\r\0\n\0"
+       "b\0p\0l\0 \0=\0 \0\x38\0\r\0\n\0"s},
+      {"UTF-16 BE", "\xFE\xFF\0[\0g\0]\0\n\0d\0=\0\xE9\0|\x20\xAC\0\n\0;\0\n"s,
+       "\xFE\xFF\0\r\0\n\0[\0g\0]\0\r\0\n\0d\0 \0=\0 \0\xE9\0|\x20\xAC\0\r\0\n\0;\0 \0\r\0\n"
+       "\0b\0p\0l\0 \0=\0 \0\x38\0\r\0\n"s},
+      {"UTF-8 without mark", "[g]\nd=\xC3\xA9|\xE2\x82\xAC\n;\n",
+       kMarkLine + "[g]\r\nd = \xC3\xA9|\xE2\x82\xAC\r\n; \r\nbpl = 8\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string after = AfterClose(c.before, [](SettingsFile& s) {
+      EXPECT_TRUE(s.SelectGroup(u"g"));
+      EXPECT_EQ(s.ReadText(u"d", u""), u"\u00E9|\u20AC");
+      s.WriteText(u"bpl", u"8");
+    });
+    EXPECT_EQ(after, c.after) << c.what;
+    EXPECT_EQ(Read(after, u"g", u"d"), u"\u00E9|\u20AC") << c.what;
+  }
+}
+
+TEST_F(SettingsFileTest, FileThatIsNotExactlyTextIsReadButNeverRewritten) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Text value;
+  };
+  const Case cases[] = {
+      {"unpaired surrogate", "\xFF\xFEk\0=\0\x00\xD8v\0"s, u"\uFFFDv"},
+      {"odd last byte", "\xFE\xFF\0k\0=\0v\0"s, u"v\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Read(c.bytes, u"", u"k"), c.value) << c.what;
+    EXPECT_EQ(AfterClose(c.bytes, [](SettingsFile& s) { s.WriteText(u"n", u"1"); }), c.bytes)
+        << c.what;
+  }
+}
+
+TEST_F(SettingsFileTest, ReadsToTheEndWhateverSizeTheFileReports) {
+  // Pipes and files in /proc report 0; a file that grew since reports less than it holds.
+  const std::string bytes = "[g]\nk=v\nmore=1\n";
+  const std::optional<uint64_t> sizes[] = {std::nullopt, 0, 5};
+  for (const std::optional<uint64_t>& size : sizes) {
+    MemoryFileSystem memory;
+    memory.SetFile(kPath, bytes);
+    ReportedSizeFileSystem files(memory, size);
+    SettingsFile settings(files);
+    EXPECT_TRUE(settings.Open(kPath));
+    EXPECT_TRUE(settings.SelectGroup(u"g"));
+    EXPECT_EQ(settings.ReadText(u"more", u""), u"1");
+    settings.WriteText(u"k", u"w");
+    settings.Close();
+    EXPECT_EQ(memory.Content(kPath), kMarkLine + "[g]\r\nk = w\r\nmore = 1\r\n");
+  }
+}
+
 TEST_F(SettingsFileTest, ZeroByteFileGetsTheMarkOnlyFromItsSecondRewrite) {
   EXPECT_EQ(AfterClose("", [](SettingsFile& s) { s.WriteText(u"k", u"v"); }), "k = v\r\n");
   EXPECT_EQ(AfterClose(*files_.Content(kPath), [](SettingsFile& s) { s.WriteText(u"k", u"w"); }),
@@ -428,8 +541,7 @@ TEST_F(SettingsFileTest, FileNotReadWholeIsNeverRewritten) {
   const std::vector<std::pair<const char*, std::function<void(MemoryFileSystem&)>>> failures = {
       {"read fails", [](MemoryFileSystem& f) { f.FailReadsAfter(kPath, 0); }},
       {"read fails after part", [](MemoryFileSystem& f) { f.FailReadsAfter(kPath, 8); }},
-      {"file ends early", [](MemoryFileSystem& f) { f.EndReadsAfter(kPath, 8); }},
-      {"size unknown", [](MemoryFileSystem& f) { f.FailSize(kPath); }},
+      {"file ends before its size", [](MemoryFileSystem& f) { f.EndReadsAfter(kPath, 8); }},
   };
   for (const auto& [what, inject] : failures) {
     MemoryFileSystem files;

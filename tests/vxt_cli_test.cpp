@@ -232,6 +232,23 @@ TEST_F(VxtCliTest, ASettingsFileNamedButMissingStopsTheRun) {
   EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
 }
 
+TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
+  // Pipes report a size of 0; the settings must still be read whole.
+  Put("in.bin", std::string(kThree, 3));
+  const char* scripts[] = {
+      "printf '[user]\\nnbase = 1\\nbpl = 3\\n' | \"$VXT\" --settings /dev/stdin in.bin",
+      "bash -c '\"$0\" -s <(printf \"[user]\\nnbase = 1\\nbpl = 3\\n\") in.bin' \"$VXT\"",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    fs::remove(work_ / "in.inc");
+    const Result r = Shell(script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  }
+}
+
 TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
@@ -325,6 +342,8 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "in.bin --step",
       "-o out.inc in.bin in.bin",
       "--hex-format '$%s|0x%s' in.bin",
+      "--depfile in.d -o - in.bin",
+      "--depfile in.d 'in;1.bin'",
       "-o '' in.bin",
       "''",
       "in.bin ''",
@@ -347,6 +366,39 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
   }
 }
 
+TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
+  Put("a.bin", "\x01");
+  Put("sub dir/b.bin", "\x02");
+  Put("my vxt.ini", "[user]\r\nnbase = 2\r\n");
+  Result r = Vxt("--depfile deps.d --settings 'my vxt.ini' a.bin 'sub dir/b.bin'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"),
+            "a.inc: a.bin my\\ vxt.ini\n"
+            "sub\\ dir/b.inc: sub\\ dir/b.bin my\\ vxt.ini\n"
+            "my\\ vxt.ini:\n");
+  EXPECT_EQ(Get("sub dir/b.inc"), "02");
+
+  // vxt.ini counts when it is there; standard input is no file to name.
+  Put("vxt.ini", "[user]\r\n");
+  r = Vxt("--depfile deps.d -o 'out$.inc' -", "\x03");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"), "out$$.inc: vxt.ini\nvxt.ini:\n");
+  r = Vxt("--no-settings --depfile deps.d -o out.inc a.bin");
+  EXPECT_EQ(Get("deps.d"), "out.inc: a.bin\n");
+}
+
+TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
+  Put("a.bin", "\x01");
+  Put("deps.d", "old");
+  Result r = Vxt("--no-settings --depfile deps.d a.bin missing.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Get("deps.d"), "old");
+  fs::create_directory(work_ / "folder.d");
+  r = Vxt("--no-settings --depfile folder.d a.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write: folder.d: Is a directory\n");
+}
+
 TEST_F(VxtCliTest, HelpAndVersion) {
   Result r = Vxt("--version");
   EXPECT_EQ(r.exitCode, 0);
@@ -356,7 +408,7 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
   for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
                            "--decimal-width", "--line-numbers", "--start", "--step", "--array",
-                           "--no-array", "--settings", "--no-settings", "-o", "--version"}) {
+                           "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
 }

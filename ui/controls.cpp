@@ -9,7 +9,7 @@ constexpr uint32_t kNumberField = kStyleDigitsOnly | kStyleCentered;
 constexpr uint32_t kOutputStyle = kStyleMultiLine | kStyleAutoVScroll | kStyleVScroll |
                                   kStyleHScroll | kStyleCentered | kStyleRightAligned;
 
-constexpr std::array<ControlSpec, kControlCount> kTable{{
+constexpr std::array<ControlRow, kControlCount> kTable{{
     {DataPrefixList, u"DataPrefixList", ControlKind::DropDownList, 5, 5, 180, 20, u"", kStyleNone,
      u"data prefix"},
     {BytesPerLineField, u"BytesPerLineField", ControlKind::TextField, 190, 5, 60, 20, u"10",
@@ -40,10 +40,10 @@ constexpr std::array<ControlSpec, kControlCount> kTable{{
 
 }  // namespace
 
-std::span<const ControlSpec> ControlTable() { return kTable; }
+std::span<const ControlRow> ControlTable() { return kTable; }
 
-const ControlSpec* FindControl(int number) {
-  for (const ControlSpec& row : kTable) {
+const ControlRow* FindControl(int number) {
+  for (const ControlRow& row : kTable) {
     if (row.number == number) return &row;
   }
   return nullptr;

@@ -39,9 +39,9 @@ inline constexpr const char16_t* kLineNumberItems[] = {u"No line number", u"Numb
 inline constexpr const char16_t* kNumberBaseItems[] = {u"Bin", u"Dec", u"Hex"};
 
 // The controls in creation order, which is also the keyboard focus order.
-std::span<const ControlSpec> ControlTable();
+std::span<const ControlRow> ControlTable();
 
 // The row of a control number, or nullptr for a number outside 0 to 12.
-const ControlSpec* FindControl(int number);
+const ControlRow* FindControl(int number);
 
 }  // namespace vx

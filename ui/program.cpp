@@ -2,10 +2,10 @@
 
 #include "core/convert_file.h"
 #include "settings/settings_file.h"
-#include "settings/stored_settings.h"
 #include "ui/command_line.h"
 #include "ui/controls.h"
 #include "ui/read_options.h"
+#include "ui/stored_settings.h"
 
 namespace vx {
 namespace {
@@ -37,7 +37,7 @@ void Convert(Program& program, const Text& path) {
 }
 
 void CreateControls(Window& window) {
-  for (const ControlSpec& row : ControlTable()) {
+  for (const ControlRow& row : ControlTable()) {
     window.CreateControl(row);
     window.SetToolTip(row.number, row.toolTip);
   }

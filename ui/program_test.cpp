@@ -11,8 +11,8 @@
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
-#include "platform/headless/memory_file_system.h"
-#include "settings/sample_settings.h"
+#include "testing/memory_file_system.h"
+#include "testing/sample_settings.h"
 #include "ui/controls.h"
 
 namespace vx {
@@ -97,7 +97,7 @@ TEST_F(ProgramTest, WithoutSettingsStartsFromInitialValuesAndCreatesNoFile) {
 
   // Start-up order: the window, each control with its tooltip, the drop target.
   std::vector<std::string> expected = {"Open"};
-  for (const ControlSpec& row : ControlTable()) {
+  for (const ControlRow& row : ControlTable()) {
     expected.push_back("CreateControl " + std::to_string(row.number));
     expected.push_back("SetToolTip " + std::to_string(row.number));
     EXPECT_EQ(window.ToolTip(row.number), row.toolTip);

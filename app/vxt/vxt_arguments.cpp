@@ -21,19 +21,20 @@ enum class Flag {
   Settings,
   NoSettings,
   Output,
+  Depfile,
   Fsync,
   Help,
   Version,
 };
 
-struct FlagSpec {
+struct FlagEntry {
   Flag flag;
   std::u16string_view longName;  // without the leading "--"
   char16_t shortName;            // 0 when the flag has no short form
   bool takesValue;
 };
 
-constexpr std::array<FlagSpec, 17> kFlags{{
+constexpr std::array<FlagEntry, 18> kFlags{{
     {Flag::Base, u"base", u'b', true},
     {Flag::PerLine, u"per-line", u'n', true},
     {Flag::Prefix, u"prefix", u'p', true},
@@ -48,20 +49,21 @@ constexpr std::array<FlagSpec, 17> kFlags{{
     {Flag::Settings, u"settings", u's', true},
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
+    {Flag::Depfile, u"depfile", 0, true},
     {Flag::Fsync, u"fsync", 0, false},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
 }};
 
-const FlagSpec* FindLong(TextView name) {
-  for (const FlagSpec& entry : kFlags) {
+const FlagEntry* FindLong(TextView name) {
+  for (const FlagEntry& entry : kFlags) {
     if (!entry.longName.empty() && entry.longName == name) return &entry;
   }
   return nullptr;
 }
 
-const FlagSpec* FindShort(char16_t letter) {
-  for (const FlagSpec& entry : kFlags) {
+const FlagEntry* FindShort(char16_t letter) {
+  for (const FlagEntry& entry : kFlags) {
     if (entry.shortName != 0 && entry.shortName == letter) return &entry;
   }
   return nullptr;
@@ -75,7 +77,7 @@ Text Quoted(TextView text) {
   return quoted;
 }
 
-Text DisplayName(const FlagSpec& entry) { return u"--" + Text(entry.longName); }
+Text DisplayName(const FlagEntry& entry) { return u"--" + Text(entry.longName); }
 
 // Picks one of the words of a list; the position of the word, or nullopt.
 template <size_t N>
@@ -91,7 +93,7 @@ constexpr std::array<std::u16string_view, 3> kBaseWords{u"bin", u"dec", u"hex"};
 constexpr std::array<std::u16string_view, 3> kLineNumberWords{u"none", u"first", u"after"};
 
 // Stores the value of one flag; returns the error message, empty when the value is usable.
-Text ApplyFlag(const FlagSpec& entry, const Text& value, VxtArguments& out) {
+Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
   OptionOverrides& o = out.overrides;
   auto number = [&](std::optional<int32_t>& field) -> Text {
     field = ParseStrictInteger(value);
@@ -149,6 +151,10 @@ Text ApplyFlag(const FlagSpec& entry, const Text& value, VxtArguments& out) {
       if (value.empty()) return u"an empty output name for " + DisplayName(entry);
       out.outputPath = value;
       return {};
+    case Flag::Depfile:
+      if (value == kStandardStream) return u"--depfile needs a file name";
+      out.depfilePath = value;
+      return {};
     case Flag::Fsync:
       out.flushOutputs = true;
       return {};
@@ -175,6 +181,10 @@ Text CheckWhole(const VxtArguments& a) {
     if (input == kStandardStream) ++standardInputs;
   }
   if (standardInputs > 1) return u"standard input '-' can be named once only";
+  // A dependency file names each output as a target: standard output is none.
+  const bool toStandardOutput =
+      a.outputPath ? *a.outputPath == kStandardStream : standardInputs > 0;
+  if (a.depfilePath && toStandardOutput) return u"--depfile needs an output file, not standard output";
   return {};
 }
 
@@ -212,7 +222,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       flagsEnded = true;
       continue;
     }
-    const FlagSpec* entry = nullptr;
+    const FlagEntry* entry = nullptr;
     std::optional<Text> attached;  // a value given within the same argument
     Text shown = argument;         // how the flag is named in messages
     if (argument[1] == u'-') {

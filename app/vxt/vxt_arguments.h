@@ -41,6 +41,7 @@ struct VxtArguments {
   SettingsSource settingsSource = SettingsSource::CurrentFolder;
   Text settingsPath;               // with GivenPath
   std::optional<Text> outputPath;  // -o; "-" for standard output
+  std::optional<Text> depfilePath;  // --depfile: where the dependency file goes
   std::vector<Text> inputs;        // "-" for standard input
   bool flushOutputs = false;       // --fsync: each output is put on the disk before it is done
   bool help = false;
@@ -59,7 +60,7 @@ struct ParsedArguments {
 // flags; a flag's value is always the next argument (or follows "=" in the long form, or the
 // letter in the short form). The last of repeated flags wins. Without --help or --version, at
 // least one input is required, -o allows only one, and standard input may be named once; an
-// empty input name or an empty -o is refused.
+// empty input name or an empty -o is refused; --depfile needs every output to be a file.
 ParsedArguments ParseVxtArguments(std::span<const Text> arguments);
 
 // Reads a whole text as a 32-bit number: an optional "+" or "-", then decimal digits, or "$"

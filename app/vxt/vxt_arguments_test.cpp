@@ -154,6 +154,13 @@ TEST(ParseVxtArgumentsTest, InputsMixWithFlagsAndDashesStandForTheStreams) {
   EXPECT_EQ(toStdout.arguments.outputPath, u"-");
 }
 
+TEST(ParseVxtArgumentsTest, ADepfileIsKeptWhenEveryOutputIsAFile) {
+  EXPECT_EQ(Parse({u"--depfile=f.d", u"a", u"b"}).arguments.depfilePath, u"f.d");
+  // Standard input may be named when its text goes to a file.
+  EXPECT_TRUE(Parse({u"--depfile", u"f.d", u"-o", u"f.inc", u"-"}).ok());
+  EXPECT_FALSE(Parse({u"a"}).arguments.depfilePath);
+}
+
 TEST(ParseVxtArgumentsTest, HelpAndVersionNeedNoInput) {
   EXPECT_TRUE(Parse({u"--help"}).arguments.help);
   EXPECT_TRUE(Parse({u"-h"}).ok());
@@ -180,6 +187,9 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--hex-format", u"$%s|0x%s", u"f"},
       {u"-o", u"out.inc", u"a", u"b"},
       {u"-", u"-"},
+      {u"--depfile", u"-", u"f"},
+      {u"--depfile", u"f.d", u"-"},
+      {u"--depfile", u"f.d", u"-o", u"-", u"f"},
   };
   for (const auto& words : cases) {
     std::vector<Text> arguments(words.begin(), words.end());

@@ -1,5 +1,6 @@
 #include "app/vxt/vxt_convert.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -89,7 +90,7 @@ class Conversion {
   ConvertResult Run() {
     if (!OpenInput()) return CannotRead(system_.files.LastError());
     if (output_ == kStandardStream) return ToStandardOutput();
-    switch (system_.kindOf(output_)) {
+    switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
         return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
       case PathKind::Other:

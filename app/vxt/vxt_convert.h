@@ -3,14 +3,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include "core/conversion_options.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/path_kind.h"
 
 namespace vx {
 
@@ -19,7 +17,6 @@ struct VxtSystem {
   FileSystem& files;
   Environment& environment;
   Console& console;
-  std::function<PathKind(const Text&)> kindOf;  // what an output path names now
 };
 
 // The input read at a time and the UTF-8 handed to the output at a time. Blocks this small

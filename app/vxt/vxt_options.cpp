@@ -3,16 +3,16 @@
 #include "app/vxt/read_only_file_system.h"
 #include "platform/headless/headless_window.h"
 #include "settings/settings_file.h"
-#include "settings/stored_settings.h"
 #include "ui/controls.h"
 #include "ui/read_options.h"
+#include "ui/stored_settings.h"
 
 namespace vx {
 
 ConversionOptions StoredOptions(FileSystem& files, const Text* settingsPath) {
   HeadlessWindow window;
   window.Open();
-  for (const ControlSpec& row : ControlTable()) window.CreateControl(row);
+  for (const ControlRow& row : ControlTable()) window.CreateControl(row);
   StoredSettings stored;
   if (settingsPath != nullptr) {
     ReadOnlyFileSystem readOnly(files);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace vx {
 namespace {
@@ -44,6 +44,7 @@ class LinkedFileSystem final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text&, Text*) override { return nullptr; }
   bool ReplaceWith(const Text&, const Text&) override { return false; }
   bool Remove(const Text&) override { return false; }
+  PathKind KindOf(const Text&) override { return PathKind::RegularFile; }
   std::optional<FileIdentity> IdentityOf(const Text& path) override {
     if (path == u"alias" || path == u"d/font.inc") return FileIdentity{1, 7};
     if (path == u"d/font.bin") return FileIdentity{1, 8};

@@ -1,15 +1,19 @@
 #include "app/vxt/vxt_program.h"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_messages.h"
 #include "app/vxt/vxt_options.h"
 #include "app/vxt/vxt_output_check.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
-#include "settings/stored_settings.h"
 #include "ui/controls.h"
+#include "ui/stored_settings.h"
 
 namespace vx {
 namespace {
@@ -75,6 +79,54 @@ Text ZeroBytesPerLineLine(const VxtArguments& arguments, const SettingsChoice& s
   return line;
 }
 
+// What a dependency file of the run says: each output with its input and the settings file.
+struct Dependencies {
+  std::vector<DependencyRule> rules;
+  std::vector<Text> settingsFiles;  // the settings file, when one is read
+};
+
+Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
+                            const SettingsChoice& settings) {
+  Dependencies dependencies;
+  if (settings.path && system.files.Open(*settings.path, kReadShared)) {
+    dependencies.settingsFiles.push_back(*settings.path);
+  }
+  for (const Text& input : arguments.inputs) {
+    // The output as the user named it: for a bare input name, relative to the current folder.
+    DependencyRule rule{arguments.outputPath ? *arguments.outputPath
+                                             : PathPart(input) + OutputFileName(input),
+                        {}};
+    if (input != kStandardStream) rule.prerequisites.push_back(input);
+    rule.prerequisites.insert(rule.prerequisites.end(), dependencies.settingsFiles.begin(),
+                              dependencies.settingsFiles.end());
+    dependencies.rules.push_back(std::move(rule));
+  }
+  return dependencies;
+}
+
+// The dependency file's text, or nullopt after reporting a path that it cannot name.
+std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& dependencies) {
+  Text unnamable;
+  std::optional<std::string> text =
+      DepfileText(dependencies.rules, dependencies.settingsFiles, &unnamable);
+  if (!text) {
+    UsageError(system, u"cannot name '" + unnamable +
+                           u"' in a dependency file: Make or Ninja would misread it");
+  }
+  return text;
+}
+
+bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) {
+  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()),
+                                       text.size()};
+  // Made again by the next run like the outputs, so not flushed to the disk.
+  const ReplaceResult result = ReplaceFileContent(
+      system.files, path, [bytes](File& file) { return file.Write(bytes); }, {});
+  if (result.ok) return true;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", path, result.error));
+  return false;
+}
+
 }  // namespace
 
 Text VxtHelpText() {
@@ -99,6 +151,8 @@ Options override the settings file, which overrides the built-in defaults:
       --no-settings            ignore "vxt.ini"
   -o, --output PATH            write to PATH (one FILE only); "-" is standard output
       --fsync                  put each output on the disk before it replaces the old one
+      --depfile PATH           also write a Make-style dependency file: each output with
+                               its FILE and the settings file read
   -h, --help                   show this help
   -V, --version                show the version
 Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits.
@@ -133,6 +187,13 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     return kExitFileFailed;
   }
 
+  // The dependency file's names are checked before anything is written.
+  std::optional<std::string> depfileText;
+  if (arguments.depfilePath) {
+    depfileText = DepfileTextOf(system, DependenciesOf(system, arguments, settings));
+    if (!depfileText) return kExitUsage;
+  }
+
   int exitCode = kExitSuccess;
   for (size_t i = 0; i < arguments.inputs.size(); ++i) {
     switch (ConvertOne(system, arguments.inputs[i], outputs[i], options,
@@ -145,6 +206,11 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
       case ConvertResult::OutputClosed:
         return kExitOutputClosed;
     }
+  }
+  // Written only after every output was: a build that failed keeps its previous one.
+  if (depfileText && exitCode == kExitSuccess &&
+      !WriteDepfile(system, *arguments.depfilePath, *depfileText)) {
+    exitCode = kExitFileFailed;
   }
   return exitCode;
 }

@@ -35,7 +35,7 @@ bool HeadlessWindow::Open() {
   return true;
 }
 
-void HeadlessWindow::CreateControl(const ControlSpec& row) {
+void HeadlessWindow::CreateControl(const ControlRow& row) {
   Log(Numbered("CreateControl", row.number));
   ControlData data;
   data.kind = row.kind;

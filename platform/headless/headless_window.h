@@ -26,7 +26,7 @@ class HeadlessWindow final : public Window {
   // Succeeds unless FailOpen(true) was called.
   bool Open() override;
   // Creates (or re-creates, with fresh values) the control of row.number.
-  void CreateControl(const ControlSpec& row) override;
+  void CreateControl(const ControlRow& row) override;
   void SetToolTip(int control, const Text& text) override;
   void AcceptFileDrops(int control) override;
   Text ControlText(int control) override;

@@ -289,4 +289,17 @@ std::optional<FileIdentity> PosixFileSystem::IdentityOf(const Text& path) {
 
 FileError PosixFileSystem::LastError() const { return lastError_; }
 
+PathKind PosixFileSystem::KindOf(const Text& path) {
+  const std::optional<std::string> native = NativePath(path);
+  if (!native) return PathKind::Missing;
+  // An open stream (/dev/stdout sent to a log) is written where it stands, even when it leads to
+  // a regular file.
+  if (StreamNameOf(*native)) return PathKind::Other;
+  struct stat info {};
+  if (::stat(native->c_str(), &info) != 0) return PathKind::Missing;
+  if (S_ISREG(info.st_mode)) return PathKind::RegularFile;
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
 }  // namespace vx

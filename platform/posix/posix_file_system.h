@@ -36,6 +36,9 @@ class PosixFileSystem final : public FileSystem {
   bool ReplaceWith(const Text& from, const Text& to) override;
   // unlink(2); false when that fails.
   bool Remove(const Text& path) override;
+  // stat(2): a regular file, a folder, anything else (a device, a pipe, a socket) Other; a
+  // name of an open stream (StreamNameOf) is Other too.
+  PathKind KindOf(const Text& path) override;
   // stat(2): the device and inode number of a regular file.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   // The errno of the last failed call, in strerror's words.

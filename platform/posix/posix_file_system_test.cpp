@@ -57,6 +57,17 @@ class PosixFileSystemTest : public testing::Test {
   PosixFileSystem files_;
 };
 
+TEST_F(PosixFileSystemTest, KindsOfPaths) {
+  Put("f", "x");
+  std::filesystem::create_directory(folder_ / "sub");
+  std::filesystem::create_symlink(folder_ / "f", folder_ / "link");
+  EXPECT_EQ(files_.KindOf(PathOf("f")), PathKind::RegularFile);
+  EXPECT_EQ(files_.KindOf(PathOf("link")), PathKind::RegularFile) << "links are followed";
+  EXPECT_EQ(files_.KindOf(PathOf("sub")), PathKind::Folder);
+  EXPECT_EQ(files_.KindOf(PathOf("missing")), PathKind::Missing);
+  EXPECT_EQ(files_.KindOf(u"/dev/null"), PathKind::Other);
+}
+
 TEST_F(PosixFileSystemTest, OpensByDisposition) {
   EXPECT_EQ(files_.Open(PathOf("missing"), kReadShared), nullptr);
   EXPECT_EQ(files_.Open(PathOf("missing"), kTruncateShared), nullptr);
@@ -188,7 +199,9 @@ TEST_F(PosixFileSystemTest, ReplaceKeepsTheTargetsPermissions) {
   ASSERT_EQ(chmod(Native("target").c_str(), 0640), 0);
   // A root process gives the new file the old one's owner and group.
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown(Native("target").c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(chown(Native("target").c_str(), 65534, 65534), 0);
+  }
   Put("source", "new");
   EXPECT_TRUE(files_.ReplaceWith(PathOf("source"), PathOf("target")));
   EXPECT_EQ(Get("target"), "new");

@@ -37,7 +37,7 @@ void FixClosedHeight(HWND list, int height) {
 
 }  // namespace
 
-ControlWindowForm FormOf(const ControlSpec& row) {
+ControlWindowForm FormOf(const ControlRow& row) {
   switch (row.kind) {
     case ControlKind::DropDownList:
       return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_BORDER | WS_VSCROLL | kEveryControl, 0};
@@ -66,7 +66,7 @@ int DropDownCreationHeight(int height, bool visualStyles) {
   return visualStyles ? height + 30 : 350;
 }
 
-HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& row,
+HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlRow& row,
                          bool visualStyles) {
   const ControlWindowForm form = FormOf(row);
   const int height = row.kind == ControlKind::DropDownList

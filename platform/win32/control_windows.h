@@ -17,7 +17,7 @@ struct ControlWindowForm {
 // The form of row's kind with its kind-specific bits: "ComboBox" (a drop-down list with a
 // border and a vertical scroll bar), "Edit" (auto-scrolling, with a client edge) or "Button" (an
 // automatic check box); each a visible child that is a group start and a tab stop.
-ControlWindowForm FormOf(const ControlSpec& row);
+ControlWindowForm FormOf(const ControlRow& row);
 
 // True when COMCTL32 reports version 6 or later through DllGetVersion and IsAppThemed is true.
 bool VisualStylesInEffect();
@@ -30,7 +30,7 @@ int DropDownCreationHeight(int height, bool visualStyles);
 // gives it font (redrawing), and for a drop-down list (created with DropDownCreationHeight)
 // fixes the selection field so that the closed control is exactly row.height tall. Null when
 // the window cannot be created.
-HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlSpec& row,
+HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlRow& row,
                          bool visualStyles);
 
 // Registers the common-control classes the program uses (InitCommonControlsEx with the tab,

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/win32/test_window.h"
+#include "testing/win32/test_window.h"
 #include "ui/controls.h"
 
 namespace vx {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/test_folder.h"
 #include "platform/win32/win32_text.h"
+#include "testing/win32/test_folder.h"
 
 namespace vx {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/win32/test_window.h"
 #include "platform/win32/win32_window.h"
+#include "testing/win32/test_window.h"
 #include "ui/controls.h"
 
 namespace vx {
@@ -34,7 +34,7 @@ class Win32EventsTest : public ::testing::Test {
 };
 
 TEST_F(Win32EventsTest, TheProgramsOwnChangesRaiseNoEvents) {
-  for (const ControlSpec& row : ControlTable()) {
+  for (const ControlRow& row : ControlTable()) {
     window_->SetControlText(row.number, u"12");
     window_->SetControlState(row.number, 1);
     window_->AddListItem(row.number, 0, u"item");

@@ -231,4 +231,21 @@ std::optional<FileIdentity> Win32FileSystem::IdentityOf(const Text& path) {
 
 FileError Win32FileSystem::LastError() const { return lastError_; }
 
+PathKind Win32FileSystem::KindOf(const Text& path) {
+  // No access rights are asked for: the handle serves only to learn the kind.
+  HANDLE handle =
+      CreateFileW(WideOf(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return PathKind::Missing;
+  PathKind kind = PathKind::Other;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool folder = GetFileInformationByHandle(handle, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    kind = folder ? PathKind::Folder : PathKind::RegularFile;
+  }
+  CloseHandle(handle);
+  return kind;
+}
+
 }  // namespace vx

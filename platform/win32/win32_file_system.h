@@ -28,6 +28,11 @@ class Win32FileSystem final : public FileSystem {
   // DeleteFileW.
   bool Remove(const Text& path) override;
 
+  // A handle opened without access rights (with backup semantics, so that a folder opens too):
+  // a disk file is a Folder or a RegularFile by its attributes, anything else (a device, a pipe)
+  // Other.
+  PathKind KindOf(const Text& path) override;
+
   // The volume serial number and file index (GetFileInformationByHandle) of a file on a disk.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
 

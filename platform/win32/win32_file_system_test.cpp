@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/win32/test_folder.h"
 #include "platform/win32/win32_text.h"
+#include "testing/win32/test_folder.h"
 
 namespace vx {
 namespace {
@@ -71,6 +71,14 @@ TEST_F(Win32FileSystemTest, AFolderNeverOpens) {
   EXPECT_EQ(files_.Open(folder_ / u"sub", kReadAnyShared), nullptr);
   EXPECT_EQ(files_.Open(folder_.path(), kReadShared), nullptr);
   EXPECT_EQ(files_.Open(u"", kReadShared), nullptr);
+}
+
+TEST_F(Win32FileSystemTest, KindsOfPaths) {
+  const Text file = folder_.Write(u"f.bin", "x");
+  CreateDirectoryW(WideOf(folder_ / u"sub"), nullptr);
+  EXPECT_EQ(files_.KindOf(file), PathKind::RegularFile);
+  EXPECT_EQ(files_.KindOf(folder_ / u"sub"), PathKind::Folder);
+  EXPECT_EQ(files_.KindOf(folder_ / u"missing"), PathKind::Missing);
 }
 
 TEST_F(Win32FileSystemTest, ShareModesDecideWhoMayOpenBesideAnotherHandle) {

@@ -78,7 +78,7 @@ bool Win32Window::Open() {
   return true;
 }
 
-void Win32Window::CreateControl(const ControlSpec& row) {
+void Win32Window::CreateControl(const ControlRow& row) {
   if (window_ == nullptr || !IsControlNumber(row.number)) return;
   if (row.kind == ControlKind::DropDownList && !visualStyles_) {
     visualStyles_ = VisualStylesInEffect();

@@ -48,7 +48,7 @@ class Win32Window final : public Window {
   // 600 by 400, centres it on the primary screen without activating it, then shows it
   // (SW_SHOWNORMAL). On failure the class is unregistered again and false returned.
   bool Open() override;
-  void CreateControl(const ControlSpec& row) override;
+  void CreateControl(const ControlRow& row) override;
   void SetToolTip(int control, const Text& text) override;
   // Registers the file drop target on the control; a Drop event for it carries the dropped data.
   void AcceptFileDrops(int control) override;

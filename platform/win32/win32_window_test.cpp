@@ -6,10 +6,10 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/win32/test_window.h"
 #include "platform/win32/win32_text.h"
-#include "settings/stored_settings.h"
+#include "testing/win32/test_window.h"
 #include "ui/controls.h"
+#include "ui/stored_settings.h"
 
 namespace vx {
 namespace {
@@ -178,7 +178,7 @@ TEST_F(Win32WindowTest, ControlsAreCreatedAfterTheWindowIsShownInTableOrder) {
     order.push_back(static_cast<int>(record.menuOrId));
   }
   std::vector<int> expected;
-  for (const ControlSpec& row : ControlTable()) expected.push_back(row.number);
+  for (const ControlRow& row : ControlTable()) expected.push_back(row.number);
   EXPECT_EQ(order, expected);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Win32WindowTest, EveryControlHasItsClassIdentifierStylesFontAndRectangle)
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (const ExpectedForm& form : kExpectedForms) {
     SCOPED_TRACE(form.control);
-    const ControlSpec& row = *FindControl(form.control);
+    const ControlRow& row = *FindControl(form.control);
     HWND control = Control(form.control);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(GetParent(control), window_->handle());
@@ -226,7 +226,7 @@ TEST_F(Win32WindowTest, DropDownListsAreCreatedTallerByTheVisualStylesRule) {
 }
 
 TEST_F(Win32WindowTest, ControlsStartWithTheirInitialTextsAndEmptyUncheckedValues) {
-  for (const ControlSpec& row : ControlTable()) {
+  for (const ControlRow& row : ControlTable()) {
     SCOPED_TRACE(row.number);
     if (row.kind == ControlKind::DropDownList) {
       EXPECT_EQ(SendMessageW(Control(row.number), CB_GETCOUNT, 0, 0), 0);
@@ -256,7 +256,7 @@ TEST_F(Win32WindowTest, OneTopmostToolTipWindowCarriesEveryControlsTip) {
   EXPECT_NE(GetWindowLongPtrW(tips, GWLP_WNDPROC), GetClassLongPtrW(tips, GCLP_WNDPROC));
 
   EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), kControlCount);
-  for (const ControlSpec& row : ControlTable()) {
+  for (const ControlRow& row : ControlTable()) {
     EXPECT_EQ(ToolTipText(tips, window_->handle(), Control(row.number)), Wide(row.toolTip))
         << row.number;
   }
@@ -422,7 +422,7 @@ TEST(Win32MainWindowTest, AControlThatCannotBeCreatedIsLeftOutQuietly) {
   ASSERT_TRUE(window->Open());
   {
     CreationBlocker blocker(nullptr, NumberBaseList);
-    for (const ControlSpec& row : ControlTable()) {
+    for (const ControlRow& row : ControlTable()) {
       window->CreateControl(row);
       window->SetToolTip(row.number, row.toolTip);
     }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless/memory_file_system.h"
 #include "settings/settings_file.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,10 +305,15 @@ bool MemoryFileSystem::Remove(const Text& path) {
   return ok;
 }
 
+PathKind MemoryFileSystem::KindOf(const Text& path) {
+  if (const Node* node = Find(path)) return node->device ? PathKind::Other : PathKind::RegularFile;
+  return FolderExists(path) ? PathKind::Folder : PathKind::Missing;
+}
+
 std::optional<FileIdentity> MemoryFileSystem::IdentityOf(const Text& path) {
   const Node* node = Find(path);
   lastError_ = node == nullptr ? FileErrorOf(FileErrorKind::NotFound) : FileError{};
-  if (node == nullptr) return std::nullopt;
+  if (node == nullptr || node->device) return std::nullopt;
   return FileIdentity{0, reinterpret_cast<uintptr_t>(node)};
 }
 
@@ -338,6 +343,8 @@ void MemoryFileSystem::SetReadOnly(const Text& path, bool readOnly) {
 }
 
 void MemoryFileSystem::SetHidden(const Text& path, bool hidden) { Existing(path).hidden = hidden; }
+
+void MemoryFileSystem::SetDevice(const Text& path) { Existing(path).device = true; }
 
 void MemoryFileSystem::HoldElsewhere(const Text& path, FileAccess access, bool othersMayRead,
                                      bool othersMayWrite) {

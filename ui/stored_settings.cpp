@@ -1,18 +1,19 @@
-#include "settings/stored_settings.h"
+#include "ui/stored_settings.h"
 
 #include "ui/controls.h"
 
 namespace vx {
 namespace {
 
-// Adds the "|"-separated items of list at positions 0, 1, 2, ..., empty items included.
-// transform gives the text each item is shown with.
+// Adds the "|"-separated items of list at positions 0, 1, 2, ..., empty items included; the list
+// is cut in one pass, however many items it holds. transform gives the text each item is shown
+// with.
 template <typename Transform>
 void AddItems(Window& window, int control, const Text& list, Transform transform) {
   if (list.empty()) return;
-  const int32_t separators = CountOf(list, u"|");
-  for (int32_t i = 0; i <= separators; ++i) {
-    window.AddListItem(control, i, transform(FieldOf(list, i + 1, u"|")));
+  uint32_t position = 0;  // counted without overflow; a window takes at most 2^31 items anyway
+  for (const TextView item : SplitFields(list, u"|")) {
+    window.AddListItem(control, static_cast<int32_t>(position++), transform(Text(item)));
   }
 }
 

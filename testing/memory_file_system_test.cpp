@@ -1,7 +1,8 @@
-#include "platform/headless/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,20 @@ TEST(MemoryFileSystemTest, MissingFilesAndFolders) {
   EXPECT_EQ(files.FilePaths(), (std::vector<Text>{u"C:\\d\\sub/x", u"plain"}));
   EXPECT_EQ(files.Content(u"plain"), "");
   EXPECT_EQ(files.Open(u"PLAIN", kReadShared), nullptr) << "paths match exactly";
+}
+
+TEST(MemoryFileSystemTest, KindsOfPaths) {
+  MemoryFileSystem files;
+  files.SetFile(u"C:\\d\\a.bin", "a");
+  files.SetFile(u"C:\\d\\con", "");
+  files.SetDevice(u"C:\\d\\con");
+  EXPECT_EQ(files.KindOf(u"C:\\d\\a.bin"), PathKind::RegularFile);
+  EXPECT_EQ(files.KindOf(u"C:\\d\\con"), PathKind::Other);
+  EXPECT_EQ(files.KindOf(u"C:\\d"), PathKind::Folder);
+  EXPECT_EQ(files.KindOf(u""), PathKind::Folder) << "the current folder";
+  EXPECT_EQ(files.KindOf(u"C:\\d\\b.bin"), PathKind::Missing);
+  EXPECT_THROW(files.SetDevice(u"C:\\d\\b.bin"), std::invalid_argument);
+  EXPECT_TRUE(files.Calls().empty());
 }
 
 TEST(MemoryFileSystemTest, ShareModesOfOtherHoldersDecideWhichOpensSucceed) {

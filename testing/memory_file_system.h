@@ -76,7 +76,10 @@ class MemoryFileSystem final : public FileSystem {
   bool ReplaceWith(const Text& from, const Text& to) override;
   // Fails for a missing, open or read-only file.
   bool Remove(const Text& path) override;
-  // Each file has an identity of its own (there are no links); a folder has none.
+  // A file is a RegularFile unless SetDevice marked it; a folder (the current folder "" too) is
+  // a Folder. Not logged: asking changes nothing.
+  PathKind KindOf(const Text& path) override;
+  // Each file but a device has an identity of its own (there are no links); a folder has none.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   // The failures give these kinds: a missing file or folder (also by FailNextOpen) NotFound, a
   // folder IsFolder, a read-only or hidden file AccessDenied, a file open elsewhere InUse,
@@ -94,6 +97,9 @@ class MemoryFileSystem final : public FileSystem {
   // Marks an existing file read-only or hidden (std::invalid_argument when it is missing).
   void SetReadOnly(const Text& path, bool readOnly = true);
   void SetHidden(const Text& path, bool hidden = true);
+  // Makes an existing file stand for a device or a pipe: KindOf gives Other; its bytes are read
+  // and written as a file's (std::invalid_argument when it is missing).
+  void SetDevice(const Text& path);
   // Lets another process hold the existing file open with access, sharing it as the two flags
   // say, until ReleaseElsewhere (std::invalid_argument when the file is missing).
   void HoldElsewhere(const Text& path, FileAccess access, bool othersMayRead, bool othersMayWrite);
@@ -153,6 +159,7 @@ class MemoryFileSystem final : public FileSystem {
     std::string bytes;
     bool readOnly = false;
     bool hidden = false;
+    bool device = false;
     std::vector<Holder> elsewhere;
     std::vector<const Holder*> handles;  // the holders of this file system's open handles
   };

@@ -1,4 +1,4 @@
-#include "settings/stored_settings.h"
+#include "ui/stored_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/headless/headless_window.h"
-#include "platform/headless/memory_file_system.h"
-#include "settings/sample_settings.h"
+#include "testing/memory_file_system.h"
+#include "testing/sample_settings.h"
 #include "ui/controls.h"
 
 namespace vx {
@@ -16,7 +16,7 @@ namespace {
 class StoredSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const ControlSpec& row : ControlTable()) window.CreateControl(row);
+    for (const ControlRow& row : ControlTable()) window.CreateControl(row);
   }
 
   // Loads, fills the lists and saves, as an interactive run does around its loop.

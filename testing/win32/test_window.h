@@ -93,7 +93,7 @@ inline WindowResources TestResources() {
 inline std::unique_ptr<Win32Window> OpenWindowWithControls() {
   auto window = std::make_unique<Win32Window>(TestResources());
   if (!window->Open()) return nullptr;
-  for (const ControlSpec& row : ControlTable()) {
+  for (const ControlRow& row : ControlTable()) {
     window->CreateControl(row);
     window->SetToolTip(row.number, row.toolTip);
   }

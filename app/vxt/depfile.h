@@ -1,0 +1,33 @@
+// The Make-style dependency file of a vxt run: each output with the files it was made from, in
+// the form that both GNU Make and Ninja read back.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+
+namespace vx {
+
+// One output and the files that it was made from.
+struct DependencyRule {
+  Text target;
+  std::vector<Text> prerequisites;
+};
+
+// Whether Make and Ninja both read path back exactly from a dependency file. Blanks, "#" and
+// "$" are escaped; what neither escape helps with is refused: control characters, characters at
+// which Ninja ends a name (; * ? | " ' & < > ^ `), Make's archive parentheses, "%", a ":"
+// other than a drive letter's, a "\" at the end or before "#".
+bool CanNameInDepfile(TextView path);
+
+// The text of the dependency file in UTF-8: "target: prerequisite ..." for each rule, then an
+// empty rule for each of extraFiles (as "gcc -MP" writes them) so that Make does not stop when
+// such a file is removed later. Lines end in LF. Nullopt when a path cannot be named (see
+// CanNameInDepfile); *unnamable is then that path.
+std::optional<std::string> DepfileText(std::span<const DependencyRule> rules,
+                                       std::span<const Text> extraFiles, Text* unnamable);
+
+}  // namespace vx

@@ -1,0 +1,61 @@
+// Everything one conversion writes, rendered once before the first byte in the output's code
+// units (UTF-16 for the window's text, UTF-8 for files). Internal to the engine's files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/conversion_options.h"
+#include "core/slot_path.h"
+#include "core/text.h"
+#include "core/units.h"
+#include "core/value_text.h"
+
+namespace vx {
+
+// Zero fills up to this many digits are folded into the value's text.
+inline constexpr uint64_t kFoldedFill = 64;
+
+template <class Unit>
+struct Plan {
+  uint32_t bytesPerLine = 1;  // at least 1
+  bool arrayMode = false;
+  LineNumberMode lineNumberMode = LineNumberMode::NoLineNumber;
+  uint32_t lineStart = 0;  // the signed numbers' bit patterns
+  uint32_t lineStep = 0;
+  Units<Unit> prefix;
+  std::array<uint64_t, 256> fill{};          // zero digits before each value's text
+  std::array<Units<Unit>, 256> withComma{};  // each value's text followed by ","
+  SlotTable<Unit> fast;                      // the fast path; slotBytes 0 when it does not apply
+};
+
+template <class Unit>
+Plan<Unit> MakePlan(const ConversionOptions& options) {
+  Plan<Unit> plan;
+  plan.bytesPerLine = options.bytesPerLine < 1 ? 1u : static_cast<uint32_t>(options.bytesPerLine);
+  plan.arrayMode = options.arrayMode;
+  const auto mode = options.lineNumberMode;
+  if (mode == LineNumberMode::NumberFirst || mode == LineNumberMode::NumberAfter) {
+    plan.lineNumberMode = mode;
+  }
+  plan.lineStart = static_cast<uint32_t>(options.lineStart);
+  plan.lineStep = static_cast<uint32_t>(options.lineStep);
+  plan.prefix = Encode<Unit>(options.dataPrefix);
+  const ValueRenderer renderer(options);
+  for (int value = 0; value < 256; ++value) {
+    ValueParts parts = renderer.Render(static_cast<uint8_t>(value));
+    if (parts.fill <= kFoldedFill) {
+      parts.text.insert(0, parts.fill, u'0');
+      parts.fill = 0;
+    }
+    plan.fill[value] = parts.fill;
+    plan.withComma[value] = Encode<Unit>(parts.text);
+    plan.withComma[value].push_back(static_cast<Unit>(','));
+  }
+  plan.fast = PlanSlots(plan.withComma, plan.fill, plan.prefix, plan.bytesPerLine);
+  return plan;
+}
+
+}  // namespace vx

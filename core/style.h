@@ -1,0 +1,99 @@
+// Styles: named sets of conversion options plus the text around the values (a declaration before
+// the first line, a closing part after the last), so that the text is a whole source for one
+// target. A style is data; the built-in ones are a table, a user's come from the settings file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/conversion_options.h"
+#include "core/text.h"
+
+namespace vx {
+
+// Which names a target accepts for its declarations.
+struct NameRule {
+  bool needed = true;              // false: the target declares no name (any name is accepted)
+  std::u16string_view alsoFirst;   // characters besides A-Z, a-z and "_" that may begin a name
+  std::u16string_view alsoInside;  // characters besides A-Z, a-z, 0-9 and "_" inside a name
+  bool ignoresCase = false;        // reserved words match without regard to the case of A to Z
+  bool reservesUnderscoreCapital = false;         // "__..." and "_X..." are the implementation's
+  size_t maxLength = 0;                           // 0: no limit
+  std::span<const std::u16string_view> reserved;  // words that cannot be names
+};
+
+// What a target reads back as the same bytes. A run whose options leave these is refused, so
+// that a style never silently gives a source that corrupts the data.
+struct StyleLimits {
+  bool checked = true;  // false: a user's dialect, whose options are taken as they are
+  // One bit per NumberBase (1 << position) and per LineNumberMode that the target reads.
+  uint32_t bases = 0b111;
+  uint32_t lineNumberModes = 0b111;
+  std::optional<bool> arrayMode;  // the comma rule the target needs, if it needs one
+  bool zeroFilledDecimal = true;  // a decimal value with leading zeros is still decimal
+};
+
+// A named style. Header and footer are templates (see ExpandTemplate); a line end in them is
+// written as the run's line end.
+struct Style {
+  Text name;
+  ConversionOptions options;  // lowercaseHex and lineEnd included
+  Text header;                // before the first line
+  Text footer;                // after the last line, which vxt ends first if it is incomplete
+  int32_t maxLine = 0;        // no line longer than this many characters; 0: no limit
+  NameRule nameRule;
+  StyleLimits limits;
+  Text description;  // one line for --help and the README: what the style is for
+};
+
+// The built-in styles in the order --help lists them: c, cpp, rust, pascal, nasm, gas, masm,
+// ca65, z80, basic.
+std::span<const Style> BuiltInStyles();
+
+// The built-in style of that name (exact, lower case), or null.
+const Style* FindBuiltInStyle(TextView name);
+
+// The values a template's placeholders stand for.
+struct TemplateValues {
+  Text name;
+  uint64_t size = 0;  // bytes in the converted slice
+};
+
+// The template with "${name}", "${size}" and "${last}" (size - 1, "-1" for an empty slice)
+// replaced, "$$" written as "$", and every line end (LF or CR LF) written as lineEnd. Any other
+// text, a "$" that starts none of these included, is literal. Never fails.
+Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd);
+
+// True when the template uses "${size}" or "${last}": the slice's size must be known before the
+// text it is in is written.
+bool UsesSize(TextView text);
+
+// The declaration name derived from an input path: its file part (after the last "/" or "\"),
+// every character that is not an ASCII letter, digit or "_" turned into "_", and a "_" put
+// before a leading digit. An empty file part gives "data".
+Text DerivedName(TextView path);
+
+// Why the target cannot use name (a one-line message, such as "'int' is a reserved word in c"),
+// or the empty text when it can.
+Text CheckName(const Style& style, TextView name);
+
+// Why the options would not read back as the same bytes in the style's target (a one-line
+// message naming the option), or the empty text when they would. Checked: the base and the line
+// numbers the target reads, its comma rule, decimal widths that cut values or read as octal, and
+// hexadecimal values without a template (bare digits read as names).
+Text CheckStyleOptions(const Style& style, const ConversionOptions& options);
+
+// The values per line that keep every line within maxLine characters, at most
+// options.bytesPerLine (below 1 counts as 1); firstLineHead is the text that the header leaves
+// on the first line, before its data prefix. A maxLine of 0 or less keeps bytesPerLine.
+// Nullopt when not even one value fits.
+std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
+                                           size_t firstLineHead);
+
+// The characters that the header leaves on the first line of values: the expanded header's
+// text after its last line end (all of it when it has none).
+size_t FirstLineHead(TextView expandedHeader);
+
+}  // namespace vx

@@ -1,0 +1,204 @@
+#include "core/style.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/utf8.h"
+
+namespace vx {
+namespace {
+
+const Style& Get(const char16_t* name) {
+  const Style* style = FindBuiltInStyle(name);
+  EXPECT_NE(style, nullptr) << Utf8FromText(name);
+  return *style;
+}
+
+TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
+  std::vector<std::string> names;
+  for (const Style& style : BuiltInStyles()) {
+    names.push_back(Utf8FromText(style.name));
+    EXPECT_EQ(CheckStyleOptions(style, style.options), u"") << names.back();
+    // The default values per line already keep within the style's line limit.
+    EXPECT_EQ(
+        ValuesPerLineWithin(style.options, style.maxLine,
+                            FirstLineHead(ExpandTemplate(style.header, {u"n", 1}, LineEnd::CrLf))),
+        style.options.bytesPerLine)
+        << names.back();
+    EXPECT_FALSE(style.description.empty());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "cpp", "rust", "pascal", "nasm", "gas", "masm",
+                                             "ca65", "z80", "basic"}));
+  EXPECT_EQ(FindBuiltInStyle(u"C"), nullptr);
+  EXPECT_EQ(FindBuiltInStyle(u"cobol"), nullptr);
+}
+
+TEST(StyleTest, TemplatesReplaceTheirPlaceholdersAndKeepAllOtherText) {
+  struct Case {
+    const char16_t* text;
+    uint64_t size;
+    LineEnd lineEnd;
+    const char16_t* expanded;
+  };
+  const Case cases[] = {
+      {u"${name}[${size}] ${last}", 5, LineEnd::CrLf, u"img[5] 4"},
+      {u"${last}", 0, LineEnd::CrLf, u"-1"},
+      {u"$$name $${name} $$$", 1, LineEnd::CrLf, u"$name ${name} $$"},
+      {u"${other} ${NAME} $ {name} ${name", 1, LineEnd::CrLf, u"${other} ${NAME} $ {name} ${name"},
+      {u"%s a\nb\r\nc\rd", 1, LineEnd::CrLf, u"%s a\r\nb\r\nc\rd"},
+      {u"a\nb\r\n", 1, LineEnd::Lf, u"a\nb\n"},
+      {u"${size}", 4294967296, LineEnd::Lf, u"4294967296"},
+      {u"", 3, LineEnd::Lf, u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandTemplate(c.text, {u"img", c.size}, c.lineEnd), c.expanded)
+        << Utf8FromText(c.text);
+  }
+  EXPECT_TRUE(UsesSize(u"[u8; ${size}]"));
+  EXPECT_TRUE(UsesSize(u"0..${last}"));
+  EXPECT_FALSE(UsesSize(u"${name} $${size} $$${name}"));
+}
+
+TEST(StyleTest, NamesAreDerivedFromTheFilePartOfThePath) {
+  struct Case {
+    const char16_t* path;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      {u"font.bin", u"font_bin"},
+      {u"assets/9lives.dat", u"_9lives_dat"},
+      {u"C:\\data\\a-b c.tar.gz", u"a_b_c_tar_gz"},
+      {u"\u00e9t\u00e9.raw", u"_t__raw"},
+      {u"x\U0001F600y", u"x_y"},
+      {u"dir/", u"data"},
+      {u"", u"data"},
+      {u"_Ok_1", u"_Ok_1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DerivedName(c.path), c.name) << Utf8FromText(c.path);
+}
+
+TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
+  struct Case {
+    const char16_t* style;
+    Text name;
+    Text error;  // empty: accepted
+  };
+  const Text longName(248, u'a');
+  const Case cases[] = {
+      {u"c", u"font_bin", u""},
+      {u"c", u"int", u"name 'int' is a reserved word in style c"},
+      {u"c", u"_Data", u"name '_Data' is reserved for the implementation in style c"},
+      {u"c", u"__x", u"name '__x' is reserved for the implementation in style c"},
+      {u"c", u"_x", u""},
+      {u"c", u"9x", u"name '9x' cannot start with '9' in style c"},
+      {u"c", u"a-b", u"name 'a-b' cannot hold '-' in style c"},
+      {u"c", u"", u"the name is empty in style c"},
+      {u"cpp", u"class", u"name 'class' is a reserved word in style cpp"},
+      {u"c", u"class", u""},
+      {u"rust", u"fn", u"name 'fn' is a reserved word in style rust"},
+      {u"rust", u"_", u"name '_' is a reserved word in style rust"},
+      {u"pascal", u"Begin", u"name 'Begin' is a reserved word in style pascal"},
+      {u"pascal", u"BYTE", u"name 'BYTE' is a reserved word in style pascal"},
+      {u"nasm", u"EAX", u"name 'EAX' is a reserved word in style nasm"},
+      {u"nasm", u"?tbl.x", u""},
+      {u"gas", u".Ltbl$1", u""},
+      {u"masm", u"@tbl", u""},
+      {u"masm", longName, u"name '" + longName + u"' is longer than 247 characters in style masm"},
+      {u"masm", longName.substr(1), u""},
+      {u"ca65", u"X", u"name 'X' is a reserved word in style ca65"},
+      {u"z80", u"hl", u"name 'hl' is a reserved word in style z80"},
+      {u"z80", u"defb", u"name 'defb' is a reserved word in style z80"},
+      {u"basic", u"9 any-thing", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckName(Get(c.style), c.name), c.error)
+        << Utf8FromText(c.style) << " " << Utf8FromText(c.name);
+  }
+}
+
+TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
+  struct Case {
+    const char16_t* style;
+    void (*change)(ConversionOptions&);
+    const char16_t* error;
+  };
+  const Case cases[] = {
+      {u"c", [](ConversionOptions& o) { o.numberBase = NumberBase::Binary; },
+       u"this --base cannot be read back in style c"},
+      {u"cpp", [](ConversionOptions& o) { o.numberBase = NumberBase::Binary; }, u""},
+      {u"c", [](ConversionOptions& o) { o.arrayMode = false; },
+       u"--no-array would leave out the commas between lines in style c"},
+      {u"gas", [](ConversionOptions& o) { o.arrayMode = true; },
+       u"--array would end lines with a comma in style gas"},
+      {u"nasm", [](ConversionOptions& o) { o.lineNumberMode = LineNumberMode::NumberAfter; }, u""},
+      {u"nasm", [](ConversionOptions& o) { o.lineNumberMode = LineNumberMode::NumberFirst; },
+       u"these --line-numbers cannot be read back in style nasm"},
+      {u"basic", [](ConversionOptions& o) { o.lineNumberMode = LineNumberMode::NoLineNumber; },
+       u"these --line-numbers cannot be read back in style basic"},
+      {u"gas",
+       [](ConversionOptions& o) {
+         o.numberBase = NumberBase::Decimal;
+         o.decimalWidth = 3;
+       },
+       u"zero-filled decimal values are read as octal in style gas"},
+      {u"nasm",
+       [](ConversionOptions& o) {
+         o.numberBase = NumberBase::Decimal;
+         o.decimalWidth = 3;
+       },
+       u""},
+      {u"basic", [](ConversionOptions& o) { o.decimalWidth = 2; },
+       u"a --decimal-width below 3 cuts values in style basic"},
+      {u"basic", [](ConversionOptions& o) { o.decimalWidth = -1; },
+       u"a --decimal-width below 3 cuts values in style basic"},
+      {u"ca65", [](ConversionOptions& o) { o.hexTemplates = u""; },
+       u"a --hex-format without %s gives no values in style ca65"},
+      {u"ca65", [](ConversionOptions& o) { o.hexFormatIndex = 3; },
+       u"a --hex-format without %s gives no values in style ca65"},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options = Get(c.style).options;
+    c.change(options);
+    EXPECT_EQ(CheckStyleOptions(Get(c.style), options), c.error) << Utf8FromText(c.error);
+  }
+  Style mine = Get(u"gas");
+  mine.limits.checked = false;
+  ConversionOptions anything = mine.options;
+  anything.arrayMode = true;
+  anything.hexTemplates = u"";
+  EXPECT_EQ(CheckStyleOptions(mine, anything), u"");
+}
+
+TEST(StyleTest, LineLimitLowersTheValuesPerLine) {
+  ConversionOptions hex;  // "0x%s,": 5 characters a value with its comma
+  hex.numberBase = NumberBase::Hexadecimal;
+  hex.hexTemplates = u"0x%s";
+  hex.hexFormatIndex = 0;
+  hex.dataPrefix = u"db ";
+  hex.bytesPerLine = 100;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 0, 0), 100);
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 * 5 + 4, 0), 5);      // exactly five
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 * 5 + 4 - 1, 0), 4);  // one short of five
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4, 0), 1);
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 3, 0), std::nullopt);
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 + 2, 2), 1);  // the header's part of the first line
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 + 2, 3), std::nullopt);
+  hex.arrayMode = true;  // a comma ends every complete line
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 * 5 + 4, 0), 4);
+  hex.arrayMode = false;
+  hex.lineNumberMode = LineNumberMode::NumberFirst;  // room for "-2147483648"
+  EXPECT_EQ(ValuesPerLineWithin(hex, 11 + 3 + 4, 0), 1);
+  EXPECT_EQ(ValuesPerLineWithin(hex, 11 + 3 + 3, 0), std::nullopt);
+  hex.lineNumberMode = LineNumberMode::NumberAfter;  // room for ";-2147483648"
+  EXPECT_EQ(ValuesPerLineWithin(hex, 12 + 3 + 4, 0), 1);
+  hex.bytesPerLine = -5;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 1000, 0), 1);
+  EXPECT_EQ(FirstLineHead(u"a\r\nbc"), 2u);
+  EXPECT_EQ(FirstLineHead(u"name"), 4u);
+  EXPECT_EQ(FirstLineHead(u"a\n"), 0u);
+}
+
+}  // namespace
+}  // namespace vx

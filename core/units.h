@@ -1,0 +1,46 @@
+// Texts in the code units of an output, and the few primitives the engine writes with.
+// Internal to the engine's files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/text.h"
+#include "core/utf8.h"
+
+namespace vx {
+
+template <class Unit>
+using Units = std::basic_string<Unit>;
+
+// The text in Unit: UTF-16 as it is, or its UTF-8.
+template <class Unit>
+Units<Unit> Encode(TextView text);
+
+template <>
+inline Text Encode<char16_t>(TextView text) {
+  return Text(text);
+}
+
+template <>
+inline std::string Encode<char>(TextView text) {
+  return Utf8FromText(text);
+}
+
+// Writes the signed 32-bit number held in pattern as DecimalText does; at most 11 units.
+template <class Unit>
+Unit* WriteLineNumber(Unit* out, uint32_t pattern) {
+  const bool negative = (pattern >> 31) != 0;
+  uint32_t magnitude = negative ? 0u - pattern : pattern;
+  Unit digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<Unit>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) *out++ = static_cast<Unit>('-');
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+}  // namespace vx

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# voxtrel_add_include in a real project, with Ninja and with Unix Makefiles: once against the
+# package installed from BUILD_DIR (find_package), once against these sources (add_subdirectory).
+# The embedded bytes are checked by the program itself; touching an input or the settings file
+# rebuilds exactly its include, touching nothing rebuilds nothing.
+# Usage: consumer_e2e.sh BUILD_DIR (a configured and built native build).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+jobs=${VX_JOBS:-8}
+
+fail() {
+  echo "FAIL [$case]: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+
+# Builds and prints the build tool's output.
+build_it() { cmake --build "$bin" -j "$jobs" 2>&1; }
+
+# Nothing to do: Ninja finds nothing out of date (its explanations are empty; the check of
+# the source tree's globbed folders aside); Make generates, compiles and links nothing.
+expect_up_to_date() {
+  if [ "$generator" = Ninja ]; then
+    local explained
+    explained=$(ninja -C "$bin" -d explain 2>&1 | grep -v -e 'Entering directory' \
+      -e 'no work to do' -e VerifyGlobs -e verify_globs -e 'Re-checking globbed' || true)
+    [ -z "$explained" ] || fail "$1: ninja did work: $explained"
+  else
+    local log
+    log=$(build_it)
+    ! grep -E 'Generating|Building|Linking' <<<"$log" || fail "$1: make did work"
+  fi
+}
+
+# Builds; $1 is what must be generated, and the program must then pass.
+expect_rebuilt() {
+  local log
+  log=$(build_it)
+  grep -q "Generating $1" <<<"$log" || fail "$1 was not generated: $log"
+  for other in voxtrel_include/data.inc "generated files/table.inc"; do
+    if [ "$other" != "$1" ] && grep -q "Generating $other" <<<"$log"; then
+      fail "$other was generated as well"
+    fi
+  done
+  (cd "$src" && "$bin/check_bytes" data.bin "my data.bin") || fail "the embedded bytes differ"
+}
+
+for mode in package source; do
+  for generator in Ninja "Unix Makefiles"; do
+    case="$mode, $generator"
+    echo "consumer: $case"
+    src="$work/src-$mode-${generator// /}"
+    bin="$work/bin-$mode-${generator// /}"
+    cp -r "$root/tests/integration/consumer" "$src"
+    /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 4)' >"$src/data.bin"
+    head -c 3000 /dev/urandom >"$src/my data.bin"
+    args=(-S "$src" -B "$bin" -G "$generator")
+    if [ "$mode" = package ]; then
+      args+=(-DCMAKE_PREFIX_PATH="$work/prefix")
+    else
+      args+=(-DVOXTREL_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release)
+    fi
+    cmake "${args[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
+    build_it >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
+    (cd "$src" && "$bin/check_bytes" data.bin "my data.bin") || fail "the embedded bytes differ"
+    if [ "$mode" = package ]; then
+      grep -q "$work/prefix/bin/vxt" "$bin"/{build.ninja,CMakeFiles/check_bytes.dir/build.make} \
+        2>/dev/null || fail "the installed vxt is not the one used"
+    fi
+    expect_up_to_date "after the first build"
+
+    touch "$src/data.bin"
+    expect_rebuilt voxtrel_include/data.inc
+    expect_up_to_date "after touching data.bin"
+
+    head -c 2000 /dev/urandom >"$src/my data.bin"
+    expect_rebuilt "generated files/table.inc"
+    # The settings file counts through the dependency file that vxt writes.
+    touch "$src/vxt.ini"
+    expect_rebuilt "generated files/table.inc"
+    expect_up_to_date "after touching vxt.ini"
+  done
+done
+echo "consumer: passed"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Debian package of vxt: built with CPack from BUILD_DIR, checked by lintian and by apt (its
+# dependencies resolve here), unpacked into a throwaway root, where vxt, its manual page and its
+# bash completion are used from the installed paths.
+# Usage: deb_e2e.sh BUILD_DIR (a configured and built native build).
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
+  cat "$work/cpack.log"
+  fail "cpack"
+}
+debs=("$work"/out/vxt_*.deb)
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then fail "no single vxt_*.deb: ${debs[*]}"; fi
+deb=${debs[0]}
+
+echo "deb: lintian"
+# Lintian warns when run as root, which is how CI runs; that line is no finding.
+lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian found errors or warnings"
+
+echo "deb: dependencies"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+apt-get install -s "$deb" 2>&1 | grep -q '^Inst vxt ' || fail "apt would not install $deb"
+
+echo "deb: unpacked and run"
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+vxt="$root/usr/bin/vxt"
+[ "$("$vxt" --version)" = "$("$build/app/vxt" --version)" ] || fail "--version: $("$vxt" --version)"
+printf '\001\002\377' >"$work/in.bin"
+(cd "$work" && "$vxt" --settings "$root/usr/share/doc/vxt/examples/vxt.ini" in.bin) ||
+  fail "conversion with the starter settings"
+[ "$(cat "$work/in.inc")" = "db 001h,002h,0FFh" ] || fail "unexpected text: $(cat "$work/in.inc")"
+[ -f "$root/usr/share/cmake/Voxtrel/VoxtrelConfig.cmake" ] || fail "no CMake package"
+MANWIDTH=80 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null | grep -q -- '--depfile' ||
+  fail "the manual page does not read"
+
+echo "deb: bash completion"
+# Prints what the installed completion offers for the words of a command line.
+complete_words() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _vxt; printf "%s\n" "${COMPREPLY[@]}"' \
+    _ "$root/usr/share/bash-completion/completions/vxt" "$@"
+}
+[ "$(complete_words vxt --ba)" = "--base" ] || fail "completion of --ba: $(complete_words vxt --ba)"
+[ "$(complete_words vxt --base '' | tr '\n' ' ')" = "bin dec hex " ] || fail "completion of --base"
+[ "$(complete_words vxt -l f)" = "first" ] || fail "completion of -l f"
+echo "deb: passed"
