@@ -108,8 +108,7 @@ TEST_F(ConvertFileTest, ShowsAndWritesTheEnginesTextReadingAndClosingInOrder) {
   const std::vector<FileCall> opens = files.CallsOf(FileCallKind::Open);
   EXPECT_TRUE(SameMode(opens[0].mode, kReadShared));
   EXPECT_TRUE(files.CallsOf(FileCallKind::Flush).empty()) << "a made file is not flushed";
-  EXPECT_EQ(files.FilePaths(),
-            (std::vector<Text>{u"C:\\data\\image.bin", u"C:\\data\\image.inc"}));
+  EXPECT_EQ(files.FilePaths(), (std::vector<Text>{u"C:\\data\\image.bin", u"C:\\data\\image.inc"}));
   EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 

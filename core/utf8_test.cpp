@@ -126,7 +126,8 @@ TEST(Utf8EscapedTest, CarriesEveryByteThatIsNotUtf8AndGivesItBack) {
   EXPECT_EQ(Utf8FromTextEscaped(TextFromUtf8Escaped(every)), every);
   // Surrogates that carry no byte become U+FFFD, as in Utf8FromText.
   EXPECT_EQ(Utf8FromTextEscaped(Text{char16_t{0xDC7F}, char16_t{0xD800}, u'a'}),
-            "\xEF\xBF\xBD\xEF\xBF\xBD" "a");
+            "\xEF\xBF\xBD\xEF\xBF\xBD"
+            "a");
 }
 
 TEST(Utf8EscapedTest, MessagesShowCarriedBytesAsHex) {

@@ -1,35 +1,32 @@
 #include "platform/file_error.h"
 
+#include <array>
+#include <string_view>
+
 namespace vx {
+namespace {
+
+// The words for each kind, in the order of FileErrorKind.
+constexpr std::array<std::u16string_view, 12> kReasons{
+    u"",
+    u"No such file or directory",
+    u"Permission denied",
+    u"Is a directory",
+    u"No space left on device",
+    u"File too large",
+    u"File name too long",
+    u"Read-only file system",
+    u"Device or resource busy",
+    u"Broken pipe",
+    u"Input/output error",
+    u"Unknown error",
+};
+static_assert(kReasons.size() == static_cast<size_t>(FileErrorKind::Other) + 1);
+
+}  // namespace
 
 FileError FileErrorOf(FileErrorKind kind) {
-  switch (kind) {
-    case FileErrorKind::None:
-      return {};
-    case FileErrorKind::NotFound:
-      return {kind, u"No such file or directory"};
-    case FileErrorKind::AccessDenied:
-      return {kind, u"Permission denied"};
-    case FileErrorKind::IsFolder:
-      return {kind, u"Is a directory"};
-    case FileErrorKind::NoSpace:
-      return {kind, u"No space left on device"};
-    case FileErrorKind::TooLarge:
-      return {kind, u"File too large"};
-    case FileErrorKind::NameTooLong:
-      return {kind, u"File name too long"};
-    case FileErrorKind::ReadOnlyStorage:
-      return {kind, u"Read-only file system"};
-    case FileErrorKind::InUse:
-      return {kind, u"Device or resource busy"};
-    case FileErrorKind::BrokenPipe:
-      return {kind, u"Broken pipe"};
-    case FileErrorKind::InputOutput:
-      return {kind, u"Input/output error"};
-    case FileErrorKind::Other:
-      break;
-  }
-  return {FileErrorKind::Other, u"Unknown error"};
+  return {kind, Text(kReasons[static_cast<size_t>(kind)])};
 }
 
 }  // namespace vx

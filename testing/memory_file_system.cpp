@@ -219,8 +219,7 @@ FileErrorKind MemoryFileSystem::OpenRefusal(const Text& path, const FileOpenMode
   const bool creates = mode.disposition == FileDisposition::CreateAlways;
   const bool truncates = mode.disposition == FileDisposition::TruncateExisting;
   if (node == nullptr) {
-    return creates && FolderExists(FolderOf(path)) ? FileErrorKind::None
-                                                   : FileErrorKind::NotFound;
+    return creates && FolderExists(FolderOf(path)) ? FileErrorKind::None : FileErrorKind::NotFound;
   }
   if ((wanted.write && node->readOnly) || (creates && node->hidden) ||
       (truncates && !wanted.write)) {

@@ -1,7 +1,7 @@
 // vxt end to end: the built binary run through the shell in a fresh folder, its exit code,
 // standard streams and the files it leaves.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -406,9 +406,10 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   r = Vxt("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
-  for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
-                           "--decimal-width", "--line-numbers", "--start", "--step", "--array",
-                           "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
+  for (const char* flag :
+       {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix", "--decimal-width",
+        "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
+        "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
 }
@@ -505,8 +506,8 @@ TEST_F(VxtCliTest, OutputsAreCheckedBeforeAnythingIsWritten) {
   Put("font.png", "\x02");
   Result r = Vxt("--no-settings -b hex *");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "vxt: font.bin and font.inc would both write font.inc\n" +
-                       std::string(kUsageHint));
+  EXPECT_EQ(r.err,
+            "vxt: font.bin and font.inc would both write font.inc\n" + std::string(kUsageHint));
   EXPECT_EQ(Get("font.inc"), "kept");
 
   // A link makes another name for an output.
@@ -670,7 +671,8 @@ TEST_F(VxtCliTest, ASignalRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWou
         "env --default-signal=INT \"$VXT\" --no-settings -o out.inc - <feed & vxt=$!\n"
         "for i in $(seq 200); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.05; done\n"
         "ls -A | grep -c '^\\.vxt.*\\.tmp$'\n"
-        "kill -" + signal + " $vxt; wait $vxt; rc=$?\nkill $writer; rm feed\n(exit $rc)");
+        "kill -" +
+        signal + " $vxt; wait $vxt; rc=$?\nkill $writer; rm feed\n(exit $rc)");
     EXPECT_EQ(r.exitCode, c.status);
     EXPECT_EQ(r.out, "1\n") << "the temporary file was there";
     EXPECT_EQ(Get("out.inc"), "kept");

@@ -184,7 +184,8 @@ Text CheckWhole(const VxtArguments& a) {
   // A dependency file names each output as a target: standard output is none.
   const bool toStandardOutput =
       a.outputPath ? *a.outputPath == kStandardStream : standardInputs > 0;
-  if (a.depfilePath && toStandardOutput) return u"--depfile needs an output file, not standard output";
+  if (a.depfilePath && toStandardOutput)
+    return u"--depfile needs an output file, not standard output";
   return {};
 }
 

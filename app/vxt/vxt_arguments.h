@@ -39,11 +39,11 @@ inline constexpr char16_t kStandardStream[] = u"-";
 struct VxtArguments {
   OptionOverrides overrides;
   SettingsSource settingsSource = SettingsSource::CurrentFolder;
-  Text settingsPath;               // with GivenPath
-  std::optional<Text> outputPath;  // -o; "-" for standard output
+  Text settingsPath;                // with GivenPath
+  std::optional<Text> outputPath;   // -o; "-" for standard output
   std::optional<Text> depfilePath;  // --depfile: where the dependency file goes
-  std::vector<Text> inputs;        // "-" for standard input
-  bool flushOutputs = false;       // --fsync: each output is put on the disk before it is done
+  std::vector<Text> inputs;         // "-" for standard input
+  bool flushOutputs = false;        // --fsync: each output is put on the disk before it is done
   bool help = false;
   bool version = false;
 };

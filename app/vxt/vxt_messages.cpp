@@ -9,26 +9,11 @@ bool IsControl(char16_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
-// The letter of C's short escape for c ("n" for a line feed), or 0 when it has none.
+// The letter of C's short escape for c ("n" for a line feed), or 0 when it has none. The
+// characters that have one, \a to \r, are 7 to 13.
 char16_t ShortEscape(char16_t c) {
-  switch (c) {
-    case u'\a':
-      return u'a';
-    case u'\b':
-      return u'b';
-    case u'\t':
-      return u't';
-    case u'\n':
-      return u'n';
-    case u'\v':
-      return u'v';
-    case u'\f':
-      return u'f';
-    case u'\r':
-      return u'r';
-    default:
-      return 0;
-  }
+  constexpr char16_t kLetters[] = u"abtnvfr";
+  return c >= 7 && c <= 13 ? kLetters[c - 7] : 0;
 }
 
 void AppendEscape(char16_t c, Text& out) {
@@ -40,7 +25,8 @@ void AppendEscape(char16_t c, Text& out) {
   // Two hexadecimal digits for the ASCII range, four beyond it.
   const int digits = c < 0x80 ? 2 : 4;
   out.push_back(digits == 2 ? u'x' : u'u');
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out.push_back(kHexDigits[(c >> shift) & 0xF]);
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+    out.push_back(kHexDigits[(c >> shift) & 0xF]);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ Text OutputCollision(FileSystem& files, std::span<const Text> inputs,
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (outputs[i] == kStandardStream) continue;
     if (const auto first = index.Add(files, outputs[i], i)) {
-      return ShownName(inputs[*first]) + u" and " + ShownName(inputs[i]) +
-             u" would both write " + ShownName(outputs[*first]);
+      return ShownName(inputs[*first]) + u" and " + ShownName(inputs[i]) + u" would both write " +
+             ShownName(outputs[*first]);
     }
   }
   for (size_t j = 0; j < inputs.size(); ++j) {

@@ -23,12 +23,14 @@ TEST(OutputCollisionTest, FindsTwoInputsForOneOutputAndOutputsOverOtherInputs) {
       {{u"x.inc"}, {u"x.inc"}, u""},  // its own output: read whole first
       {{u"x.bin", u"x.dat"}, {u"x.inc", u"x.inc"}, u"x.bin and x.dat would both write x.inc"},
       {{u"a.bin", u"./a.bin"}, {u"a.inc", u"./a.inc"}, u"a.bin and ./a.bin would both write a.inc"},
-      {{u"s//a.bin", u"s/./b.bin"}, {u"s//a.inc", u"s/./a.inc"},
+      {{u"s//a.bin", u"s/./b.bin"},
+       {u"s//a.inc", u"s/./a.inc"},
        u"s//a.bin and s/./b.bin would both write s//a.inc"},
       {{u"d/font.bin", u"d/font.inc", u"d/font.png"},
        {u"d/font.inc", u"d/font.inc", u"d/font.inc"},
        u"d/font.bin and d/font.inc would both write d/font.inc"},
-      {{u"a\n.bin", u"a\n.dat"}, {u"a\n.inc", u"a\n.inc"},
+      {{u"a\n.bin", u"a\n.dat"},
+       {u"a\n.inc", u"a\n.inc"},
        u"a\\n.bin and a\\n.dat would both write a\\n.inc"},
   };
   for (const auto& c : cases) {

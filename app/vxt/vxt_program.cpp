@@ -93,9 +93,8 @@ Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
   }
   for (const Text& input : arguments.inputs) {
     // The output as the user named it: for a bare input name, relative to the current folder.
-    DependencyRule rule{arguments.outputPath ? *arguments.outputPath
-                                             : PathPart(input) + OutputFileName(input),
-                        {}};
+    DependencyRule rule{
+        arguments.outputPath ? *arguments.outputPath : PathPart(input) + OutputFileName(input), {}};
     if (input != kStandardStream) rule.prerequisites.push_back(input);
     rule.prerequisites.insert(rule.prerequisites.end(), dependencies.settingsFiles.begin(),
                               dependencies.settingsFiles.end());
@@ -117,11 +116,10 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
 }
 
 bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) {
-  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()),
-                                       text.size()};
+  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
   // Made again by the next run like the outputs, so not flushed to the disk.
-  const ReplaceResult result = ReplaceFileContent(
-      system.files, path, [bytes](File& file) { return file.Write(bytes); }, {});
+  const ReplaceResult result =
+      ReplaceFileContent(system.files, path, [bytes](File& file) { return file.Write(bytes); }, {});
   if (result.ok) return true;
   system.console.WriteErrorLine(FailureLine(u"cannot write", path, result.error));
   return false;
@@ -196,8 +194,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
 
   int exitCode = kExitSuccess;
   for (size_t i = 0; i < arguments.inputs.size(); ++i) {
-    switch (ConvertOne(system, arguments.inputs[i], outputs[i], options,
-                       arguments.flushOutputs)) {
+    switch (ConvertOne(system, arguments.inputs[i], outputs[i], options, arguments.flushOutputs)) {
       case ConvertResult::Converted:
         break;
       case ConvertResult::Failed:

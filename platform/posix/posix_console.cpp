@@ -44,8 +44,7 @@ class PosixConsole final : public Console {
   std::optional<FileIdentity> OutputIdentity() override {
     struct stat status {};
     if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(status.st_dev),
-                        static_cast<uint64_t>(status.st_ino)};
+    return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
   }
 
  private:

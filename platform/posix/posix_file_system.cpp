@@ -73,8 +73,7 @@ class PosixFile final : public File {
   bool TruncateHere() override {
     if (!Usable()) return false;
     const off_t position = lseek(descriptor_, 0, SEEK_CUR);
-    return !Failed(position < 0 ||
-                   Retried([&] { return ftruncate(descriptor_, position); }) != 0);
+    return !Failed(position < 0 || Retried([&] { return ftruncate(descriptor_, position); }) != 0);
   }
 
   bool Flush() override {

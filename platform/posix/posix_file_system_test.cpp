@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -190,7 +190,8 @@ TEST_F(PosixFileSystemTest, IdentitiesTellLinksOfOneFileFromOtherFiles) {
   EXPECT_EQ(files_.IdentityOf(PathOf("./a")), a);
   EXPECT_NE(files_.IdentityOf(PathOf("b")), a);
   std::filesystem::create_directory(Native("sub"));
-  for (const char* none : {"sub", "missing"}) EXPECT_EQ(files_.IdentityOf(PathOf(none)), std::nullopt);
+  for (const char* none : {"sub", "missing"})
+    EXPECT_EQ(files_.IdentityOf(PathOf(none)), std::nullopt);
   EXPECT_EQ(files_.IdentityOf(u"/dev/null"), std::nullopt);
 }
 

@@ -22,12 +22,16 @@ class Guard {
 };
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
-  const Guard guard;
-  for (Text& path : slots) {
-    if (!path.empty()) DeleteFileW(WideOf(path));
-    path.clear();
+  {
+    const Guard guard;
+    for (Text& path : slots) {
+      if (!path.empty()) DeleteFileW(WideOf(path));
+      path.clear();
+    }
   }
-  return FALSE;  // the default handler then ends the process
+  // Ended as Windows' own handler ends a process, with the status a shell shows for Ctrl-C
+  // (Wine's own handler would end it with 0).
+  ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace

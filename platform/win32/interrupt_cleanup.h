@@ -1,6 +1,6 @@
 // Temporary files that must not outlive an interrupted console program: when Ctrl-C, Ctrl-Break
 // or the closing of the console ends the process, the files registered here are removed first;
-// the process then ends as it would have (STATUS_CONTROL_C_EXIT).
+// the process then ends with STATUS_CONTROL_C_EXIT, as Windows ends it.
 #pragma once
 
 #include "core/text.h"

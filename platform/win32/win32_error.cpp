@@ -51,8 +51,8 @@ FileErrorKind KindOf(DWORD code) {
 // there is none.
 Text SystemWords(DWORD code) {
   wchar_t buffer[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), buffer,
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), buffer,
                                 sizeof buffer / sizeof buffer[0], nullptr);
   while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
                         buffer[length - 1] == L' ' || buffer[length - 1] == L'.')) {

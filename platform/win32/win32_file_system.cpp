@@ -150,9 +150,9 @@ bool Win32FileSystem::Failed(bool failed) {
 }
 
 FileHandle Win32FileSystem::Open(const Text& path, const FileOpenMode& mode) {
-  HANDLE handle = CreateFileW(WideOf(path), AccessOf(mode.access), ShareOf(mode.share), nullptr,
-                              DispositionOf(mode.disposition), AttributesOf(mode.attributes),
-                              nullptr);
+  HANDLE handle =
+      CreateFileW(WideOf(path), AccessOf(mode.access), ShareOf(mode.share), nullptr,
+                  DispositionOf(mode.disposition), AttributesOf(mode.attributes), nullptr);
   if (Failed(!IsOpen(handle))) return nullptr;
   return Wrap(handle);
 }
@@ -162,8 +162,8 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
     const Text name = TemporaryName(path);
     // Shared for deletion only, so that an interruption can remove it while it is open.
-    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (IsOpen(handle)) {
       RemoveOnInterrupt(name);
       *tempPath = name;
@@ -216,8 +216,8 @@ bool Win32FileSystem::Remove(const Text& path) {
 std::optional<FileIdentity> Win32FileSystem::IdentityOf(const Text& path) {
   // No access rights are asked for: the handle serves only to learn the identity.
   HANDLE handle =
-      CreateFileW(WideOf(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileW(WideOf(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (Failed(handle == INVALID_HANDLE_VALUE)) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   const bool isFile = GetFileType(handle) == FILE_TYPE_DISK &&
