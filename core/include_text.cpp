@@ -47,8 +47,10 @@ std::span<const uint8_t> BufferSource::NextBlock() {
   return block;
 }
 
-Utf8ChunkSink::Utf8ChunkSink(Consumer consumer, size_t chunkSize)
-    : consumer_(std::move(consumer)), chunkSize_(std::max<size_t>(chunkSize, 1)) {}
+Utf8ChunkSink::Utf8ChunkSink(Consumer consumer, size_t chunkSize, CarriedBytes carried)
+    : consumer_(std::move(consumer)),
+      chunkSize_(std::max<size_t>(chunkSize, 1)),
+      carried_(carried) {}
 
 bool Utf8ChunkSink::Finish() {
   if (!failed_ && !buffer_.empty() && !consumer_(buffer_)) failed_ = true;
@@ -73,11 +75,11 @@ void BuildIncludeText(ByteSource& input, const ConversionOptions& options, Utf8C
   Utf8Output utf8(out);
   if (PairsAcrossPieces(options)) {
     const Plan<char16_t> plan = MakePlan<char16_t>(options);
-    TranscodingOutput output(utf8);
+    TranscodingOutput output(utf8, out.carried());
     Engine<char16_t, TranscodingOutput>(plan, output).Run(input);
     return;
   }
-  const Plan<char> plan = MakePlan<char>(options);
+  const Plan<char> plan = MakePlan<char>(options, out.carried());
   Engine<char, Utf8Output>(plan, utf8).Run(input);
 }
 

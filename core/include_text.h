@@ -15,6 +15,7 @@
 
 #include "core/conversion_options.h"
 #include "core/text.h"
+#include "core/utf8.h"
 
 namespace vx {
 
@@ -46,9 +47,10 @@ class TextSink {
   Text text_;
 };
 
-// Encodes the include text as UTF-8 (exactly Utf8FromText of the whole UTF-16 text) and hands it
-// to the consumer in chunks of chunkSize bytes; only the last chunk, handed out by Finish, may be
-// shorter. Memory stays constant whatever the length of the text.
+// Encodes the include text as UTF-8 (exactly Utf8Of the whole UTF-16 text: Utf8FromText, or, for
+// options whose texts carry bytes, Utf8FromTextEscaped) and hands it to the consumer in chunks of
+// chunkSize bytes; only the last chunk, handed out by Finish, may be shorter. Memory stays
+// constant whatever the length of the text.
 class Utf8ChunkSink {
  public:
   // Takes one chunk; returns false when it could not be written. After a false, the sink hands
@@ -56,18 +58,21 @@ class Utf8ChunkSink {
   using Consumer = std::function<bool(std::string_view chunk)>;
 
   // A chunkSize of 0 counts as 1. The sink holds one chunk and a few pages of work room.
-  explicit Utf8ChunkSink(Consumer consumer, size_t chunkSize = size_t{1} << 16);
+  explicit Utf8ChunkSink(Consumer consumer, size_t chunkSize = size_t{1} << 16,
+                         CarriedBytes carried = CarriedBytes::Replaced);
 
   // Hands out what is still buffered, if anything (an empty text hands out no chunk at all).
   // Returns false when any hand-out failed.
   bool Finish();
   bool failed() const { return failed_; }
+  CarriedBytes carried() const { return carried_; }
 
  private:
   // The engine writes into buffer_ directly, through this output.
   friend class Utf8Output;
   Consumer consumer_;
   size_t chunkSize_;
+  CarriedBytes carried_;
   std::string buffer_;
   bool failed_ = false;
 };

@@ -84,8 +84,11 @@ class TranscodingOutput {
  public:
   static constexpr size_t kStageUnits = 4 * kRoomUnits;
 
-  explicit TranscodingOutput(Utf8Output& utf8)
-      : utf8_(utf8), utf8Cursor_(utf8.start()), stage_(new char16_t[kStageUnits]) {}
+  TranscodingOutput(Utf8Output& utf8, CarriedBytes carried)
+      : utf8_(utf8),
+        carried_(carried),
+        utf8Cursor_(utf8.start()),
+        stage_(new char16_t[kStageUnits]) {}
 
   char16_t* start() { return stage_.get(); }
   char16_t* limit() { return stage_.get() + kStageUnits; }
@@ -93,13 +96,13 @@ class TranscodingOutput {
     auto count = static_cast<size_t>(cursor - stage_.get());
     const bool holdBack = count > 0 && IsHighSurrogate(stage_[count - 1]);
     if (holdBack) --count;
-    Put(Utf8FromText(TextView(stage_.get(), count)));
+    Put(Utf8Of(TextView(stage_.get(), count), carried_));
     if (!holdBack) return stage_.get();
     stage_[0] = stage_[count];
     return stage_.get() + 1;
   }
   void Close(char16_t* cursor) {
-    Put(Utf8FromText(TextView(stage_.get(), static_cast<size_t>(cursor - stage_.get()))));
+    Put(Utf8Of(TextView(stage_.get(), static_cast<size_t>(cursor - stage_.get())), carried_));
     utf8_.Close(utf8Cursor_);
   }
   bool stopped() const { return utf8_.stopped(); }
@@ -115,6 +118,7 @@ class TranscodingOutput {
   }
 
   Utf8Output& utf8_;
+  CarriedBytes carried_;
   char* utf8Cursor_;
   std::unique_ptr<char16_t[]> stage_;
 };

@@ -32,7 +32,8 @@ struct Plan {
 };
 
 template <class Unit>
-Plan<Unit> MakePlan(const ConversionOptions& options) {
+Plan<Unit> MakePlan(const ConversionOptions& options,
+                    CarriedBytes carried = CarriedBytes::Replaced) {
   Plan<Unit> plan;
   plan.bytesPerLine = options.bytesPerLine < 1 ? 1u : static_cast<uint32_t>(options.bytesPerLine);
   plan.arrayMode = options.arrayMode;
@@ -42,7 +43,7 @@ Plan<Unit> MakePlan(const ConversionOptions& options) {
   }
   plan.lineStart = static_cast<uint32_t>(options.lineStart);
   plan.lineStep = static_cast<uint32_t>(options.lineStep);
-  plan.prefix = Encode<Unit>(options.dataPrefix);
+  plan.prefix = Encode<Unit>(options.dataPrefix, carried);
   const ValueRenderer renderer(options);
   for (int value = 0; value < 256; ++value) {
     ValueParts parts = renderer.Render(static_cast<uint8_t>(value));
@@ -51,7 +52,7 @@ Plan<Unit> MakePlan(const ConversionOptions& options) {
       parts.fill = 0;
     }
     plan.fill[value] = parts.fill;
-    plan.withComma[value] = Encode<Unit>(parts.text);
+    plan.withComma[value] = Encode<Unit>(parts.text, carried);
     plan.withComma[value].push_back(static_cast<Unit>(','));
   }
   plan.fast = PlanSlots(plan.withComma, plan.fill, plan.prefix, plan.bytesPerLine);

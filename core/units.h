@@ -13,18 +13,18 @@ namespace vx {
 template <class Unit>
 using Units = std::basic_string<Unit>;
 
-// The text in Unit: UTF-16 as it is, or its UTF-8.
+// The text in Unit: UTF-16 as it is, or its UTF-8 (carried bytes as the output wants them).
 template <class Unit>
-Units<Unit> Encode(TextView text);
+Units<Unit> Encode(TextView text, CarriedBytes carried);
 
 template <>
-inline Text Encode<char16_t>(TextView text) {
+inline Text Encode<char16_t>(TextView text, CarriedBytes) {
   return Text(text);
 }
 
 template <>
-inline std::string Encode<char>(TextView text) {
-  return Utf8FromText(text);
+inline std::string Encode<char>(TextView text, CarriedBytes carried) {
+  return Utf8Of(text, carried);
 }
 
 // Writes the signed 32-bit number held in pattern as DecimalText does; at most 11 units.

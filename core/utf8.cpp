@@ -162,6 +162,10 @@ std::string Utf8FromTextEscaped(TextView text) {
   });
 }
 
+std::string Utf8Of(TextView text, CarriedBytes carried) {
+  return carried == CarriedBytes::Restored ? Utf8FromTextEscaped(text) : Utf8FromText(text);
+}
+
 Text WithEscapesShown(TextView text) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   Text out;

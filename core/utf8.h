@@ -35,6 +35,11 @@ Text TextFromUtf8Escaped(std::string_view bytes);
 // the byte it carries; any other unpaired surrogate becomes U+FFFD.
 std::string Utf8FromTextEscaped(TextView text);
 
+// What UTF-8 an unpaired U+DC80..U+DCFF becomes: U+FFFD (Utf8FromText), or the byte it carries
+// (Utf8FromTextEscaped), for texts that came from bytes.
+enum class CarriedBytes { Replaced, Restored };
+std::string Utf8Of(TextView text, CarriedBytes carried);
+
 // The text with each byte carried by TextFromUtf8Escaped shown as "\x" and two uppercase hex
 // digits, for messages.
 Text WithEscapesShown(TextView text);

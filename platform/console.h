@@ -21,6 +21,10 @@ class Console {
 
   // The arguments after the program's name, each as one text.
   virtual std::vector<Text> Arguments() = 0;
+  // True when the arguments are bytes (POSIX), whose undecodable ones the texts carry as
+  // U+DC80..U+DCFF (TextFromUtf8Escaped); the text written from such arguments gives those
+  // bytes back. False when they are UTF-16 from the start (Windows).
+  virtual bool ArgumentsCarryBytes() const { return false; }
   // Reads up to buffer.size() bytes of standard input, which may be a pipe: the count, 0 at its
   // end, or nullopt when the read failed.
   virtual std::optional<size_t> ReadInput(std::span<uint8_t> buffer) = 0;

@@ -249,6 +249,45 @@ TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
   }
 }
 
+TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
+  // File names on POSIX are bytes; \xE9 alone is not UTF-8.
+  Put("lat\xE9n.bin", std::string(kThree, 3));
+  Put("dir\xE9/x.bin", std::string(kThree, 3));
+  Put("set\xE9.ini", "[user]\nnbase = 2\n");
+  struct Case {
+    const char* script;
+    const char* output;  // the file it writes
+    const char* text;
+  };
+  const Case cases[] = {
+      {"\"$VXT\" --no-settings -b hex 'lat\xE9n.bin'", "lat\xE9n.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex -o 'out\xE9.inc' 'lat\xE9n.bin'", "out\xE9.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex 'dir\xE9/x.bin'", "dir\xE9/x.inc", "00,7F,FF"},
+      {"cd 'dir\xE9' && \"$VXT\" --no-settings -b dec x.bin", "dir\xE9/x.inc", "0,127,255"},
+      {"\"$VXT\" -s 'set\xE9.ini' -o s.inc 'lat\xE9n.bin'", "s.inc", "00,7F,FF"},
+      // Directive and template bytes go into the text as they were given, UTF-8 or not.
+      {"\"$VXT\" --no-settings -b hex -p '\xE9 d\xC3\xA9 ' -x '\xFF%s' -o p.inc 'lat\xE9n.bin'",
+       "p.inc",
+       "\xE9 d\xC3\xA9 \xFF"
+       "00,\xFF"
+       "7F,\xFF"
+       "FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result r = Shell(c.script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get(c.output), c.text);
+  }
+  EXPECT_FALSE(Exists("out\xEF\xBF\xBD.inc"));
+  EXPECT_FALSE(Exists("lat\xEF\xBF\xBDn.inc"));
+  // A message shows each such byte escaped, so that it stays readable text.
+  const Result r = Vxt("--no-settings 'no\xE9.bin'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no\\xE9.bin"), std::string::npos) << r.err;
+}
+
 TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");

@@ -53,8 +53,9 @@ struct StreamResult {
   bool ok() const { return !readFailed && !writeFailed; }
 };
 
-StreamResult Stream(ReadFunction read, const WriteFunction& write,
-                    const ConversionOptions& options) {
+// carried: how the options' texts give back the bytes of arguments that were not UTF-8.
+StreamResult Stream(ReadFunction read, const WriteFunction& write, const ConversionOptions& options,
+                    CarriedBytes carried) {
   StreamResult result;
   BlockReader reader(std::move(read), result.writeFailed);
   Utf8ChunkSink sink(
@@ -63,7 +64,7 @@ StreamResult Stream(ReadFunction read, const WriteFunction& write,
         result.writeFailed = true;
         return false;
       },
-      kVxtChunkSize);
+      kVxtChunkSize, carried);
   BuildIncludeText(reader, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   result.readFailed = reader.failed();
@@ -121,6 +122,11 @@ class Conversion {
     return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
   }
 
+  // Texts from a command line of bytes give those bytes back in the output.
+  CarriedBytes Carried() const {
+    return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
+  }
+
   void CloseInput() {
     if (inputFile_) inputFile_->Close();
     inputFile_.reset();
@@ -143,7 +149,7 @@ class Conversion {
     if (WritesIntoInput(console.OutputIdentity())) return InputIsOutput();
     const StreamResult result = Stream(
         Reader(), [&console](std::string_view chunk) { return console.WriteOutput(chunk); },
-        options_);
+        options_, Carried());
     const FileError readError = InputError();
     CloseInput();
     if (result.readFailed) return CannotRead(readError);
@@ -155,7 +161,7 @@ class Conversion {
     if (WritesIntoInput(system_.files.IdentityOf(output_))) return InputIsOutput();
     FileHandle out = system_.files.Open(output_, kWriteInPlace);
     if (!out) return CannotWrite(system_.files.LastError());
-    const StreamResult result = Stream(Reader(), WriterOf(*out), options_);
+    const StreamResult result = Stream(Reader(), WriterOf(*out), options_, Carried());
     const FileError readError = InputError();
     CloseInput();
     const bool flushed = !result.ok() || !flushOutput_ || out->Flush();
@@ -170,7 +176,7 @@ class Conversion {
     StreamResult streamed;
     FileError readError;
     const ContentWriter write = [&](File& file) {
-      streamed = Stream(Reader(), WriterOf(file), options_);
+      streamed = Stream(Reader(), WriterOf(file), options_, Carried());
       readError = InputError();
       // The input is closed before the output is replaced: an input named like its output is
       // read whole by then.

@@ -1,4 +1,5 @@
-// The console on POSIX: argv taken as UTF-8, the standard streams through their descriptors.
+// The console on POSIX: argv taken as UTF-8 whose undecodable bytes are carried through the texts
+// (TextFromUtf8Escaped), the standard streams through their descriptors.
 #include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,10 +17,11 @@ namespace {
 class PosixConsole final : public Console {
  public:
   PosixConsole(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) arguments_.push_back(TextFromUtf8(argv[i]));
+    for (int i = 1; i < argc; ++i) arguments_.push_back(TextFromUtf8Escaped(argv[i]));
   }
 
   std::vector<Text> Arguments() override { return arguments_; }
+  bool ArgumentsCarryBytes() const override { return true; }
 
   std::optional<size_t> ReadInput(std::span<uint8_t> buffer) override {
     for (;;) {
@@ -35,8 +37,9 @@ class PosixConsole final : public Console {
     return false;
   }
 
+  // A carried byte is shown as "\\x" and its two hex digits.
   void WriteErrorLine(TextView line) override {
-    WriteAll(STDERR_FILENO, Utf8FromText(line) + "\n");
+    WriteAll(STDERR_FILENO, Utf8FromText(WithEscapesShown(line)) + "\n");
   }
 
   FileError LastError() const override { return lastError_; }

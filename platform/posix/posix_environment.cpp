@@ -24,7 +24,7 @@ Text PosixEnvironment::CurrentFolder() {
   }
   buffer.resize(buffer.find('\0'));
   if (buffer.empty() || buffer.back() != '/') buffer.push_back('/');
-  return TextFromUtf8(buffer);
+  return TextFromUtf8Escaped(buffer);
 }
 
 Text PosixEnvironment::CommandLine() {
@@ -36,7 +36,7 @@ Text PosixEnvironment::CommandLine() {
     line += argument;
     if (quoted) line.push_back('"');
   }
-  return TextFromUtf8(line);
+  return TextFromUtf8Escaped(line);
 }
 
 }  // namespace vx

@@ -23,7 +23,7 @@ constexpr int kTemporaryAttempts = 100;
 
 // The path as the system takes it, or nullopt for a path that names no file.
 std::optional<std::string> NativePath(const Text& path) {
-  std::string native = Utf8FromText(path);
+  std::string native = Utf8FromTextEscaped(path);
   if (native.empty() || native.find('\0') != std::string::npos) return std::nullopt;
   return native;
 }
@@ -247,7 +247,7 @@ FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
     });
     if (descriptor >= 0) {
       RemoveOnInterrupt(candidate);
-      if (tempPath != nullptr) *tempPath = TextFromUtf8(candidate);
+      if (tempPath != nullptr) *tempPath = TextFromUtf8Escaped(candidate);
       return std::make_unique<PosixFile>(descriptor);
     }
     if (errno != EEXIST) break;

@@ -1,5 +1,6 @@
 // The file seam over POSIX files: open(2), read(2), write(2), ftruncate(2), rename(2). Paths are
-// the UTF-8 form of the texts.
+// the UTF-8 form of the texts, a carried byte (U+DC80..U+DCFF, see TextFromUtf8Escaped) giving
+// back its byte, so that every name a POSIX file can have round-trips.
 #pragma once
 
 #include <optional>
