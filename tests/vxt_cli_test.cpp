@@ -96,16 +96,21 @@ class VxtCliTest : public ::testing::Test {
     return Shell("\"$VXT\" " + arguments, input);
   }
 
-  // The command that runs what follows it without privileges: as nobody (with the extra groups
-  // given) when the tests run as root, as CI does, so that permissions apply; as the user
-  // otherwise. The folders become writable for everyone.
-  std::string Unprivileged(const std::string& groups = "") {
+  // The command that runs vxt without privileges: as nobody (with the extra groups given) when
+  // the tests run as root, as CI does, so that permissions apply; as the user otherwise. The
+  // binary is copied beside work, where nobody may run it wherever the build lies, and the
+  // folders become writable for everyone.
+  std::string UnprivilegedVxt(const std::string& groups = "") {
     for (const fs::path& folder : {base_, work_}) {
       fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
     }
-    if (geteuid() != 0) return "";
+    const fs::path copy = base_ / "vxt";
+    fs::copy_file(VXT_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms(0755));
+    const std::string binary = "'" + copy.string() + "'";
+    if (geteuid() != 0) return binary;
     return "setpriv --reuid=nobody --regid=nogroup " +
-           (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " ";
+           (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " " + binary;
   }
   // The names in work that look like temporary files.
   std::vector<std::string> Temporaries() const {
@@ -563,8 +568,8 @@ TEST_F(VxtCliTest, PermissionsAreObeyed) {
   Put("in.bin", "\x01");
   Put("locked.inc", "kept");
   fs::permissions(work_ / "locked.inc", fs::perms(0444));
-  const std::string as = Unprivileged();
-  Result r = Shell(as + "\"$VXT\" --no-settings -o locked.inc in.bin");
+  const std::string vxt = UnprivilegedVxt();
+  Result r = Shell(vxt + " --no-settings -o locked.inc in.bin");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vxt: cannot write: locked.inc: Permission denied\n");
   EXPECT_EQ(Get("locked.inc"), "kept");
@@ -576,11 +581,11 @@ TEST_F(VxtCliTest, PermissionsAreObeyed) {
   Put("shut/open.inc", "old");
   fs::permissions(work_ / "shut/open.inc", fs::perms(0666));
   fs::permissions(work_ / "shut", fs::perms(0555));
-  r = Shell(as + "\"$VXT\" --no-settings -b hex -o shut/open.inc in.bin");
+  r = Shell(vxt + " --no-settings -b hex -o shut/open.inc in.bin");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Get("shut/open.inc"), "01");
-  r = Shell(as + "\"$VXT\" --no-settings -b hex -o shut/new.inc in.bin");
+  r = Shell(vxt + " --no-settings -b hex -o shut/new.inc in.bin");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vxt: cannot write: shut/new.inc: Permission denied\n");
   fs::permissions(work_ / "shut", fs::perms(0755));
@@ -594,7 +599,7 @@ TEST_F(VxtCliTest, AReplacedOutputKeepsItsGroupAndItsOwnerWhereTheProcessMay) {
   Put("shared.inc", "old");
   ASSERT_EQ(chown((work_ / "shared.inc").c_str(), 0, 100), 0);
   fs::permissions(work_ / "shared.inc", fs::perms(0666));
-  const Result r = Shell(Unprivileged("100") + "\"$VXT\" --no-settings -o shared.inc in.bin");
+  const Result r = Shell(UnprivilegedVxt("100") + " --no-settings -o shared.inc in.bin");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   struct stat status {};
