@@ -5,7 +5,8 @@
 # size), and the ratios to the targets: at least 50 times faster than xxd -i, writing the file
 # at most 1.5 times the time of cat writing a file of the same size, replacing an existing
 # output at most 1.5 times the time of cat writing over an existing file of that size, peak
-# memory under 16 MiB.
+# memory under 16 MiB, and --style c (a declaration around the values, 12 per line) at most 1.1
+# times the time of the plain hexadecimal conversion, with the same memory.
 # BENCH_DIR chooses the scratch folder (it needs about 3 GiB); BENCH_MIB the input size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,6 +53,8 @@ measure() {
 
 measure /dev/null "" "$vxt" "${flags[@]}" -o - "$input"
 vxt_null=$best vxt_null_rss=$rss_kib
+measure /dev/null "" "$vxt" --no-settings --style c -o - "$input"
+vxt_style=$best vxt_style_rss=$rss_kib
 measure /dev/null "$scratch/out.inc" "$vxt" "${flags[@]}" -o "$scratch/out.inc" "$input"
 vxt_file=$best vxt_file_rss=$rss_kib
 out_bytes=$(stat -c %s "$scratch/out.inc")
@@ -75,6 +78,8 @@ printf '%-44s %8.3f s   max RSS %6.1f MiB\n' "vxt 0x%s, 16 per line, array, to /
   "$vxt_null" "$(calc "$vxt_null_rss / 1024")"
 printf '%-44s %8.3f s   max RSS %6.1f MiB\n' "vxt 0x%s, 16 per line, array, to a file" \
   "$vxt_file" "$(calc "$vxt_file_rss / 1024")"
+printf '%-44s %8.3f s   max RSS %6.1f MiB\n' "vxt --style c, to /dev/null" \
+  "$vxt_style" "$(calc "$vxt_style_rss / 1024")"
 printf '%-44s %8.3f s\n' "xxd -i to /dev/null" "$xxd_null"
 printf '%-44s %8.3f s\n' "cat of a file of vxt's output size" "$cat_file"
 printf '%-44s %8.3f s\n' "vxt replacing its existing output" "$vxt_over"
@@ -85,5 +90,8 @@ printf 'vxt / cat (writing a file):  %7.2f x   (target: at most 1.5)\n' \
   "$(calc "$vxt_file / $cat_file")"
 printf 'vxt / cat (over an existing file): %5.2f x   (target: at most 1.5)\n' \
   "$(calc "$vxt_over / $cat_over")"
+printf 'vxt --style c / hex (to /dev/null): %5.2f x   (target: at most 1.1)\n' \
+  "$(calc "$vxt_style / $vxt_null")"
 peak=$((vxt_null_rss > vxt_file_rss ? vxt_null_rss : vxt_file_rss))
+peak=$((vxt_style_rss > peak ? vxt_style_rss : peak))
 printf 'vxt peak memory:            %7.1f MiB (target: under 16)\n' "$(calc "$peak / 1024")"

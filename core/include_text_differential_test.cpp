@@ -29,7 +29,10 @@ Text PlainValue(uint8_t value, const ConversionOptions& options) {
       return digits;
     }
     case 2: {
-      const Text digits = FillLeftOrCut(HexText(value), 2, u"0");
+      Text digits = FillLeftOrCut(HexText(value), 2, u"0");
+      if (options.lowercaseHex) {
+        for (char16_t& digit : digits) digit = digit >= u'A' ? digit + 32 : digit;
+      }
       if (options.hexTemplates.empty()) return digits;
       const int64_t item = int64_t{options.hexFormatIndex} + 1;
       const Text chosen =
@@ -58,7 +61,7 @@ Text PlainBuild(const std::vector<uint8_t>& input, const ConversionOptions& opti
     if (column > options.bytesPerLine) {
       column = 1;
       if (mode == 2) text += u";" + DecimalText(line);
-      text += u"\r\n";
+      text += options.lineEnd == LineEnd::Lf ? u"\n" : u"\r\n";
       line = LowBits32(int64_t{line} + options.lineStep);
     }
   }
@@ -137,6 +140,8 @@ class Randomizer {
     options.hexTemplates = Templates();
     options.hexFormatIndex = Pick<int32_t>({-1, 0, 0, 1, 2, 3, kMax32, kMin32});
     options.arrayMode = Below(2) == 0;
+    options.lowercaseHex = Below(3) == 0;
+    options.lineEnd = Below(3) == 0 ? LineEnd::Lf : LineEnd::CrLf;
     return options;
   }
 
@@ -171,7 +176,9 @@ std::string Describe(const ConversionOptions& o) {
          std::to_string(static_cast<int32_t>(o.numberBase)) + ", binary prefix " +
          testing::PrintToString(o.binaryPrefix) + ", width " + std::to_string(o.decimalWidth) +
          ", templates " + testing::PrintToString(o.hexTemplates) + ", index " +
-         std::to_string(o.hexFormatIndex) + ", array " + std::to_string(o.arrayMode);
+         std::to_string(o.hexFormatIndex) + ", array " + std::to_string(o.arrayMode) +
+         ", lowercase " + std::to_string(o.lowercaseHex) + ", lf " +
+         std::to_string(o.lineEnd == LineEnd::Lf);
 }
 
 // Checks one input under one set of options through every way of building.

@@ -83,8 +83,9 @@ class Engine {
       *out++ = static_cast<Unit>(';');
       out = WriteLineNumber(out, lineNumber_);
     }
-    *out++ = static_cast<Unit>('\r');
-    *out++ = static_cast<Unit>('\n');
+    out[0] = plan_.lineEnd[0];
+    out[1] = plan_.lineEnd[1];
+    out += plan_.lineEndUnits;
   }
 
   // Writes count values, each followed by ",", except that the last one has its comma only

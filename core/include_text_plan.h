@@ -26,6 +26,10 @@ struct Plan {
   uint32_t lineStart = 0;  // the signed numbers' bit patterns
   uint32_t lineStep = 0;
   Units<Unit> prefix;
+  // The line end; an LF alone leaves a second unit that the next write covers, so that every
+  // line end is written as two units.
+  std::array<Unit, 2> lineEnd{static_cast<Unit>('\r'), static_cast<Unit>('\n')};
+  size_t lineEndUnits = 2;
   std::array<uint64_t, 256> fill{};          // zero digits before each value's text
   std::array<Units<Unit>, 256> withComma{};  // each value's text followed by ","
   SlotTable<Unit> fast;                      // the fast path; slotBytes 0 when it does not apply
@@ -44,6 +48,10 @@ Plan<Unit> MakePlan(const ConversionOptions& options,
   plan.lineStart = static_cast<uint32_t>(options.lineStart);
   plan.lineStep = static_cast<uint32_t>(options.lineStep);
   plan.prefix = Encode<Unit>(options.dataPrefix, carried);
+  if (options.lineEnd == LineEnd::Lf) {
+    plan.lineEnd = {static_cast<Unit>('\n'), static_cast<Unit>('\n')};
+    plan.lineEndUnits = 1;
+  }
   const ValueRenderer renderer(options);
   for (int value = 0; value < 256; ++value) {
     ValueParts parts = renderer.Render(static_cast<uint8_t>(value));

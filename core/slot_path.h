@@ -107,6 +107,9 @@ uint32_t SlotLines(const Plan<Unit>& plan, Cursor& cursor, const uint8_t* bytes,
   const size_t prefixUnits = plan.prefix.size();
   const uint32_t step = plan.lineStep;
   const size_t linesPerRoom = kRoomUnits / fast.lineUnits;
+  const Unit lineEnd0 = plan.lineEnd[0];
+  const Unit lineEnd1 = plan.lineEnd[1];
+  const size_t lineEndUnits = plan.lineEndUnits;
   while (lines > 0) {
     const size_t group = std::min(lines, linesPerRoom);
     cursor.Room(group * fast.lineUnits);
@@ -139,9 +142,9 @@ uint32_t SlotLines(const Plan<Unit>& plan, Cursor& cursor, const uint8_t* bytes,
         *out++ = static_cast<Unit>(';');
         out = WriteLineNumber(out, lineNumber);
       }
-      out[0] = static_cast<Unit>('\r');
-      out[1] = static_cast<Unit>('\n');
-      out += 2;
+      out[0] = lineEnd0;
+      out[1] = lineEnd1;
+      out += lineEndUnits;
       lineNumber += step;
     }
     cursor.at = out;

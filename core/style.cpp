@@ -303,13 +303,6 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsWordChar(char16_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'_'; }
 
-Text Quoted(TextView text) {
-  Text quoted(u"'");
-  quoted.append(text);
-  quoted.push_back(u'\'');
-  return quoted;
-}
-
 // The characters of a text: UTF-16 code units less the second halves of surrogate pairs.
 size_t CharacterCount(TextView text) {
   size_t count = 0;
@@ -417,17 +410,17 @@ Text DerivedName(TextView path) {
 Text CheckName(const Style& style, TextView name) {
   const NameRule& rule = style.nameRule;
   if (!rule.needed) return {};
-  const Text shown = Quoted(name);
+  const Text shown = QuotedText(name);
   const Text target = u" in style " + style.name;
   if (name.empty()) return u"the name is empty" + target;
   const char16_t first = name.front();
   if (!(IsAsciiLetter(first) || first == u'_' || rule.alsoFirst.find(first) != TextView::npos)) {
-    return u"name " + shown + u" cannot start with " + Quoted(name.substr(0, 1)) + target;
+    return u"name " + shown + u" cannot start with " + QuotedText(name.substr(0, 1)) + target;
   }
   for (char16_t c : name) {
     if (!IsWordChar(c) && rule.alsoFirst.find(c) == TextView::npos &&
         rule.alsoInside.find(c) == TextView::npos) {
-      return u"name " + shown + u" cannot hold " + Quoted(TextView(&c, 1)) + target;
+      return u"name " + shown + u" cannot hold " + QuotedText(TextView(&c, 1)) + target;
     }
   }
   if (rule.maxLength != 0 && name.size() > rule.maxLength) {

@@ -68,6 +68,14 @@ int32_t LowBits32(int64_t value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
+Text QuotedText(TextView text) {
+  // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
+  Text quoted(u"'");
+  quoted.append(text);
+  quoted.push_back(u'\'');
+  return quoted;
+}
+
 Text DecimalText(int64_t value) {
   const bool negative = value < 0;
   // The magnitude in unsigned arithmetic, so that the smallest value needs no special case.

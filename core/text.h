@@ -35,6 +35,9 @@ int DigitValue(char16_t c, unsigned base);
 // that keeps a parsed number in 32 bits stores it ("4294967295" gives -1).
 int32_t LowBits32(int64_t value);
 
+// The text between single quotes, as a message shows a value: 'text'.
+Text QuotedText(TextView text);
+
 // Decimal digits with "-" for negative values; the smallest 64-bit value is handled.
 Text DecimalText(int64_t value);
 

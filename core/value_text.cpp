@@ -3,7 +3,7 @@
 namespace vx {
 
 ValueRenderer::ValueRenderer(const ConversionOptions& options)
-    : base_(options.numberBase), width_(options.decimalWidth) {
+    : base_(options.numberBase), width_(options.decimalWidth), lowercase_(options.lowercaseHex) {
   if (base_ == NumberBase::Binary) {
     head_ = options.binaryPrefix;
   } else if (base_ == NumberBase::Hexadecimal) {
@@ -22,7 +22,12 @@ ValueParts ValueRenderer::Render(uint8_t value) const {
     case NumberBase::Decimal:
       return RenderDecimal(value);
     case NumberBase::Hexadecimal: {
-      const Text digits = FillLeftOrCut(HexText(value), 2, u"0");
+      Text digits = FillLeftOrCut(HexText(value), 2, u"0");
+      if (lowercase_) {
+        for (char16_t& digit : digits) {
+          if (digit >= u'A' && digit <= u'F') digit += u'a' - u'A';
+        }
+      }
       return {0, plainHex_ ? digits : ReplaceAll(head_, u"%s", digits)};
     }
   }

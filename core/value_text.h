@@ -35,6 +35,7 @@ class ValueRenderer {
   int32_t width_;
   Text head_;  // the binary prefix, or the selected hexadecimal template
   bool plainHex_ = true;
+  bool lowercase_ = false;  // hexadecimal digits a to f
 };
 
 }  // namespace vx

@@ -107,10 +107,17 @@ class VxtCliTest : public ::testing::Test {
     const fs::path copy = base_ / "vxt";
     fs::copy_file(VXT_BINARY, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, fs::perms(0755));
-    const std::string binary = "'" + copy.string() + "'";
-    if (geteuid() != 0) return binary;
-    return "setpriv --reuid=nobody --regid=nogroup " +
-           (groups.empty() ? std::string("--clear-groups") : "--groups=" + groups) + " " + binary;
+    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict warning of GCC 12.
+    std::string command;
+    if (geteuid() == 0) {
+      command = "setpriv --reuid=nobody --regid=nogroup ";
+      command += groups.empty() ? std::string("--clear-groups") : "--groups=" + groups;
+      command += ' ';
+    }
+    command += '\'';
+    command += copy.string();
+    command += '\'';
+    return command;
   }
   // The names in work that look like temporary files.
   std::vector<std::string> Temporaries() const {
@@ -316,6 +323,49 @@ TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   }
 }
 
+TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettings) {
+  Put("font.bin", std::string(kThree, 3));
+  Result r = Vxt("--style c -o - font.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "const unsigned char font_bin[] = {\r\n  0x00,0x7F,0xFF\r\n};\r\n"
+            "const unsigned int font_bin_len = 3;\r\n");
+  r = Vxt("--style rust --eol lf --lowercase --name DATA --offset 1 -", std::string(kThree, 3));
+  EXPECT_EQ(r.out,
+            "#[allow(non_upper_case_globals)]\npub static DATA: [u8; 2] = [\n    0x7f,0xff\n];\n");
+  Put("vxt.ini", "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nfooter = end\n");
+  r = Vxt("--style words -o - font.bin");
+  EXPECT_EQ(r.out, "dw 0,127\r\ndw 255\r\nend");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
+  struct Case {
+    const char* flags;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"--style cobol in.bin",
+       "vxt: unknown style 'cobol' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+       "basic)"},
+      {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
+      {"--offset abc in.bin", "vxt: invalid number 'abc' for --offset"},
+      {"--max-line 0 in.bin", "vxt: --max-line must be at least 1, not '0'"},
+      {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
+      {"--style pascal in.bin Begin",
+       "vxt: name 'Begin' is a reserved word in style pascal (name it with --name)"},
+  };
+  Put("in.bin", "\x01");
+  Put("Begin", "\x02");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Result r = Vxt(c.flags);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, std::string(c.line) + "\n" + kUsageHint);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Begin", "in.bin"}));
+  }
+}
+
 TEST_F(VxtCliTest, StandardStreamsStandForDash) {
   const std::string big = Pattern(300000);  // more than a pipe holds at once
   Put("big.bin", big);
@@ -455,6 +505,12 @@ TEST_F(VxtCliTest, HelpAndVersion) {
         "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
         "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  }
+  // The style and slice options, and every built-in style.
+  for (const char* word :
+       {"--style", "--name", "--header", "--footer", "--lowercase", "--eol", "--max-line",
+        "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
 

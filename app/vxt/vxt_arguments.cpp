@@ -18,6 +18,15 @@ enum class Flag {
   Step,
   Array,
   NoArray,
+  Lowercase,
+  LineEnd,
+  Style,
+  Name,
+  Header,
+  Footer,
+  MaxLine,
+  Offset,
+  Length,
   Settings,
   NoSettings,
   Output,
@@ -34,7 +43,7 @@ struct FlagEntry {
   bool takesValue;
 };
 
-constexpr std::array<FlagEntry, 18> kFlags{{
+constexpr FlagEntry kFlags[] = {
     {Flag::Base, u"base", u'b', true},
     {Flag::PerLine, u"per-line", u'n', true},
     {Flag::Prefix, u"prefix", u'p', true},
@@ -46,6 +55,15 @@ constexpr std::array<FlagEntry, 18> kFlags{{
     {Flag::Step, u"step", 0, true},
     {Flag::Array, u"array", u'a', false},
     {Flag::NoArray, u"no-array", 0, false},
+    {Flag::Lowercase, u"lowercase", 0, false},
+    {Flag::LineEnd, u"eol", 0, true},
+    {Flag::Style, u"style", 0, true},
+    {Flag::Name, u"name", 0, true},
+    {Flag::Header, u"header", 0, true},
+    {Flag::Footer, u"footer", 0, true},
+    {Flag::MaxLine, u"max-line", 0, true},
+    {Flag::Offset, u"offset", 0, true},
+    {Flag::Length, u"length", 0, true},
     {Flag::Settings, u"settings", u's', true},
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
@@ -53,7 +71,7 @@ constexpr std::array<FlagEntry, 18> kFlags{{
     {Flag::Fsync, u"fsync", 0, false},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
-}};
+};
 
 const FlagEntry* FindLong(TextView name) {
   for (const FlagEntry& entry : kFlags) {
@@ -67,14 +85,6 @@ const FlagEntry* FindShort(char16_t letter) {
     if (entry.shortName != 0 && entry.shortName == letter) return &entry;
   }
   return nullptr;
-}
-
-Text Quoted(TextView text) {
-  // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
-  Text quoted(u"'");
-  quoted.append(text);
-  quoted.push_back(u'\'');
-  return quoted;
 }
 
 Text DisplayName(const FlagEntry& entry) { return u"--" + Text(entry.longName); }
@@ -91,14 +101,16 @@ std::optional<int32_t> WordPosition(TextView value,
 
 constexpr std::array<std::u16string_view, 3> kBaseWords{u"bin", u"dec", u"hex"};
 constexpr std::array<std::u16string_view, 3> kLineNumberWords{u"none", u"first", u"after"};
+constexpr std::array<std::u16string_view, 2> kLineEndWords{u"crlf", u"lf"};
 
 // Stores the value of one flag; returns the error message, empty when the value is usable.
 Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
   OptionOverrides& o = out.overrides;
+  TextAroundOverrides& around = out.around;
+  const Text invalid = u"invalid number " + QuotedText(value) + u" for " + DisplayName(entry);
   auto number = [&](std::optional<int32_t>& field) -> Text {
     field = ParseStrictInteger(value);
-    if (field) return {};
-    return u"invalid number " + Quoted(value) + u" for " + DisplayName(entry);
+    return field ? Text() : invalid;
   };
   switch (entry.flag) {
     case Flag::Base:
@@ -106,13 +118,13 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
         o.numberBase = static_cast<NumberBase>(*position);
         return {};
       }
-      return u"invalid base " + Quoted(value) + u" (choose bin, dec or hex)";
+      return u"invalid base " + QuotedText(value) + u" (choose bin, dec or hex)";
     case Flag::LineNumbers:
       if (auto position = WordPosition(value, kLineNumberWords)) {
         o.lineNumberMode = static_cast<LineNumberMode>(*position);
         return {};
       }
-      return u"invalid line numbering " + Quoted(value) + u" (choose none, first or after)";
+      return u"invalid line numbering " + QuotedText(value) + u" (choose none, first or after)";
     case Flag::PerLine:
       return number(o.bytesPerLine);
     case Flag::DecimalWidth:
@@ -139,6 +151,47 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::NoArray:
       o.arrayMode = false;
       return {};
+    case Flag::Lowercase:
+      o.lowercaseHex = true;
+      return {};
+    case Flag::LineEnd:
+      if (auto position = WordPosition(value, kLineEndWords)) {
+        o.lineEnd = static_cast<LineEnd>(*position);
+        return {};
+      }
+      return u"invalid line end " + QuotedText(value) + u" (choose crlf or lf)";
+    case Flag::Style:
+      around.style = value;
+      return {};
+    case Flag::Name:
+      around.name = value;
+      return {};
+    case Flag::Header:
+      around.header = value;
+      return {};
+    case Flag::Footer:
+      around.footer = value;
+      return {};
+    case Flag::MaxLine: {
+      const std::optional<int32_t> limit = ParseStrictInteger(value);
+      if (!limit) return invalid;
+      if (*limit < 1) return u"--max-line must be at least 1, not " + QuotedText(value);
+      around.maxLine = limit;
+      return {};
+    }
+    case Flag::Offset: {
+      const std::optional<int64_t> offset = ParseStrictInteger64(value);
+      if (!offset) return invalid;
+      around.offset = *offset;
+      return {};
+    }
+    case Flag::Length: {
+      const std::optional<int64_t> length = ParseStrictInteger64(value);
+      if (!length) return invalid;
+      if (*length < 0) return u"--length cannot be negative, not " + QuotedText(value);
+      around.length = static_cast<uint64_t>(*length);
+      return {};
+    }
     case Flag::Settings:
       out.settingsSource = SettingsSource::GivenPath;
       out.settingsPath = value;
@@ -189,24 +242,33 @@ Text CheckWhole(const VxtArguments& a) {
   return {};
 }
 
-}  // namespace
-
-std::optional<int32_t> ParseStrictInteger(TextView text) {
+// Reads a whole text in the strict notation into a signed number of the given bits (32 or 64).
+std::optional<int64_t> ParseStrictBits(TextView text, unsigned bits) {
   const NumberNotation notation = ReadNumberNotation(text, 0);
   if (notation.digitsAt == text.size()) return std::nullopt;
-  // The largest magnitude that fits: 2^31 for a negative value, 2^31 - 1 otherwise.
-  const uint64_t limit = notation.negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+  // The largest magnitude that fits: 2^(bits-1) for a negative value, one less otherwise.
+  const uint64_t limit = (uint64_t{1} << (bits - 1)) - (notation.negative ? 0 : 1);
   uint64_t magnitude = 0;
   for (size_t i = notation.digitsAt; i < text.size(); ++i) {
     const int digit = DigitValue(text[i], notation.base);
     if (digit < 0) return std::nullopt;
+    // Checked before multiplying, so that the magnitude never wraps.
+    if (magnitude > (limit - static_cast<uint64_t>(digit)) / notation.base) return std::nullopt;
     magnitude = magnitude * notation.base + static_cast<uint64_t>(digit);
-    if (magnitude > limit) return std::nullopt;
   }
   // Negate in unsigned arithmetic, then read the pattern as signed.
-  const uint32_t bits = static_cast<uint32_t>(magnitude);
-  return static_cast<int32_t>(notation.negative ? 0u - bits : bits);
+  return static_cast<int64_t>(notation.negative ? 0 - magnitude : magnitude);
 }
+
+}  // namespace
+
+std::optional<int32_t> ParseStrictInteger(TextView text) {
+  const std::optional<int64_t> value = ParseStrictBits(text, 32);
+  if (!value) return std::nullopt;
+  return static_cast<int32_t>(*value);
+}
+
+std::optional<int64_t> ParseStrictInteger64(TextView text) { return ParseStrictBits(text, 64); }
 
 ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
   ParsedArguments parsed;
@@ -241,12 +303,12 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       if (argument.size() > 2) attached = argument.substr(2);
     }
     if (entry == nullptr) {
-      parsed.error = u"unknown option " + Quoted(shown);
+      parsed.error = u"unknown option " + QuotedText(shown);
       return parsed;
     }
     if (!entry->takesValue) {
       if (attached) {
-        parsed.error = u"option " + Quoted(shown) + u" takes no value";
+        parsed.error = u"option " + QuotedText(shown) + u" takes no value";
         return parsed;
       }
       ApplyFlag(*entry, {}, out);
@@ -254,7 +316,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
     }
     if (!attached) {
       if (i + 1 == arguments.size()) {
-        parsed.error = u"option " + Quoted(shown) + u" needs a value";
+        parsed.error = u"option " + QuotedText(shown) + u" needs a value";
         return parsed;
       }
       attached = arguments[++i];

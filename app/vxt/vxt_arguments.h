@@ -24,6 +24,19 @@ struct OptionOverrides {
   std::optional<int32_t> lineStart;
   std::optional<int32_t> lineStep;
   std::optional<bool> arrayMode;
+  std::optional<bool> lowercaseHex;
+  std::optional<LineEnd> lineEnd;
+};
+
+// What a style or the flags put around the values, and which part of the input is converted.
+struct TextAroundOverrides {
+  std::optional<Text> style;   // --style: a built-in style or a settings file group "style NAME"
+  std::optional<Text> name;    // --name: the declaration's name
+  std::optional<Text> header;  // templates with ${name}, ${size}, ${last} and $$
+  std::optional<Text> footer;
+  std::optional<int32_t> maxLine;  // at least 1
+  int64_t offset = 0;              // negative: from the end
+  std::optional<uint64_t> length;
 };
 
 // Where the stored options are read from.
@@ -38,6 +51,7 @@ inline constexpr char16_t kStandardStream[] = u"-";
 
 struct VxtArguments {
   OptionOverrides overrides;
+  TextAroundOverrides around;
   SettingsSource settingsSource = SettingsSource::CurrentFolder;
   Text settingsPath;                // with GivenPath
   std::optional<Text> outputPath;   // -o; "-" for standard output
@@ -67,5 +81,8 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments);
 // and hexadecimal digits, or "%" and binary digits, and nothing else. Nullopt when the text is
 // malformed or the value lies outside the signed 32-bit range.
 std::optional<int32_t> ParseStrictInteger(TextView text);
+
+// The same notation read into 64 bits: nullopt outside the signed 64-bit range.
+std::optional<int64_t> ParseStrictInteger64(TextView text);
 
 }  // namespace vx

@@ -82,6 +82,35 @@ TEST(ParseVxtArgumentsTest, EveryFlagSetsItsOverride) {
   EXPECT_FALSE(parsed.arguments.outputPath);
 }
 
+TEST(ParseVxtArgumentsTest, StyleSliceAndLineFlagsSetTheirValues) {
+  const ParsedArguments parsed =
+      Parse({u"--style", u"nasm", u"--name", u"tbl", u"--header", u"${name}:", u"--footer",
+             u"; ${size}", u"--lowercase", u"--eol", u"lf", u"--max-line", u"80", u"--offset",
+             u"-$10", u"--length", u"5000000000", u"in.bin"});
+  ASSERT_TRUE(parsed.ok()) << Utf8FromText(parsed.error);
+  const TextAroundOverrides& a = parsed.arguments.around;
+  EXPECT_EQ(a.style, u"nasm");
+  EXPECT_EQ(a.name, u"tbl");
+  EXPECT_EQ(a.header, u"${name}:");
+  EXPECT_EQ(a.footer, u"; ${size}");
+  EXPECT_EQ(a.maxLine, 80);
+  EXPECT_EQ(a.offset, -16);
+  EXPECT_EQ(a.length, 5000000000u);
+  EXPECT_EQ(parsed.arguments.overrides.lowercaseHex, true);
+  EXPECT_EQ(parsed.arguments.overrides.lineEnd, LineEnd::Lf);
+  EXPECT_EQ(Parse({u"--eol=crlf", u"f"}).arguments.overrides.lineEnd, LineEnd::CrLf);
+}
+
+TEST(ParseStrictInteger64Test, ReadsOffsetsBeyondThirtyTwoBits) {
+  EXPECT_EQ(ParseStrictInteger64(u"9223372036854775807"), INT64_MAX);
+  EXPECT_EQ(ParseStrictInteger64(u"-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(ParseStrictInteger64(u"$100000000"), int64_t{1} << 32);
+  EXPECT_EQ(ParseStrictInteger64(u"9223372036854775808"), std::nullopt);
+  EXPECT_EQ(ParseStrictInteger64(u"-9223372036854775809"), std::nullopt);
+  EXPECT_EQ(ParseStrictInteger64(u"18446744073709551616"), std::nullopt);
+  EXPECT_EQ(ParseStrictInteger64(u"abc"), std::nullopt);
+}
+
 TEST(ParseVxtArgumentsTest, NothingGivenOverridesNothing) {
   const ParsedArguments parsed = Parse({u"in.bin"});
   ASSERT_TRUE(parsed.ok());
@@ -187,6 +216,12 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--hex-format", u"$%s|0x%s", u"f"},
       {u"-o", u"out.inc", u"a", u"b"},
       {u"-", u"-"},
+      {u"--eol", u"cr", u"f"},
+      {u"--max-line", u"0", u"f"},
+      {u"--max-line", u"-3", u"f"},
+      {u"--offset", u"abc", u"f"},
+      {u"--length", u"-1", u"f"},
+      {u"--lowercase=1", u"f"},
       {u"--depfile", u"-", u"f"},
       {u"--depfile", u"f.d", u"-"},
       {u"--depfile", u"f.d", u"-o", u"-", u"f"},
@@ -199,6 +234,9 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
   EXPECT_EQ(Parse({u"--bogus", u"f"}).error, u"unknown option '--bogus'");
   EXPECT_EQ(Parse({u"-n", u"x", u"f"}).error, u"invalid number 'x' for --per-line");
   EXPECT_EQ(Parse({u"f", u"--start"}).error, u"option '--start' needs a value");
+  EXPECT_EQ(Parse({u"--offset", u"abc", u"f"}).error, u"invalid number 'abc' for --offset");
+  EXPECT_EQ(Parse({u"--max-line", u"0", u"f"}).error, u"--max-line must be at least 1, not '0'");
+  EXPECT_EQ(Parse({u"--eol", u"cr", u"f"}).error, u"invalid line end 'cr' (choose crlf or lf)");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/vxt/vxt_convert.h"
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -8,7 +9,11 @@
 
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_messages.h"
+#include "core/convert_file.h"
 #include "core/include_text.h"
+#include "core/slice_source.h"
+#include "core/style.h"
+#include "core/utf8.h"
 
 namespace vx {
 namespace {
@@ -50,14 +55,65 @@ class BlockReader final : public ByteSource {
 struct StreamResult {
   bool readFailed = false;
   bool writeFailed = false;
+  FileError readError;  // why the read failed
   bool ok() const { return !readFailed && !writeFailed; }
+
+  void FailRead(FileError error) {
+    readFailed = true;
+    readError = std::move(error);
+  }
 };
 
+// Hands the whole of a source's bytes out of memory: standard input read whole, for a header
+// that needs the slice's size before the first value.
+class SpooledSource final : public ByteSource {
+ public:
+  // False when the source's bytes do not fit in memory.
+  bool Fill(ByteSource& source) {
+    try {
+      for (auto block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
+        bytes_.insert(bytes_.end(), block.begin(), block.end());
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  uint64_t size() const { return bytes_.size(); }
+  std::span<const uint8_t> NextBlock() override {
+    if (handed_) return {};
+    handed_ = true;
+    return bytes_;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool handed_ = false;
+};
+
+// Whether a text of count values, count % perLine of them on an unfinished last line, ends
+// where a line begins.
+bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
+  if (count == 0) return header.empty() || header.back() == u'\n';
+  const uint64_t perLine =
+      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
+  return count % perLine == 0;
+}
+
+// The header, the values of the slice and the footer, written through write. sizeKnown is the
+// slice's size when the input's size is known, which the slice must then deliver in full.
 // carried: how the options' texts give back the bytes of arguments that were not UTF-8.
-StreamResult Stream(ReadFunction read, const WriteFunction& write, const ConversionOptions& options,
-                    CarriedBytes carried) {
-  StreamResult result;
-  BlockReader reader(std::move(read), result.writeFailed);
+void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
+            const TextAround& around, std::optional<uint64_t> sizeKnown, CarriedBytes carried,
+            StreamResult& result) {
+  auto put = [&](const Text& text) {
+    if (!text.empty() && !result.writeFailed && !write(Utf8Of(text, carried))) {
+      result.writeFailed = true;
+    }
+  };
+  const Text header =
+      ExpandTemplate(around.header, {around.name, sizeKnown.value_or(0)}, options.lineEnd);
+  put(header);
   Utf8ChunkSink sink(
       [&](std::string_view chunk) {
         if (write(chunk)) return true;
@@ -65,10 +121,20 @@ StreamResult Stream(ReadFunction read, const WriteFunction& write, const Convers
         return false;
       },
       kVxtChunkSize, carried);
-  BuildIncludeText(reader, options, sink);
+  SliceSource slice(input, {0, sizeKnown});
+  if (!result.writeFailed) BuildIncludeText(slice, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
-  result.readFailed = reader.failed();
-  return result;
+  const uint64_t count = slice.handedOut();
+  // A file that shrank while it was read would leave the header's size wrong.
+  if (sizeKnown && count != *sizeKnown && !result.writeFailed) {
+    result.FailRead({FileErrorKind::Other, u"it ended before its size"});
+  }
+  if (!around.footer.empty()) {
+    if (!EndsAtLineStart(header, count, options)) {
+      put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
+    }
+    put(ExpandTemplate(around.footer, {around.name, count}, options.lineEnd));
+  }
 }
 
 WriteFunction WriterOf(File& file) {
@@ -81,11 +147,12 @@ WriteFunction WriterOf(File& file) {
 class Conversion {
  public:
   Conversion(VxtSystem& system, const Text& input, const Text& output,
-             const ConversionOptions& options, bool flushOutput)
+             const ConversionOptions& options, const TextAround& around, bool flushOutput)
       : system_(system),
         input_(input),
         output_(output),
         options_(options),
+        around_(around),
         flushOutput_(flushOutput) {}
 
   ConvertResult Run() {
@@ -127,6 +194,36 @@ class Conversion {
     return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
   }
 
+  // Reads the slice of the input and writes the text through write.
+  StreamResult StreamTo(const WriteFunction& write) {
+    StreamResult result;
+    BlockReader reader(Reader(), result.writeFailed);
+    const std::optional<uint64_t> inputSize =
+        inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
+    const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
+    if (!bounds) {
+      result.FailRead(
+          {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
+      return result;
+    }
+    SliceSource slice(reader, *bounds);
+    const bool needsSize = UsesSize(around_.header);
+    if (!needsSize || inputSize) {
+      const std::optional<uint64_t> size =
+          needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
+      Stream(slice, write, options_, around_, size, Carried(), result);
+    } else {
+      SpooledSource spool;
+      if (!spool.Fill(slice) || reader.failed()) {
+        result.FailRead(reader.failed() ? InputError() : FileErrorOf(FileErrorKind::NoSpace));
+        return result;
+      }
+      Stream(spool, write, options_, around_, spool.size(), Carried(), result);
+    }
+    if (reader.failed()) result.FailRead(InputError());
+    return result;
+  }
+
   void CloseInput() {
     if (inputFile_) inputFile_->Close();
     inputFile_.reset();
@@ -147,12 +244,10 @@ class Conversion {
   ConvertResult ToStandardOutput() {
     Console& console = system_.console;
     if (WritesIntoInput(console.OutputIdentity())) return InputIsOutput();
-    const StreamResult result = Stream(
-        Reader(), [&console](std::string_view chunk) { return console.WriteOutput(chunk); },
-        options_, Carried());
-    const FileError readError = InputError();
+    const StreamResult result =
+        StreamTo([&console](std::string_view chunk) { return console.WriteOutput(chunk); });
     CloseInput();
-    if (result.readFailed) return CannotRead(readError);
+    if (result.readFailed) return CannotRead(result.readError);
     if (result.writeFailed) return CannotWrite(console.LastError());
     return ConvertResult::Converted;
   }
@@ -161,12 +256,11 @@ class Conversion {
     if (WritesIntoInput(system_.files.IdentityOf(output_))) return InputIsOutput();
     FileHandle out = system_.files.Open(output_, kWriteInPlace);
     if (!out) return CannotWrite(system_.files.LastError());
-    const StreamResult result = Stream(Reader(), WriterOf(*out), options_, Carried());
-    const FileError readError = InputError();
+    const StreamResult result = StreamTo(WriterOf(*out));
     CloseInput();
     const bool flushed = !result.ok() || !flushOutput_ || out->Flush();
     const bool closed = out->Close();
-    if (result.readFailed) return CannotRead(readError);
+    if (result.readFailed) return CannotRead(result.readError);
     if (result.writeFailed || !flushed || !closed) return CannotWrite(out->LastError());
     return ConvertResult::Converted;
   }
@@ -174,10 +268,8 @@ class Conversion {
   // The text goes to a temporary file that takes the output's place only when it is complete.
   ConvertResult Replacing() {
     StreamResult streamed;
-    FileError readError;
     const ContentWriter write = [&](File& file) {
-      streamed = Stream(Reader(), WriterOf(file), options_, Carried());
-      readError = InputError();
+      streamed = StreamTo(WriterOf(file));
       // The input is closed before the output is replaced: an input named like its output is
       // read whole by then.
       CloseInput();
@@ -189,7 +281,7 @@ class Conversion {
     how.inPlaceWithoutTemporary = !WritesIntoInput(system_.files.IdentityOf(output_));
     const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, how);
     CloseInput();
-    if (streamed.readFailed) return CannotRead(readError);
+    if (streamed.readFailed) return CannotRead(streamed.readError);
     if (!result.ok) return CannotWrite(result.error);
     return ConvertResult::Converted;
   }
@@ -209,7 +301,10 @@ class Conversion {
   }
 
   ConvertResult InputIsOutput() {
-    system_.console.WriteErrorLine(u"vxt: " + ShownName(input_) + u": input file is output file");
+    Text line(u"vxt: ");
+    line += ShownName(input_);
+    line += u": input file is output file";
+    system_.console.WriteErrorLine(line);
     return ConvertResult::Failed;
   }
 
@@ -217,6 +312,7 @@ class Conversion {
   const Text& input_;
   const Text& output_;
   const ConversionOptions& options_;
+  const TextAround& around_;
   bool flushOutput_;
   FileHandle inputFile_;
 };
@@ -224,8 +320,9 @@ class Conversion {
 }  // namespace
 
 ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                         const ConversionOptions& options, bool flushOutput) {
-  return Conversion(system, input, output, options, flushOutput).Run();
+                         const ConversionOptions& options, const TextAround& around,
+                         bool flushOutput) {
+  return Conversion(system, input, output, options, around, flushOutput).Run();
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/conversion_options.h"
+#include "core/slice_source.h"
 #include "core/text.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -34,21 +35,35 @@ enum class ConvertResult {
   OutputClosed,  // the reader of the output went away; nothing was reported
 };
 
+// What goes around the values of one conversion, and which bytes of the input are converted.
+struct TextAround {
+  Text header;  // templates (see ExpandTemplate); an empty one writes nothing
+  Text footer;  // starts on a line of its own
+  Text name;    // what ${name} stands for
+  SliceRequest slice;
+};
+
 // Converts input ("-": standard input) into output ("-": standard output) under options.
 //
 // A file output is replaced only when its new content is complete: the text goes to a
 // temporary file beside it, which then takes its place in one step, so an input that is its own
 // output is read whole first. The text is put on the disk first only with flushOutput. Where no
 // temporary file can be made beside it (a folder that may not be written), the output is
-// written in place, unless it is the input itself. A device or pipe is written in place; an
-// output written in place that is the input file itself is refused ("input file is output
-// file"), as is standard output sent to the input file.
+// written in place, unless it is the input itself. A device, a pipe or an open stream
+// (/dev/stdout) is written in place; an output written in place that is the input file itself
+// is refused ("input file is output file"), as is standard output sent to the input file.
+//
+// Around the values go the header and the footer; only the slice of the input is converted. A
+// header that needs the slice's size reads standard input whole into memory first; a file that
+// then delivers fewer bytes than its size promised is a failed read. A negative offset into an
+// input whose size cannot be had is a failed read.
 //
 // On failure the reason has been reported on standard error ("cannot read: " and the input,
-// "cannot write: " and the output, then the system's reason), an existing output file is as it
-// was and no temporary file is left. A read that fails part-way is a failure too, never a
-// shortened text. An output pipe whose reader went away ends the conversion quietly.
+// "cannot write: " and the output, then the reason), an existing output file is as it was and
+// no temporary file is left. A read that fails part-way is a failure too, never a shortened
+// text. An output whose reader went away ends the conversion quietly.
 ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                         const ConversionOptions& options, bool flushOutput = false);
+                         const ConversionOptions& options, const TextAround& around = {},
+                         bool flushOutput = false);
 
 }  // namespace vx

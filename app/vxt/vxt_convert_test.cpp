@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ std::string Pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
   return bytes;
+}
+
+// Whether ConvertOne converted.
+bool Converts(VxtSystem& system, const Text& input, const Text& output,
+              const ConversionOptions& options, const TextAround& around) {
+  return ConvertOne(system, input, output, options, around) == ConvertResult::Converted;
 }
 
 struct Fixture {
@@ -128,7 +135,8 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     f.files.SetFile(u"/d/in.inc", "precious");
     c.inject(f.files);
 
-    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), /*flushOutput=*/true),
+    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {},
+                         /*flushOutput=*/true),
               ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
@@ -208,7 +216,7 @@ TEST(ConvertOneTest, TheOutputIsFlushedOnlyWhenAsked) {
     SCOPED_TRACE(flush);
     Fixture f;
     f.files.SetFile(u"/d/in.bin", "abc");
-    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), flush),
+    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, flush),
               ConvertResult::Converted);
     EXPECT_EQ(f.files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
   }
@@ -237,6 +245,124 @@ TEST(ConvertOneTest, AnOutputWrittenInPlaceThatIsTheInputIsRefused) {
   EXPECT_EQ(f.console.output, "");
   EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: /d/g.bin: input file is output file"});
   EXPECT_EQ(f.files.Content(u"/d/g.bin"), "abc");
+}
+
+ConversionOptions DecimalOptions(int32_t perLine) {
+  ConversionOptions options;
+  options.numberBase = NumberBase::Decimal;
+  options.bytesPerLine = perLine;
+  return options;
+}
+
+TEST(ConvertOneTest, HeaderAndFooterFrameTheValuesTheFooterOnALineOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int32_t perLine;
+    LineEnd lineEnd;
+    TextAround around;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"incomplete last line",
+       "abc",
+       2,
+       LineEnd::CrLf,
+       {u"H ${name} ${size}\n", u"F ${last}", u"n", {}},
+       "H n 3\r\n97,98\r\n99\r\nF 2"},
+      {"complete last line",
+       "abc",
+       3,
+       LineEnd::CrLf,
+       {u"H\n", u"F\n", u"n", {}},
+       "H\r\n97,98,99\r\nF\r\n"},
+      {"header joined to the first line",
+       "ab",
+       1,
+       LineEnd::Lf,
+       {u"${name} ", u"${name}_len", u"t", {}},
+       "t 97\n98\nt_len"},
+      {"empty input", "", 2, LineEnd::CrLf, {u"H", u"F", u"n", {}}, "H\r\nF"},
+      {"empty input, header with its line end",
+       "",
+       2,
+       LineEnd::Lf,
+       {u"H\r\n", u"F", u"n", {}},
+       "H\nF"},
+      {"no footer adds no line end", "abc", 2, LineEnd::CrLf, {u"", u"", u"n", {}}, "97,98\r\n99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", c.input);
+    ConversionOptions options = DecimalOptions(c.perLine);
+    options.lineEnd = c.lineEnd;
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", options, c.around));
+    EXPECT_EQ(f.console.output, c.text);
+  }
+}
+
+TEST(ConvertOneTest, OnlyTheSliceIsConvertedAndItsSizeFillsTheHeader) {
+  struct Case {
+    int64_t offset;
+    std::optional<uint64_t> length;
+    std::string text;
+  };
+  const Case cases[] = {
+      {2, 3, "3:99,100,101"},
+      {0, std::nullopt, "6:97,98,99,100,101,102"},
+      {-2, std::nullopt, "2:101,102"},
+      {-2, 1, "1:101"},
+      {-100, 1, "1:97"},
+      {6, std::nullopt, "0:"},
+      {1000, 5, "0:"},
+      {1, 0, "0:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", "abcdef");
+    const TextAround around{u"${size}:", u"", u"n", {c.offset, c.length}};
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
+    EXPECT_EQ(f.console.output, c.text);
+
+    // Standard input skips by reading, and is held whole for a header that needs its size.
+    if (c.offset < 0) continue;
+    Fixture g;
+    g.console.input = "abcdef";
+    ASSERT_TRUE(Converts(g.system, u"-", u"-", DecimalOptions(10), around));
+    EXPECT_EQ(g.console.output, c.text);
+  }
+}
+
+TEST(ConvertOneTest, AFileThatDeliversLessThanItsSizeFailsAndLeavesTheOutputAlone) {
+  Fixture f;
+  f.files.SetFile(u"/d/in.bin", Pattern(100));
+  f.files.SetFile(u"/d/in.inc", "precious");
+  f.files.EndReadsAfter(u"/d/in.bin", 40);
+  const TextAround sized{u"[${size}]\n", u"", u"n", {}};
+  EXPECT_FALSE(Converts(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), sized));
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot read: /d/in.bin: it ended before its size"});
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
+
+  // Without a size in the header, the bytes there are are converted, as before.
+  EXPECT_TRUE(
+      Converts(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {u"x\n", u"", u"n", {}}));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), "x\r\n" + Expected(Pattern(40), HexOptions()));
+}
+
+TEST(ConvertOneTest, ANegativeOffsetIntoAnInputOfUnknownSizeFails) {
+  Fixture f;
+  f.files.SetFile(u"/d/in.bin", "abc");
+  f.files.FailSize(u"/d/in.bin");
+  const TextAround around{u"", u"", u"n", {-1, std::nullopt}};
+  EXPECT_FALSE(Converts(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
+  EXPECT_EQ(
+      f.console.errors,
+      std::vector<Text>{
+          u"vxt: cannot read: /d/in.bin: its size, which the offset counts from, is unknown"});
+  EXPECT_EQ(f.console.output, "");
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ void ApplyOverrides(const OptionOverrides& o, ConversionOptions& options) {
   if (o.lineStart) options.lineStart = *o.lineStart;
   if (o.lineStep) options.lineStep = *o.lineStep;
   if (o.arrayMode) options.arrayMode = *o.arrayMode;
+  if (o.lowercaseHex) options.lowercaseHex = *o.lowercaseHex;
+  if (o.lineEnd) options.lineEnd = *o.lineEnd;
 }
 
 }  // namespace vx

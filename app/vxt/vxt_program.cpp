@@ -8,10 +8,11 @@
 #include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_messages.h"
-#include "app/vxt/vxt_options.h"
 #include "app/vxt/vxt_output_check.h"
+#include "app/vxt/vxt_plan.h"
 #include "core/convert_file.h"
 #include "core/output_name.h"
+#include "core/style.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 
@@ -93,8 +94,7 @@ Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
   }
   for (const Text& input : arguments.inputs) {
     // The output as the user named it: for a bare input name, relative to the current folder.
-    DependencyRule rule{
-        arguments.outputPath ? *arguments.outputPath : PathPart(input) + OutputFileName(input), {}};
+    DependencyRule rule{OutputOf(arguments, input), {}};
     if (input != kStandardStream) rule.prerequisites.push_back(input);
     rule.prerequisites.insert(rule.prerequisites.end(), dependencies.settingsFiles.begin(),
                               dependencies.settingsFiles.end());
@@ -128,23 +128,44 @@ bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) 
 }  // namespace
 
 Text VxtHelpText() {
+  Text styles;
+  for (const Style& style : BuiltInStyles()) {
+    Text line = u"  " + style.name;
+    line.resize(10, u' ');
+    styles += line + style.description + u"\n";
+  }
   return uR"(Usage: vxt [OPTIONS] FILE...
 Converts each FILE into include text: one number per byte, a fixed number per line, each line
 opened by a data directive. FILE "-" is standard input. By default the text of FILE goes beside
 it, named after it with ".inc" (standard input goes to standard output).
+Options override the style or the settings file, which override the built-in defaults.
 
-Options override the settings file, which overrides the built-in defaults:
+Values:
   -b, --base bin|dec|hex       how each byte is written
-  -n, --per-line N             values per line (0 is refused, below 1 means 1)
-  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
   -x, --hex-format TEMPLATE    hexadecimal template, "%s" standing for the two digits ("0x%s")
+      --lowercase              hexadecimal digits in lower case
       --binary-prefix TEXT     written before the eight binary digits
   -w, --decimal-width N        decimal values zero-filled (or cut) to N digits; 0: as they are
+Lines:
+  -n, --per-line N             values per line (0 is refused, below 1 means 1)
+  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
+  -a, --array / --no-array     a comma also after the last value of each line
   -l, --line-numbers none|first|after
                                line numbers before the directive, or after ";" at the line end
       --start N                number of the first line
       --step N                 added to the line number after each line
-  -a, --array / --no-array     a comma also after the last value of each line
+      --eol crlf|lf            line ends (default crlf)
+      --max-line N             no line longer than N characters: fewer values where needed
+Styles and declarations:
+      --style NAME             a whole source for one target (below), or a group
+                               "[style NAME]" of the settings file
+      --name NAME              the declaration's name (default: from the file name)
+      --header TEXT            text before the first line; ${name}, ${size} (bytes),
+      --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
+Part of the input:
+      --offset N               start N bytes in; a negative N counts from the end
+      --length N               convert at most N bytes
+Settings and output:
   -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
       --no-settings            ignore "vxt.ini"
   -o, --output PATH            write to PATH (one FILE only); "-" is standard output
@@ -153,9 +174,13 @@ Options override the settings file, which overrides the built-in defaults:
                                its FILE and the settings file read
   -h, --help                   show this help
   -V, --version                show the version
-Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits.
-The settings file "vxt.ini" in the current directory is used when it exists; it is never changed.
+Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
+length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+it is never changed.
 
+Styles:
+)" + styles +
+         uR"(
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), 2 the command line is unusable.
 )";
@@ -176,13 +201,20 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
 
   const SettingsChoice settings = ChooseSettings(system, arguments);
   if (!settings.readable) return kExitFileFailed;
-  ConversionOptions options =
-      StoredOptions(system.files, settings.path ? &*settings.path : nullptr);
-  ApplyOverrides(arguments.overrides, options);
-  options.autosave = true;  // vxt always writes its output
-  if (options.bytesPerLine == 0) {
+  PlannedRun run = PlanRun(arguments, system.files, settings.path ? &*settings.path : nullptr);
+  if (!run.error.empty()) return UsageError(system, run.error);
+  run.plan.options.autosave = true;  // vxt always writes its output
+  if (run.plan.options.bytesPerLine == 0) {
     system.console.WriteErrorLine(ZeroBytesPerLineLine(arguments, settings));
     return kExitFileFailed;
+  }
+  // Every input is planned before the first is converted: an unusable name touches nothing.
+  std::vector<InputPlan> inputs;
+  for (const Text& input : arguments.inputs) {
+    Text error;
+    std::optional<InputPlan> planned = PlanInput(run.plan, arguments, input, &error);
+    if (!planned) return UsageError(system, error);
+    inputs.push_back(std::move(*planned));
   }
 
   // The dependency file's names are checked before anything is written.
@@ -193,8 +225,9 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   }
 
   int exitCode = kExitSuccess;
-  for (size_t i = 0; i < arguments.inputs.size(); ++i) {
-    switch (ConvertOne(system, arguments.inputs[i], outputs[i], options, arguments.flushOutputs)) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    switch (ConvertOne(system, arguments.inputs[i], outputs[i], inputs[i].options, inputs[i].around,
+                       arguments.flushOutputs)) {
       case ConvertResult::Converted:
         break;
       case ConvertResult::Failed:

@@ -1,0 +1,68 @@
+#include "app/vxt/vxt_plan.h"
+
+#include <limits>
+
+#include "app/vxt/vxt_options.h"
+#include "app/vxt/vxt_style.h"
+
+namespace vx {
+
+PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath) {
+  PlannedRun run;
+  RunPlan& plan = run.plan;
+  const TextAroundOverrides& around = arguments.around;
+  if (around.style) {
+    StyleChoice choice = ChooseStyle(files, settingsPath, *around.style);
+    if (!choice.style) return {{}, std::move(choice.error)};
+    plan.style = std::move(choice.style);
+    plan.options = plan.style->options;
+    plan.header = plan.style->header;
+    plan.footer = plan.style->footer;
+    plan.maxLine = plan.style->maxLine;
+  } else {
+    plan.options = StoredOptions(files, settingsPath);
+  }
+  ApplyOverrides(arguments.overrides, plan.options);
+  if (around.header) plan.header = *around.header;
+  if (around.footer) plan.footer = *around.footer;
+  if (around.maxLine) plan.maxLine = *around.maxLine;
+  if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
+  return run;
+}
+
+std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
+                                   const Text& input, Text* error) {
+  const TextAroundOverrides& around = arguments.around;
+  const bool standardInput = input == kStandardStream;
+  if (standardInput && around.offset < 0) {
+    *error = u"a negative --offset needs an input of known size, not standard input";
+    return std::nullopt;
+  }
+  InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
+  TextAround& text = result.around;
+  text.name = around.name ? *around.name : standardInput ? Text(u"data") : DerivedName(input);
+  if (plan.style) {
+    Text problem = CheckName(*plan.style, text.name);
+    if (!problem.empty()) {
+      if (!around.name) problem += u" (name it with --name)";
+      *error = std::move(problem);
+      return std::nullopt;
+    }
+  }
+  // The longest first line the header can leave, whatever the slice's size.
+  const Text widest = ExpandTemplate(plan.header, {text.name, std::numeric_limits<uint64_t>::max()},
+                                     plan.options.lineEnd);
+  const std::optional<int32_t> perLine =
+      ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest));
+  if (!perLine) {
+    *error = (around.maxLine ? u"--max-line " + DecimalText(plan.maxLine)
+                             : u"the line limit " + DecimalText(plan.maxLine) + u" of style " +
+                                   plan.style->name) +
+             u" is too short for one value a line";
+    return std::nullopt;
+  }
+  if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,51 @@
+// What a vxt run converts with, decided from the flags, the style and the settings before the
+// first input is touched, so that every unusable value is a usage error with nothing written.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/vxt/vxt_arguments.h"
+#include "app/vxt/vxt_convert.h"
+#include "core/conversion_options.h"
+#include "core/style.h"
+#include "core/text.h"
+#include "platform/file_system.h"
+
+namespace vx {
+
+// The options of the whole run: the style's (or the stored ones without --style) with the flags
+// on top, and the text around the values.
+struct RunPlan {
+  ConversionOptions options;
+  std::optional<Style> style;
+  Text header;  // templates
+  Text footer;
+  int32_t maxLine = 0;  // 0: no limit
+};
+
+// The plan, or why the command line is unusable (error not empty).
+struct PlannedRun {
+  RunPlan plan;
+  Text error;
+};
+
+// Chooses the style (see ChooseStyle) and puts the flags over its options, or over the stored
+// options read from settingsPath (null: none) when no style is named; then checks that the
+// style's target reads the options back.
+PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath);
+
+// One input's conversion: the options with the values per line that keep within the line limit,
+// and the text around them with the input's declaration name.
+struct InputPlan {
+  ConversionOptions options;
+  TextAround around;
+};
+
+// The input's plan, or the usage error in *error: a name the style's target cannot use (given
+// or derived from the input's path), a line limit too short for one value, a negative offset
+// on standard input.
+std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
+                                   const Text& input, Text* error);
+
+}  // namespace vx

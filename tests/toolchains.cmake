@@ -1,0 +1,8 @@
+# Every style through its real toolchain (compilers and assemblers from Debian). POSIX builds only.
+if(TARGET vxt AND NOT WIN32)
+  vx_add_test_program(vx_toolchain_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/toolchain_test.cpp
+    LIBS vx_core)
+  target_compile_definitions(vx_toolchain_tests PRIVATE VXT_BINARY="$<TARGET_FILE:vxt>")
+  add_dependencies(vx_toolchain_tests vxt)
+endif()
