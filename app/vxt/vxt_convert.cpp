@@ -9,11 +9,11 @@
 
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_messages.h"
-#include "core/convert_file.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
 #include "core/utf8.h"
+#include "run/convert_file.h"
 
 namespace vx {
 namespace {
@@ -254,7 +254,7 @@ class Conversion {
 
   ConvertResult InPlace() {
     if (WritesIntoInput(system_.files.IdentityOf(output_))) return InputIsOutput();
-    FileHandle out = system_.files.Open(output_, kWriteInPlace);
+    FileHandle out = system_.files.Open(output_, kTruncateShared);
     if (!out) return CannotWrite(system_.files.LastError());
     const StreamResult result = StreamTo(WriterOf(*out));
     CloseInput();

@@ -26,9 +26,6 @@ struct VxtSystem {
 inline constexpr size_t kVxtBlockSize = size_t{1} << 16;
 inline constexpr size_t kVxtChunkSize = size_t{1} << 17;
 
-// The open mode of an output that is written in place (a device or a pipe).
-inline constexpr FileOpenMode kWriteInPlace = kTruncateShared;
-
 enum class ConvertResult {
   Converted,
   Failed,        // reported on standard error

@@ -19,9 +19,9 @@ namespace vx {
 // ask for them) would not change for other programs anyway.
 class PosixFileSystem final : public FileSystem {
  public:
-  // Maps the access to O_RDONLY, O_WRONLY or O_RDWR and the disposition to nothing (the file
-  // must exist), O_CREAT | O_TRUNC, or O_TRUNC (which needs write access). New files get mode
-  // 0666 less the umask. A folder never opens; an empty path or one holding U+0000 neither.
+  // open(2) with the mode's access and disposition (TruncateExisting needs write access). New
+  // files get mode 0666 less the umask. A folder never opens; an empty path or one holding
+  // U+0000 neither.
   // Opened with write access, a name of an open stream (StreamNameOf: /dev/stdout, /dev/fd/N)
   // is never truncated: a descriptor of this process is duplicated, so that writes go where
   // the stream stands; another process's is opened to append.
