@@ -287,16 +287,14 @@ class Conversion {
   }
 
   ConvertResult CannotRead(const FileError& error) {
-    const Text name = input_ == kStandardStream ? Text(kStandardInputName) : input_;
-    system_.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+    ReportCannotRead(system_, input_, error);
     return ConvertResult::Failed;
   }
 
   ConvertResult CannotWrite(const FileError& error) {
     // A reader that went away wants no more, like a "head" after its lines: no message.
     if (error.kind == FileErrorKind::BrokenPipe) return ConvertResult::OutputClosed;
-    const Text name = output_ == kStandardStream ? Text(kStandardOutputName) : output_;
-    system_.console.WriteErrorLine(FailureLine(u"cannot write", name, error));
+    ReportCannotWrite(system_, output_, error);
     return ConvertResult::Failed;
   }
 
@@ -323,6 +321,19 @@ ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& outpu
                          const ConversionOptions& options, const TextAround& around,
                          bool flushOutput) {
   return Conversion(system, input, output, options, around, flushOutput).Run();
+}
+
+bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
+  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
+  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+  return false;
+}
+
+bool ReportCannotWrite(VxtSystem& system, const Text& output, const FileError& error) {
+  if (error.kind == FileErrorKind::BrokenPipe) return false;
+  const Text name = output == kStandardStream ? Text(kStandardOutputName) : output;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", name, error));
+  return false;
 }
 
 }  // namespace vx

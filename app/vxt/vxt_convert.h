@@ -63,4 +63,10 @@ ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& outpu
                          const ConversionOptions& options, const TextAround& around = {},
                          bool flushOutput = false);
 
+// Report on standard error that input ("-": standard input) cannot be read, or that output
+// ("-": standard output) cannot be written, and why ("vxt: cannot read: a.bin: No such file or
+// directory"); a reader of the output that went away is not reported. Both return false.
+bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error);
+bool ReportCannotWrite(VxtSystem& system, const Text& output, const FileError& error);
+
 }  // namespace vx
