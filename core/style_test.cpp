@@ -28,6 +28,9 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
         style.options.bytesPerLine)
         << names.back();
     EXPECT_FALSE(style.description.empty());
+    // The name of standard input, and a usual derived name, suit every target.
+    EXPECT_EQ(CheckName(style, u"data"), u"") << names.back();
+    EXPECT_EQ(CheckName(style, DerivedName(u"assets/font.bin")), u"") << names.back();
   }
   EXPECT_EQ(names, (std::vector<std::string>{"c", "cpp", "rust", "pascal", "nasm", "gas", "masm",
                                              "ca65", "z80", "basic"}));
