@@ -338,6 +338,16 @@ size_t CharacterCount(TextView text) {
   return count;
 }
 
+// Decimal digits of any 64-bit size.
+Text UnsignedText(uint64_t value) {
+  Text digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
 // The placeholder that starts at text[at], if any, with its length.
 enum class Placeholder { None, Name, Size, Last, Dollar };
 
@@ -395,10 +405,10 @@ Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd
         out.append(values.name);
         break;
       case Placeholder::Size:
-        out.append(DecimalText(static_cast<int64_t>(values.size)));
+        out.append(UnsignedText(values.size));
         break;
       case Placeholder::Last:
-        out.append(DecimalText(static_cast<int64_t>(values.size) - 1));
+        out.append(values.size == 0 ? Text(u"-1") : UnsignedText(values.size - 1));
         break;
     }
     at += length;

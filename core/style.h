@@ -58,7 +58,7 @@ const Style* FindBuiltInStyle(TextView name);
 // The values a template's placeholders stand for.
 struct TemplateValues {
   Text name;
-  uint64_t size = 0;  // bytes in the converted slice
+  uint64_t size = 0;  // bytes in the converted slice, written in full whatever its size
 };
 
 // The template with "${name}", "${size}" and "${last}" (size - 1, "-1" for an empty slice)

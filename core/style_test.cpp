@@ -53,6 +53,7 @@ TEST(StyleTest, TemplatesReplaceTheirPlaceholdersAndKeepAllOtherText) {
       {u"%s a\nb\r\nc\rd", 1, LineEnd::CrLf, u"%s a\r\nb\r\nc\rd"},
       {u"a\nb\r\n", 1, LineEnd::Lf, u"a\nb\n"},
       {u"${size}", 4294967296, LineEnd::Lf, u"4294967296"},
+      {u"${size} ${last}", UINT64_MAX, LineEnd::Lf, u"18446744073709551615 18446744073709551614"},
       {u"", 3, LineEnd::Lf, u""},
   };
   for (const Case& c : cases) {
