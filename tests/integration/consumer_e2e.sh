@@ -36,14 +36,16 @@ expect_up_to_date() {
   fi
 }
 
-# Builds; $1 is what must be generated, and the program must then pass.
+# Builds; the arguments are what must be generated (the other includes must not be), and the
+# program must then pass.
 expect_rebuilt() {
-  local log
+  local log include
   log=$(build_it)
-  grep -q "Generating $1" <<<"$log" || fail "$1 was not generated: $log"
-  for other in voxtrel_include/data.inc "generated files/table.inc"; do
-    if [ "$other" != "$1" ] && grep -q "Generating $other" <<<"$log"; then
-      fail "$other was generated as well"
+  for include in voxtrel_include/data.inc styled.h "generated files/table.inc"; do
+    if [[ " $* " == *" $include "* ]]; then
+      grep -q "Generating $include" <<<"$log" || fail "$include was not generated: $log"
+    elif grep -q "Generating $include" <<<"$log"; then
+      fail "$include was generated as well"
     fi
   done
   (cd "$src" && "$bin/check_bytes" data.bin "my data.bin") || fail "the embedded bytes differ"
@@ -74,7 +76,7 @@ for mode in package source; do
     expect_up_to_date "after the first build"
 
     touch "$src/data.bin"
-    expect_rebuilt voxtrel_include/data.inc
+    expect_rebuilt voxtrel_include/data.inc styled.h
     expect_up_to_date "after touching data.bin"
 
     head -c 2000 /dev/urandom >"$src/my data.bin"

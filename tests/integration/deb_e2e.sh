@@ -55,4 +55,9 @@ complete_words() {
 [ "$(complete_words vxt --ba)" = "--base" ] || fail "completion of --ba: $(complete_words vxt --ba)"
 [ "$(complete_words vxt --base '' | tr '\n' ' ')" = "bin dec hex " ] || fail "completion of --base"
 [ "$(complete_words vxt -l f)" = "first" ] || fail "completion of -l f"
+# Styles: the built-in ones and the "[style NAME]" groups of the settings file in use.
+printf '[general]\r\n[style sprites]\r\nfrom = ca65\r\n' >"$work/mine.ini"
+[ "$(complete_words vxt --style n)" = "nasm" ] || fail "completion of --style n"
+[ "$(cd "$work" && complete_words vxt -s mine.ini --style sp)" = "sprites" ] ||
+  fail "completion of a style of the settings file"
 echo "deb: passed"

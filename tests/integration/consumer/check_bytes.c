@@ -10,6 +10,9 @@ static const unsigned char table[] = {
 #include "table.inc"
 };
 
+/* const unsigned char styled[] and const unsigned int styled_len */
+#include "styled.h"
+
 static int matches(const char *path, const unsigned char *bytes, size_t size) {
   static unsigned char buffer[1 << 20];
   FILE *file = fopen(path, "rb");
@@ -25,5 +28,9 @@ static int matches(const char *path, const unsigned char *bytes, size_t size) {
 
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
-  return matches(argv[1], data, sizeof data) && matches(argv[2], table, sizeof table) ? 0 : 1;
+  if (styled_len != sizeof styled) return 1;
+  return matches(argv[1], data, sizeof data) && matches(argv[1], styled, sizeof styled) &&
+                 matches(argv[2], table, sizeof table)
+             ? 0
+             : 1;
 }
