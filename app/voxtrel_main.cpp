@@ -11,14 +11,18 @@
 #include "ui/program.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  // Start-up, in this order; none of the results is checked.
+  // Start-up, in this order; none of the results is checked. Each service sets up what it
+  // needs: the controls and then the message boxes each register the common-control classes,
+  // and COM is initialised for the message boxes after OLE already initialised it for the drop
+  // target. The repeated calls are harmless (a second registration changes nothing, and
+  // CoInitialize gives S_FALSE on a thread that OleInitialize set up); they are kept so that
+  // start-up makes the program's calls in the program's order.
   vx::WindowResources resources = vx::LoadWindowResources(instance);
   vx::LoadControlResources(resources);
   vx::InitCommonControlClasses();
   OleInitialize(nullptr);
   vx::Win32FileSystem files;
   vx::Win32Environment environment;
-  // For the message boxes.
   vx::InitCommonControlClasses();
   CoInitialize(nullptr);
 

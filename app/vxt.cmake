@@ -1,14 +1,16 @@
 # vxt, the console converter: its portable logic as the library vx_vxt (with its unit tests),
 # and a thin main over the native platform.
-vx_folder(vxt ${CMAKE_CURRENT_SOURCE_DIR}/vxt
-  DEPS vx_ui vx_settings vx_core vx_headless vx_platform
+vx_folder(vxt
+  SOURCES vxt/depfile.cpp vxt/read_only_file_system.cpp vxt/same_content.cpp vxt/vxt_arguments.cpp
+    vxt/vxt_convert.cpp vxt/vxt_options.cpp vxt/vxt_plan.cpp vxt/vxt_program.cpp vxt/vxt_style.cpp
+  TESTS vxt/depfile_test.cpp vxt/same_content_test.cpp vxt/vxt_arguments_test.cpp
+    vxt/vxt_convert_test.cpp vxt/vxt_options_test.cpp vxt/vxt_plan_test.cpp vxt/vxt_style_test.cpp
+  DEPS vx_ui vx_run vx_settings vx_core vx_headless vx_platform
   TEST_DEPS vx_testing)
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/vxt_main.cpp)
-  add_executable(vxt ${CMAKE_CURRENT_SOURCE_DIR}/vxt_main.cpp)
-  target_link_libraries(vxt PRIVATE vx_vxt vx_native)
-  if(WIN32)
-    # A console program; the static runtime lets it run without the compiler's DLLs beside it.
-    target_link_options(vxt PRIVATE -static)
-  endif()
+add_executable(vxt vxt_main.cpp)
+target_link_libraries(vxt PRIVATE vx_vxt vx_native)
+if(WIN32)
+  # A console program; the static runtime lets it run without the compiler's DLLs beside it.
+  target_link_options(vxt PRIVATE -static)
 endif()

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "core/convert_file.h"
 #include "platform/headless/headless_environment.h"
+#include "run/convert_file.h"
 
 namespace vx {
 namespace {

@@ -33,7 +33,7 @@ void BM_LoadSettingsLists(benchmark::State& state) {
   files.SetFile(u"vxt.ini", SettingsWithLists(state.range(0)));
   for (auto _ : state) {
     HeadlessWindow window;
-    window.Open();
+    window.Open(kMainWindowFrame);
     for (const ControlRow& row : ControlTable()) window.CreateControl(row);
     SettingsFile settings(files);
     const StoredSettings stored = LoadSettings(settings, window);

@@ -1,22 +1,13 @@
-# vx_folder(NAME DIR [DEPS ...]): a static library vx_NAME from DIR/*.cpp (without *_test.cpp),
-# and, when DIR holds *_test.cpp files, a test program vx_NAME_tests that CTest runs.
-function(vx_folder name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  if(tests)
-    list(REMOVE_ITEM sources ${tests})
-  endif()
-  if(sources)
-    add_library(vx_${name} STATIC ${sources})
-    target_include_directories(vx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS})
-  else()
-    add_library(vx_${name} INTERFACE)
-    target_include_directories(vx_${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(vx_${name} INTERFACE ${ARG_DEPS})
-  endif()
-  if(tests)
-    vx_add_test_program(vx_${name}_tests SOURCES ${tests} LIBS vx_${name} ${ARG_TEST_DEPS})
+# vx_folder(NAME SOURCES <file>... [TESTS <file>...] [DEPS <lib>...] [TEST_DEPS <lib>...]):
+# a static library vx_NAME of the sources, linking DEPS, and, with TESTS, a test program
+# vx_NAME_tests that CTest runs, linking vx_NAME and TEST_DEPS. Files are named relative to the
+# calling folder.
+function(vx_folder name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;TESTS;DEPS;TEST_DEPS" ${ARGN})
+  add_library(vx_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(vx_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vx_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_TESTS)
+    vx_add_test_program(vx_${name}_tests SOURCES ${ARG_TESTS} LIBS vx_${name} ${ARG_TEST_DEPS})
   endif()
 endfunction()

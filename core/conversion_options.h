@@ -16,17 +16,31 @@ enum class LineNumberMode : int32_t { NoLineNumber = 0, NumberFirst = 1, NumberA
 // How lines end. The desktop program always ends them with CR LF.
 enum class LineEnd { CrLf, Lf };
 
-// Every value one conversion reads. Numeric fields parsed from a text field hold LowBits32 of
-// ParseInteger. The defaults are the values of freshly created controls with no settings file.
+// The initial texts of the controls that hold options; the control table creates the controls
+// with them, and ConversionOptions' defaults are what reading them gives.
+inline constexpr char16_t kInitialBytesPerLine[] = u"10";
+inline constexpr char16_t kInitialLineStart[] = u"0";
+inline constexpr char16_t kInitialLineStep[] = u"1";
+inline constexpr char16_t kInitialBinaryPrefix[] = u"%";
+inline constexpr char16_t kInitialDecimalWidth[] = u"0";
+
+// The value a run reads from a number field holding text.
+constexpr int32_t FieldNumber(TextView text) { return LowBits32(ParseInteger(text)); }
+
+// Every value one conversion reads. Numeric fields parsed from a text field hold FieldNumber of
+// its text. The defaults are the values of freshly created controls with no settings file: the
+// initial texts above, the first position of the two fixed lists, and nothing selected in the
+// two lists that only a settings file fills.
 struct ConversionOptions {
-  int32_t bytesPerLine = 10;  // values per line; below 1 behaves as 1
+  int32_t bytesPerLine = FieldNumber(kInitialBytesPerLine);  // below 1 behaves as 1
   LineNumberMode lineNumberMode = LineNumberMode::NoLineNumber;
-  int32_t lineStart = 0;  // number of the first line
-  int32_t lineStep = 1;   // added after each completed line, wrapping in 32 bits
-  Text dataPrefix;        // written at the start of every line
+  int32_t lineStart = FieldNumber(kInitialLineStart);  // number of the first line
+  int32_t lineStep = FieldNumber(kInitialLineStep);    // added after each line, wrapping in 32 bits
+  Text dataPrefix;                                     // written at the start of every line
   NumberBase numberBase = NumberBase::Binary;
-  Text binaryPrefix = u"%";     // before the eight binary digits
-  int32_t decimalWidth = 0;     // 0: no zero fill; else the exact width of every decimal value
+  Text binaryPrefix = kInitialBinaryPrefix;  // before the eight binary digits
+  // 0: no zero fill; else the exact width of every decimal value
+  int32_t decimalWidth = FieldNumber(kInitialDecimalWidth);
   Text hexTemplates;            // "|"-separated templates, "%s" standing for the two digits
   int32_t hexFormatIndex = -1;  // 0-based template position; -1 when nothing is selected
   bool arrayMode = false;       // a comma also after the last value of a line
@@ -34,6 +48,8 @@ struct ConversionOptions {
   // vxt's own rules; the desktop program keeps these defaults.
   bool lowercaseHex = false;  // hexadecimal digits in lower case
   LineEnd lineEnd = LineEnd::CrLf;
+
+  bool operator==(const ConversionOptions&) const = default;
 };
 
 }  // namespace vx

@@ -161,7 +161,10 @@ class Randomizer {
     if (Below(4) == 0) return Text();
     Text templates = Piece();
     const size_t more = Below(4);
-    for (size_t i = 0; i < more; ++i) templates += u"|" + Piece();
+    for (size_t i = 0; i < more; ++i) {
+      templates += u'|';
+      templates += Piece();
+    }
     return templates;
   }
 

@@ -91,10 +91,11 @@ size_t CopySlot(Unit* out, const Unit* slot) {
 
 // Complete lines, none holding the input's last byte, numbered from lineNumber on; returns the
 // number of the line after them. Where all values are equally long, the place of each value is
-// known before its length is read.
+// known before its length is read. Kept out of line: inlined into SlotWholeLines, the loop of
+// equally long values ran short of registers and measured about 8% slower.
 template <size_t SlotBytes, bool Uniform, class Unit, class Cursor>
-uint32_t SlotLines(const Plan<Unit>& plan, Cursor& cursor, const uint8_t* bytes, size_t lines,
-                   uint32_t lineNumber) {
+[[gnu::noinline]] uint32_t SlotLines(const Plan<Unit>& plan, Cursor& cursor, const uint8_t* bytes,
+                                     size_t lines, uint32_t lineNumber) {
   constexpr size_t kSlotUnits = SlotBytes / sizeof(Unit);
   const SlotTable<Unit>& fast = plan.fast;
   const Unit* const slots = fast.slots.data();

@@ -21,53 +21,6 @@ Text PowerOfTwoDigits(uint64_t pattern, unsigned bitsPerDigit) {
 
 }  // namespace
 
-int DigitValue(char16_t c, unsigned base) {
-  int digit = -1;
-  if (c >= u'0' && c <= u'9') {
-    digit = c - u'0';
-  } else if (c >= u'A' && c <= u'F') {
-    digit = c - u'A' + 10;
-  } else if (c >= u'a' && c <= u'f') {
-    digit = c - u'a' + 10;
-  }
-  return digit >= 0 && static_cast<unsigned>(digit) < base ? digit : -1;
-}
-
-NumberNotation ReadNumberNotation(TextView text, size_t at) {
-  NumberNotation notation;
-  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
-    notation.negative = text[at] == u'-';
-    ++at;
-  }
-  if (at < text.size() && text[at] == u'$') {
-    notation.base = 16;
-    ++at;
-  } else if (at < text.size() && text[at] == u'%') {
-    notation.base = 2;
-    ++at;
-  }
-  notation.digitsAt = at;
-  return notation;
-}
-
-int64_t ParseInteger(TextView text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
-  const NumberNotation notation = ReadNumberNotation(text, at);
-  uint64_t value = 0;
-  for (at = notation.digitsAt; at < text.size(); ++at) {
-    const int digit = DigitValue(text[at], notation.base);
-    if (digit < 0) break;
-    value = value * notation.base + static_cast<uint64_t>(digit);
-  }
-  if (notation.negative) value = uint64_t{0} - value;
-  return static_cast<int64_t>(value);
-}
-
-int32_t LowBits32(int64_t value) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
 Text QuotedText(TextView text) {
   // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
   Text quoted(u"'");

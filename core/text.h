@@ -14,26 +14,68 @@ namespace vx {
 using Text = std::u16string;
 using TextView = std::u16string_view;
 
-// Reads an optionally signed integer: leading blanks and tabs, one "-" or "+", then "$" for
-// hexadecimal, "%" for binary, else decimal digits, up to the first non-digit. Wraps modulo 2^64
-// and returns the pattern read as signed. No digits give 0.
-int64_t ParseInteger(TextView text);
+// The number readers are constexpr so that option defaults can be read from the controls'
+// initial texts at compile time, exactly as a run reads the controls.
 
-// Where a number in that notation begins: its sign, its base, and the position of its first
-// digit. Reading starts at position at, with no blanks skipped; the digits are not checked.
+// Where a number in ParseInteger's notation begins: its sign, its base, and the position of its
+// first digit. Reading starts at position at, with no blanks skipped; the digits are not checked.
 struct NumberNotation {
   bool negative = false;
   unsigned base = 10;  // 2, 10 or 16
   size_t digitsAt = 0;
 };
-NumberNotation ReadNumberNotation(TextView text, size_t at);
+constexpr NumberNotation ReadNumberNotation(TextView text, size_t at) {
+  NumberNotation notation;
+  if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
+    notation.negative = text[at] == u'-';
+    ++at;
+  }
+  if (at < text.size() && text[at] == u'$') {
+    notation.base = 16;
+    ++at;
+  } else if (at < text.size() && text[at] == u'%') {
+    notation.base = 2;
+    ++at;
+  }
+  notation.digitsAt = at;
+  return notation;
+}
 
 // The value of c as a digit of base (2, 10 or 16; letters in either case), or -1 when it is none.
-int DigitValue(char16_t c, unsigned base);
+constexpr int DigitValue(char16_t c, unsigned base) {
+  int digit = -1;
+  if (c >= u'0' && c <= u'9') {
+    digit = c - u'0';
+  } else if (c >= u'A' && c <= u'F') {
+    digit = c - u'A' + 10;
+  } else if (c >= u'a' && c <= u'f') {
+    digit = c - u'a' + 10;
+  }
+  return digit >= 0 && static_cast<unsigned>(digit) < base ? digit : -1;
+}
+
+// Reads an optionally signed integer: leading blanks and tabs, one "-" or "+", then "$" for
+// hexadecimal, "%" for binary, else decimal digits, up to the first non-digit. Wraps modulo 2^64
+// and returns the pattern read as signed. No digits give 0.
+constexpr int64_t ParseInteger(TextView text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;
+  const NumberNotation notation = ReadNumberNotation(text, at);
+  uint64_t value = 0;
+  for (at = notation.digitsAt; at < text.size(); ++at) {
+    const int digit = DigitValue(text[at], notation.base);
+    if (digit < 0) break;
+    value = value * notation.base + static_cast<uint64_t>(digit);
+  }
+  if (notation.negative) value = uint64_t{0} - value;
+  return static_cast<int64_t>(value);
+}
 
 // The low 32 bits of a parsed value read as a signed two's-complement number, as every caller
 // that keeps a parsed number in 32 bits stores it ("4294967295" gives -1).
-int32_t LowBits32(int64_t value);
+constexpr int32_t LowBits32(int64_t value) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
 
 // The text between single quotes, as a message shows a value: 'text'.
 Text QuotedText(TextView text);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr char16_t kReplacement = u'\uFFFD';
 
-void AppendUtf8(std::string& out, uint32_t codePoint) {
+void AppendCodePoint(std::string& out, uint32_t codePoint) {
   if (codePoint < 0x80) {
     out.push_back(static_cast<char>(codePoint));
   } else if (codePoint < 0x800) {
@@ -99,26 +99,46 @@ Text DecodeUtf8(std::string_view bytes, OnInvalid onInvalid) {
   return out;
 }
 
-// The UTF-8 of text; each unpaired surrogate is handed to onUnpaired(out, unit).
+// Appends the UTF-8 of text to out; each unpaired surrogate is handed to onUnpaired(out, unit).
+// Runs of ASCII, which include texts are mostly made of, are copied without encoding.
 template <typename OnUnpaired>
-std::string EncodeUtf8(TextView text, OnUnpaired onUnpaired) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t at = 0; at < text.size(); ++at) {
+void EncodeUtf8(TextView text, std::string& out, OnUnpaired onUnpaired) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at;
+    while (end < text.size() && text[end] < 0x80) ++end;
+    const size_t start = out.size();
+    out.resize(start + (end - at));
+    for (size_t i = at; i < end; ++i) out[start + (i - at)] = static_cast<char>(text[i]);
+    if (end == text.size()) break;
+    at = end;
     const char16_t unit = text[at];
     if (IsHighSurrogate(unit) && at + 1 < text.size() && IsLowSurrogate(text[at + 1])) {
       const uint32_t high = unit - 0xD800u;
       const uint32_t low = text[at + 1] - 0xDC00u;
-      AppendUtf8(out, 0x10000 + (high << 10) + low);
-      ++at;
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      AppendCodePoint(out, 0x10000 + (high << 10) + low);
+      at += 2;
+      continue;
+    }
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
       onUnpaired(out, unit);
     } else {
-      AppendUtf8(out, unit);
+      AppendCodePoint(out, unit);
     }
+    ++at;
   }
+}
+
+// The UTF-8 of text, as EncodeUtf8 appends it.
+template <typename OnUnpaired>
+std::string EncodedUtf8(TextView text, OnUnpaired onUnpaired) {
+  std::string out;
+  out.reserve(text.size());
+  EncodeUtf8(text, out, onUnpaired);
   return out;
 }
+
+void AppendReplacement(std::string& out, char16_t) { AppendCodePoint(out, kReplacement); }
 
 // U+DC80..U+DCFF: a byte 80..FF that was not part of well-formed UTF-8.
 constexpr char16_t kFirstCarriedByte = 0xDC80;
@@ -128,9 +148,9 @@ bool CarriesByte(char16_t unit) { return unit >= kFirstCarriedByte && unit <= kL
 
 }  // namespace
 
-std::string Utf8FromText(TextView text) {
-  return EncodeUtf8(text, [](std::string& out, char16_t) { AppendUtf8(out, kReplacement); });
-}
+std::string Utf8FromText(TextView text) { return EncodedUtf8(text, AppendReplacement); }
+
+void AppendUtf8(TextView text, std::string& out) { EncodeUtf8(text, out, AppendReplacement); }
 
 Text TextFromUtf8(std::string_view bytes) {
   return DecodeUtf8(bytes, [](Text& out, std::string_view) { out.push_back(kReplacement); });
@@ -153,11 +173,11 @@ Text TextFromUtf8Escaped(std::string_view bytes) {
 }
 
 std::string Utf8FromTextEscaped(TextView text) {
-  return EncodeUtf8(text, [](std::string& out, char16_t unit) {
+  return EncodedUtf8(text, [](std::string& out, char16_t unit) {
     if (CarriesByte(unit)) {
       out.push_back(static_cast<char>(unit & 0xFF));
     } else {
-      AppendUtf8(out, kReplacement);
+      AppendCodePoint(out, kReplacement);
     }
   });
 }
@@ -186,7 +206,7 @@ Text WithEscapesShown(TextView text) {
 
 bool HasUnpairedSurrogate(TextView text) {
   bool unpaired = false;
-  EncodeUtf8(text, [&unpaired](std::string&, char16_t) { unpaired = true; });
+  EncodedUtf8(text, [&unpaired](std::string&, char16_t) { unpaired = true; });
   return unpaired;
 }
 

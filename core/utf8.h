@@ -15,6 +15,8 @@ constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 
 
 // UTF-8 of the text. An unpaired surrogate becomes U+FFFD (EF BF BD), as Windows' converter does.
 std::string Utf8FromText(TextView text);
+// Appends Utf8FromText(text) to out.
+void AppendUtf8(TextView text, std::string& out);
 
 // The text of UTF-8 bytes. Each invalid or truncated sequence becomes one U+FFFD; NUL bytes are
 // kept as U+0000.

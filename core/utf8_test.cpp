@@ -38,6 +38,15 @@ TEST(Utf8FromTextTest, UnpairedSurrogatesBecomeReplacementCharacters) {
             replacement + "\xF0\x9F\x98\x80");
 }
 
+TEST(AppendUtf8Test, AppendsWhatUtf8FromTextGives) {
+  const Text texts[] = {u"", u"db 1,2\r\n", u"a\u00E9b\U0001F600c", Text{u'x', char16_t{0xDC00}}};
+  for (const Text& text : texts) {
+    std::string out = "kept ";
+    AppendUtf8(text, out);
+    EXPECT_EQ(out, "kept " + Utf8FromText(text)) << testing::PrintToString(text);
+  }
+}
+
 TEST(TextFromUtf8Test, DecodesWellFormedSequences) {
   EXPECT_EQ(TextFromUtf8(""), u"");
   EXPECT_EQ(TextFromUtf8("dbstyle=db |dc.b "), u"dbstyle=db |dc.b ");

@@ -41,7 +41,8 @@ inline constexpr FileOpenMode kReadAnyShared{FileAccess::Read, FileShare::ReadWr
 // others may read it.
 inline constexpr FileOpenMode kCreateShared{FileAccess::ReadWrite, FileShare::Read,
                                             FileDisposition::CreateAlways, FileAttributes::Normal};
-// An existing file cut to zero bytes for writing, while others may read it.
+// An existing file cut to zero bytes for writing, while others may read it: an output written in
+// place (a device, a pipe) or an existing output that cannot be created afresh (a hidden file).
 inline constexpr FileOpenMode kTruncateShared{
     FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
 

@@ -1,5 +1,5 @@
-// The window seam: MainWindow with its thirteen controls, their values, the events that user
-// actions raise, and the message box. Implemented for Win32 and, without pixels, headless.
+// The window seam: MainWindow with its controls, their values, the events that user actions
+// raise, and the message box. Implemented for Win32 and, without pixels, headless.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,25 @@ enum class ControlKind { DropDownList, TextField, CheckBox };
 // Kind-specific style bits of a control, mapped by each platform to its own.
 enum ControlStyle : uint32_t {
   kStyleNone = 0,
-  kStyleDigitsOnly = 1u << 0,    // ES_NUMBER
-  kStyleCentered = 1u << 1,      // ES_CENTER
-  kStyleRightAligned = 1u << 2,  // ES_RIGHT
-  kStyleMultiLine = 1u << 3,     // ES_MULTILINE
-  kStyleAutoVScroll = 1u << 4,   // ES_AUTOVSCROLL
-  kStyleVScroll = 1u << 5,       // WS_VSCROLL
-  kStyleHScroll = 1u << 6,       // WS_HSCROLL
+  kStyleDigitsOnly = 1u << 0,
+  kStyleCentered = 1u << 1,
+  kStyleRightAligned = 1u << 2,
+  kStyleMultiLine = 1u << 3,
+  kStyleAutoVScroll = 1u << 4,
+  kStyleVScroll = 1u << 5,
+  kStyleHScroll = 1u << 6,
+};
+
+// What MainWindow is opened with.
+struct WindowFrame {
+  const char16_t* title;
+  int clientWidth;  // the client area in pixels
+  int clientHeight;
 };
 
 // One row of the control table: everything a platform needs to create the control.
 struct ControlRow {
-  int number;  // the control identifier, 0 to 12
+  int number;  // the control identifier, from 0
   const char16_t* name;
   ControlKind kind;
   int x, y, width, height;      // pixels in MainWindow's client area
@@ -40,8 +47,9 @@ class Window {
  public:
   virtual ~Window() = default;
 
-  // Opens MainWindow, titled, sized, centred and shown; false when it cannot be opened.
-  virtual bool Open() = 0;
+  // Opens MainWindow with the frame's title and client area, centred and shown; false when it
+  // cannot be opened.
+  virtual bool Open(const WindowFrame& frame) = 0;
   // Creates one control, visible, from its table row. A failure is not reported.
   virtual void CreateControl(const ControlRow& row) = 0;
   // Attaches text as the control's tooltip, replacing an earlier one.

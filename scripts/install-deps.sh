@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
+# Installs the Debian packages of a group when any of them is missing; the one place that
+# installs packages. Groups:
+#   all    (the default) everything building and testing need, with recommended packages
+#   build  only what building vxt needs, without recommended packages (scripts/run.sh)
+# Its messages go to standard error, so that a caller's standard output stays its own.
 set -euo pipefail
-packages=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
-  g++-mingw-w64-x86-64 wine64 xvfb openbox xdotool x11-utils imagemagick python3-xlib
-  xxd time
-  # The real toolchains that take vxt's styles back to bytes.
-  gcc binutils rustc fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
-  # Packaging and the build systems that use vxt.
-  make dpkg-dev lintian man-db
-)
+group=${1:-all}
+
+build=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
+case "$group" in
+  build)
+    packages=("${build[@]}")
+    recommends=--no-install-recommends
+    ;;
+  all)
+    packages=(
+      "${build[@]}" googletest
+      g++-mingw-w64-x86-64 wine64 xvfb openbox xdotool x11-utils imagemagick python3-xlib
+      xxd time
+      # The real toolchains that take vxt's styles back to bytes.
+      gcc binutils rustc fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
+      # Packaging and the build systems that use vxt.
+      make dpkg-dev lintian man-db
+    )
+    # With their recommended packages (fonts and libraries of Wine's, among them), as the
+    # Windows tests were set up and checked.
+    recommends=--install-recommends
+    ;;
+  *)
+    echo "install-deps.sh: unknown group '$group' (all, build)" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
+  echo "installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  # With their recommended packages (fonts and libraries of Wine's, among them), as the Windows
-  # tests were set up and checked.
-  apt-get install -y -qq "${missing[@]}"
+  apt-get update -qq >&2
+  apt-get install -y -qq "$recommends" "${missing[@]}" >&2
 fi

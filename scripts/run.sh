@@ -6,18 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-# Only what building vxt needs; scripts/install-deps.sh installs everything the tests need.
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >&2
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+# Only what building vxt needs; the tests need the whole of scripts/install-deps.sh.
+"$root/scripts/install-deps.sh" build
 
 (cd "$root" && cmake --preset native && cmake --build --preset native --target vxt) >&2
 

@@ -22,6 +22,4 @@ for script in tests/integration/*_e2e.sh; do
   VX_JOBS=$jobs bash "$script" build/native
 done
 
-if [ -x scripts/test-windows.sh ]; then
-  scripts/test-windows.sh
-fi
+scripts/test-windows.sh

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/convert_file.h"
+#include "run/convert_file.h"
 
 namespace vx {
 

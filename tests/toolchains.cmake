@@ -1,5 +1,5 @@
 # Every style through its real toolchain (compilers and assemblers from Debian). POSIX builds only.
-if(TARGET vxt AND NOT WIN32)
+if(NOT WIN32)
   vx_add_test_program(vx_toolchain_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/toolchain_test.cpp
     LIBS vx_core)

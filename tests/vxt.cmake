@@ -1,5 +1,5 @@
 # vxt end to end: the built binary run in temporary folders through the shell. POSIX builds only.
-if(TARGET vxt AND NOT WIN32)
+if(NOT WIN32)
   vx_add_test_program(vx_vxt_cli_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/vxt_cli_test.cpp
     LIBS vx_ui vx_headless vx_native)

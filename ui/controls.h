@@ -1,9 +1,12 @@
-// MainWindow's thirteen controls: their numbers and the table they are created from.
+// MainWindow: its frame, its thirteen controls, their numbers and the table they are created
+// from.
 #pragma once
 
 #include <span>
 
+#include "core/conversion_options.h"
 #include "platform/window.h"
+#include "ui/version.h"
 
 namespace vx {
 
@@ -26,11 +29,9 @@ enum Control : int {
 
 inline constexpr int kControlCount = 13;
 
-// MainWindow's title.
-inline constexpr char16_t kWindowTitle[] = u"Voxtrel 0.9";
-// MainWindow's client area in pixels.
-inline constexpr int kClientWidth = 600;
-inline constexpr int kClientHeight = 400;
+// MainWindow's title: the program's name and version.
+inline constexpr char16_t kWindowTitle[] = u"Voxtrel " VX_VERSION_TEXT;
+inline constexpr WindowFrame kMainWindowFrame{kWindowTitle, 600, 400};
 
 // The fixed items of LineNumberList and NumberBaseList; their positions are the values of
 // LineNumberMode and NumberBase.
@@ -41,7 +42,7 @@ inline constexpr const char16_t* kNumberBaseItems[] = {u"Bin", u"Dec", u"Hex"};
 // The controls in creation order, which is also the keyboard focus order.
 std::span<const ControlRow> ControlTable();
 
-// The row of a control number, or nullptr for a number outside 0 to 12.
+// The row of a control number, or nullptr for a number that is not in the table.
 const ControlRow* FindControl(int number);
 
 }  // namespace vx

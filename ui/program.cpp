@@ -1,6 +1,6 @@
 #include "ui/program.h"
 
-#include "core/convert_file.h"
+#include "run/convert_file.h"
 #include "settings/settings_file.h"
 #include "ui/command_line.h"
 #include "ui/controls.h"
@@ -70,7 +70,7 @@ int RunProgram(Window& window, FileSystem& files, Environment& environment) {
   SettingsFile settings(files);
   // Without a window there are no control values to keep, so nothing is saved: the settings
   // file keeps what it holds.
-  if (!window.Open()) {
+  if (!window.Open(kMainWindowFrame)) {
     window.Destroy();
     return 0;
   }

@@ -105,6 +105,7 @@ TEST_F(ProgramTest, WithoutSettingsStartsFromInitialValuesAndCreatesNoFile) {
   expected.push_back("AcceptFileDrops 8");
   ASSERT_GE(log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + expected.size()), expected);
+  EXPECT_EQ(window.Title(), u"Voxtrel 0.9");
 
   EXPECT_EQ(window.ControlText(BinaryPrefixField), u"%");
   EXPECT_EQ(window.ControlText(StartFromField), u"0");

@@ -5,9 +5,7 @@
 namespace vx {
 namespace {
 
-int32_t NumberIn(Window& window, int control) {
-  return LowBits32(ParseInteger(window.ControlText(control)));
-}
+int32_t NumberIn(Window& window, int control) { return FieldNumber(window.ControlText(control)); }
 
 }  // namespace
 

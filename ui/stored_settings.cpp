@@ -41,6 +41,8 @@ StoredSettings LoadSettings(SettingsFile& settings, Window& window, const Text& 
   stored.dataPrefixPosition = settings.ReadInteger(u"dprefix", 0);
   stored.hexFormatPosition = settings.ReadInteger(u"hexf", 0);
 
+  // The defaults of missing keys are the program's own and differ from the controls' initial
+  // texts ("numberstart" gives "10" where the field starts at "0"); kept on purpose.
   window.SetControlText(BytesPerLineField, settings.ReadText(u"bpl", u"10"));
   window.SetControlText(StartFromField, settings.ReadText(u"numberstart", u"10"));
   window.SetControlText(NumberStepField, settings.ReadText(u"numberstep", u"1"));

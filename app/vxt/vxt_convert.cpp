@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/vxt/vxt_arguments.h"
-#include "core/convert_file.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
 #include "core/utf8.h"
+#include "run/convert_file.h"
 
 namespace vx {
 namespace {
@@ -218,7 +218,7 @@ class Conversion {
   }
 
   bool InPlace() {
-    FileHandle out = system_.files.Open(output_, kWriteInPlace);
+    FileHandle out = system_.files.Open(output_, kTruncateShared);
     if (!out) return CannotWrite();
     const StreamResult result = StreamTo(WriterOf(*out));
     CloseInput();

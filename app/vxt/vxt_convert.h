@@ -26,10 +26,6 @@ struct VxtSystem {
 inline constexpr size_t kVxtBlockSize = size_t{1} << 16;
 inline constexpr size_t kVxtChunkSize = size_t{1} << 17;
 
-// The open mode of an output that is written in place (a device or a pipe).
-inline constexpr FileOpenMode kWriteInPlace{
-    FileAccess::Write, FileShare::Read, FileDisposition::TruncateExisting, FileAttributes::None};
-
 // What goes around the values of one conversion, and which bytes of the input are converted.
 struct TextAround {
   Text header;  // templates (see ExpandTemplate); an empty one writes nothing

@@ -11,7 +11,7 @@ namespace vx {
 
 ConversionOptions StoredOptions(FileSystem& files, const Text* settingsPath) {
   HeadlessWindow window;
-  window.Open();
+  window.Open(kMainWindowFrame);
   for (const ControlRow& row : ControlTable()) window.CreateControl(row);
   StoredSettings stored;
   if (settingsPath != nullptr) {

@@ -20,18 +20,7 @@ TEST(StoredOptionsTest, WithoutASettingsFileTheControlsInitialValuesCount) {
   MemoryFileSystem files;
   const Text missing = u"vxt.ini";
   for (const Text* path : {static_cast<const Text*>(nullptr), &missing}) {
-    const ConversionOptions o = StoredOptions(files, path);
-    EXPECT_EQ(o.bytesPerLine, 10);
-    EXPECT_EQ(o.lineStart, 0);
-    EXPECT_EQ(o.lineStep, 1);
-    EXPECT_EQ(o.binaryPrefix, u"%");
-    EXPECT_EQ(o.decimalWidth, 0);
-    EXPECT_EQ(o.numberBase, NumberBase::Binary);
-    EXPECT_EQ(o.lineNumberMode, LineNumberMode::NoLineNumber);
-    EXPECT_EQ(o.dataPrefix, u"");
-    EXPECT_EQ(o.hexTemplates, u"");
-    EXPECT_EQ(o.hexFormatIndex, -1);
-    EXPECT_FALSE(o.arrayMode);
+    EXPECT_TRUE(StoredOptions(files, path) == ConversionOptions{}) << (path ? "missing" : "none");
   }
 }
 

@@ -8,9 +8,9 @@
 #include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_plan.h"
-#include "core/convert_file.h"
-#include "core/output_name.h"
 #include "core/style.h"
+#include "run/convert_file.h"
+#include "run/output_name.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 

@@ -28,8 +28,9 @@ std::string ConsoleText(const Text& message) {
 
 }  // namespace
 
-bool HeadlessWindow::Open() {
+bool HeadlessWindow::Open(const WindowFrame& frame) {
   Log("Open");
+  title_ = frame.title;
   if (failOpen_) return false;
   opened_ = true;
   return true;

@@ -23,8 +23,8 @@ class HeadlessWindow final : public Window {
   HeadlessWindow() = default;
 
   // --- Window ---
-  // Succeeds unless FailOpen(true) was called.
-  bool Open() override;
+  // Keeps the frame; succeeds unless FailOpen(true) was called.
+  bool Open(const WindowFrame& frame) override;
   // Creates (or re-creates, with fresh values) the control of row.number.
   void CreateControl(const ControlRow& row) override;
   void SetToolTip(int control, const Text& text) override;
@@ -81,6 +81,8 @@ class HeadlessWindow final : public Window {
 
   // --- Inspection ---
   bool WasOpened() const { return opened_; }
+  // The title of the last Open; empty before.
+  const Text& Title() const { return title_; }
   bool WasDestroyed() const { return destroyed_; }
   bool HasControl(int control) const { return controls_.count(control) != 0; }
   std::vector<Text> ListItems(int control) const;
@@ -133,6 +135,7 @@ class HeadlessWindow final : public Window {
   bool escapeArmed_ = false;
   bool failOpen_ = false;
   bool opened_ = false;
+  Text title_;
   bool destroyed_ = false;
   bool topmost_ = false;
   std::vector<Text> errors_;

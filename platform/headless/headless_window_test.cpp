@@ -200,8 +200,9 @@ TEST_F(HeadlessWindowTest, ToolTipsTopmostOpenAndDestroyAreKept) {
   window.SetStayOnTop(false);
   EXPECT_FALSE(window.IsTopmost());
 
-  EXPECT_TRUE(window.Open());
+  EXPECT_TRUE(window.Open(WindowFrame{u"Title", 60, 40}));
   EXPECT_TRUE(window.WasOpened());
+  EXPECT_EQ(window.Title(), u"Title");
   window.AcceptFileDrops(kField);
   window.Destroy();
   EXPECT_TRUE(window.WasDestroyed());
@@ -210,7 +211,7 @@ TEST_F(HeadlessWindowTest, ToolTipsTopmostOpenAndDestroyAreKept) {
 
   HeadlessWindow failing;
   failing.FailOpen(true);
-  EXPECT_FALSE(failing.Open());
+  EXPECT_FALSE(failing.Open(WindowFrame{u"Title", 60, 40}));
   EXPECT_FALSE(failing.WasOpened());
   failing.Destroy();  // safe without a window
 }

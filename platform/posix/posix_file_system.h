@@ -16,9 +16,9 @@ namespace vx {
 // ask for them) would not change for other programs anyway.
 class PosixFileSystem final : public FileSystem {
  public:
-  // Maps the access to O_RDONLY, O_WRONLY or O_RDWR and the disposition to nothing (the file
-  // must exist), O_CREAT | O_TRUNC, or O_TRUNC (which needs write access). New files get mode
-  // 0666 less the umask. A folder never opens; an empty path or one holding U+0000 neither.
+  // open(2) with the mode's access and disposition (TruncateExisting needs write access). New
+  // files get mode 0666 less the umask. A folder never opens; an empty path or one holding
+  // U+0000 neither.
   FileHandle Open(const Text& path, const FileOpenMode& mode) override;
   // Creates "." + the file's name + "." + a random suffix + ".tmp" in the folder of path (of the
   // file it links to, for a symbolic link), with O_EXCL so that it is new, mode 0666 less the

@@ -14,16 +14,15 @@ struct ControlWindowForm {
   DWORD extendedStyle;
 };
 
-// The form of row's kind with its kind-specific bits: "ComboBox" (a drop-down list with a
-// border and a vertical scroll bar), "Edit" (auto-scrolling, with a client edge) or "Button" (an
-// automatic check box); each a visible child that is a group start and a tab stop.
+// The form of row's kind, with row's style bits for a text field; every control is a visible
+// child that starts a group and is a tab stop.
 ControlWindowForm FormOf(const ControlRow& row);
 
 // True when COMCTL32 reports version 6 or later through DllGetVersion and IsAppThemed is true.
 bool VisualStylesInEffect();
 
-// The height a drop-down list's window is created with for a closed height of height pixels: the
-// dropped-down list is 30 pixels tall with visual styles and 350 - height without.
+// The height a drop-down list's window is created with for a closed height of height pixels; it
+// decides how tall the dropped-down list is, which differs with visual styles.
 int DropDownCreationHeight(int height, bool visualStyles);
 
 // Creates the control of row as a child of parent with the control's number as its identifier,
@@ -33,8 +32,7 @@ int DropDownCreationHeight(int height, bool visualStyles);
 HWND CreateControlWindow(HWND parent, HINSTANCE instance, HFONT font, const ControlRow& row,
                          bool visualStyles);
 
-// Registers the common-control classes the program uses (InitCommonControlsEx with the tab,
-// hot-key, date, extended combo box and internet classes).
+// Registers the common-control classes the program uses (InitCommonControlsEx).
 void InitCommonControlClasses();
 
 }  // namespace vx

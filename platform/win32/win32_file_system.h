@@ -8,11 +8,9 @@ namespace vx {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  // CreateFileW with the mode's access (GENERIC_READ, GENERIC_WRITE or both), share mode
-  // (FILE_SHARE_READ, or with FILE_SHARE_WRITE), disposition (OPEN_EXISTING, CREATE_ALWAYS,
-  // TRUNCATE_EXISTING) and attributes (0 or FILE_ATTRIBUTE_NORMAL), no security attributes, no
-  // template. Empty when the call gives INVALID_HANDLE_VALUE or a null handle; a folder never
-  // opens.
+  // One CreateFileW call with the mode's access, share mode, disposition and attributes, no
+  // security attributes and no template. Empty when the call gives INVALID_HANDLE_VALUE or a null
+  // handle; a folder never opens.
   FileHandle Open(const Text& path, const FileOpenMode& mode) override;
 
   // A new file (CREATE_NEW, not shared) in the folder of path, named after it with a suffix of

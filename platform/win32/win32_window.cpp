@@ -5,7 +5,6 @@
 #include "platform/win32/control_windows.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/win32_text.h"
-#include "ui/controls.h"
 
 namespace vx {
 namespace {
@@ -21,14 +20,12 @@ HACCEL CreateFocusAccelerators() {
   return CreateAcceleratorTableW(entries, 2);
 }
 
-// The outer size of a window with kMainWindowStyle around the client area.
-SIZE OuterSize() {
-  RECT rect{0, 0, kClientWidth, kClientHeight};
+// The outer size of a window with kMainWindowStyle around the frame's client area.
+SIZE OuterSize(const WindowFrame& frame) {
+  RECT rect{0, 0, frame.clientWidth, frame.clientHeight};
   AdjustWindowRectEx(&rect, kMainWindowStyle, FALSE, 0);
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
-
-bool IsControlNumber(int control) { return control >= 0 && control < kControlCount; }
 
 }  // namespace
 
@@ -51,7 +48,7 @@ Win32Window::Win32Window(const WindowResources& resources)
 
 Win32Window::~Win32Window() { Destroy(); }
 
-bool Win32Window::Open() {
+bool Win32Window::Open(const WindowFrame& frame) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.style = CS_DBLCLKS;
@@ -64,9 +61,10 @@ bool Win32Window::Open() {
   classRegistered_ = RegisterClassExW(&windowClass) != 0;
   accelerators_ = CreateFocusAccelerators();
 
-  const SIZE outer = OuterSize();
-  window_ = CreateWindowExW(0, kMainWindowClass, WideOf(kWindowTitle), kMainWindowStyle, 0, 0,
-                            outer.cx, outer.cy, nullptr, nullptr, resources_.instance, this);
+  const SIZE outer = OuterSize(frame);
+  window_ = CreateWindowExW(0, kMainWindowClass, reinterpret_cast<const wchar_t*>(frame.title),
+                            kMainWindowStyle, 0, 0, outer.cx, outer.cy, nullptr, nullptr,
+                            resources_.instance, this);
   if (window_ == nullptr) {
     Destroy();
     return false;
@@ -79,12 +77,17 @@ bool Win32Window::Open() {
 }
 
 void Win32Window::CreateControl(const ControlRow& row) {
-  if (window_ == nullptr || !IsControlNumber(row.number)) return;
+  if (window_ == nullptr || row.number < 0) return;
   if (row.kind == ControlKind::DropDownList && !visualStyles_) {
     visualStyles_ = VisualStylesInEffect();
   }
   // Creating a control with its text is the program's change, not the user's.
   EventQueue::Suspension quiet(events_);
+  const auto index = static_cast<size_t>(row.number);
+  if (index >= controls_.size()) {
+    controls_.resize(index + 1, nullptr);
+    kinds_.resize(index + 1, ControlKind::TextField);
+  }
   kinds_[row.number] = row.kind;
   controls_[row.number] = CreateControlWindow(window_, resources_.instance, resources_.font, row,
                                               visualStyles_.value_or(false));
@@ -103,7 +106,8 @@ void Win32Window::AcceptFileDrops(int control) {
 }
 
 HWND Win32Window::ControlHandle(int control) const {
-  return IsControlNumber(control) ? controls_[control] : nullptr;
+  const bool created = control >= 0 && static_cast<size_t>(control) < controls_.size();
+  return created ? controls_[control] : nullptr;
 }
 
 ControlKind Win32Window::KindOf(int control) const { return kinds_[control]; }
@@ -210,7 +214,8 @@ void Win32Window::Destroy() {
   toolTips_.Destroy();
   if (window_ != nullptr) DestroyWindow(window_);
   window_ = nullptr;
-  controls_.fill(nullptr);
+  controls_.clear();
+  kinds_.clear();
   rememberedFocus_ = nullptr;
   if (classRegistered_) UnregisterClassW(kMainWindowClass, resources_.instance);
   classRegistered_ = false;
@@ -264,7 +269,7 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Win32Window::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int control = LOWORD(wParam);
-  if (!IsControlNumber(control) || controls_[control] != reinterpret_cast<HWND>(lParam)) return;
+  if (ControlHandle(control) != reinterpret_cast<HWND>(lParam)) return;
   // A list reports only a new selection; boxes and text fields report everything they send,
   // text fields also gaining and losing the focus.
   if (KindOf(control) == ControlKind::DropDownList && HIWORD(wParam) != CBN_SELCHANGE) return;

@@ -1,12 +1,12 @@
-// MainWindow on Win32: the top-level window with its thirteen controls, the one tooltip window,
+// MainWindow on Win32: the top-level window with its controls, the one tooltip window,
 // the event queue fed by the window procedure and the drop target, the Tab accelerators, the
 // event wait with focus cues, and the error box.
 #pragma once
 
 #include <windows.h>
 
-#include <array>
 #include <optional>
+#include <vector>
 
 #include "platform/win32/event_queue.h"
 #include "platform/win32/focus.h"
@@ -44,10 +44,12 @@ class Win32Window final : public Window {
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
-  // Registers the class, creates the accelerator table and a window whose client area is
-  // 600 by 400, centres it on the primary screen without activating it, then shows it
+  // Registers the class, creates the accelerator table and a window with the frame's title and
+  // client area, centres it on the primary screen without activating it, then shows it
   // (SW_SHOWNORMAL). On failure the class is unregistered again and false returned.
-  bool Open() override;
+  bool Open(const WindowFrame& frame) override;
+  // Control numbers are indexes into the window's control handles, which grow to the largest
+  // number created; a negative number creates nothing.
   void CreateControl(const ControlRow& row) override;
   void SetToolTip(int control, const Text& text) override;
   // Registers the file drop target on the control; a Drop event for it carries the dropped data.
@@ -98,8 +100,8 @@ class Win32Window final : public Window {
   HWND window_ = nullptr;
   HACCEL accelerators_ = nullptr;
   bool classRegistered_ = false;
-  std::array<HWND, 13> controls_{};
-  std::array<ControlKind, 13> kinds_{};
+  std::vector<HWND> controls_;  // by control number; null where none was created
+  std::vector<ControlKind> kinds_;
   std::optional<bool> visualStyles_;  // asked at the first drop-down list
   ToolTips toolTips_;
   EventQueue events_;

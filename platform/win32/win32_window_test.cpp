@@ -96,7 +96,7 @@ class Win32WindowTest : public ::testing::Test {
 
 TEST(Win32MainWindowTest, ClassIsRegisteredWithIconCursorAndButtonFaceBrush) {
   Win32Window window(TestResources());
-  ASSERT_TRUE(window.Open());
+  ASSERT_TRUE(window.Open(kMainWindowFrame));
   WNDCLASSEXW registered{};
   registered.cbSize = sizeof(registered);
   ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), kMainWindowClass, &registered));
@@ -128,7 +128,7 @@ TEST(Win32MainWindowTest, TheManifestSelectsTheCommonControlsSix) {
 TEST(Win32MainWindowTest, IsTitledFixedSizeAndCentredWithTheClientAreaOfTheTable) {
   CreationRecorder recorder;
   Win32Window window(TestResources());
-  ASSERT_TRUE(window.Open());
+  ASSERT_TRUE(window.Open(kMainWindowFrame));
   HWND main = window.handle();
 
   EXPECT_EQ(TitleOf(main), L"Voxtrel 0.9");
@@ -406,7 +406,7 @@ TEST(Win32MainWindowTest, AWindowThatCannotBeCreatedLeavesNoClassBehind) {
   Win32Window window(TestResources());
   {
     CreationBlocker blocker(kMainWindowClass, -1);
-    EXPECT_FALSE(window.Open());
+    EXPECT_FALSE(window.Open(kMainWindowFrame));
   }
   EXPECT_EQ(window.handle(), nullptr);
   WNDCLASSEXW registered{};
@@ -419,7 +419,7 @@ TEST(Win32MainWindowTest, AWindowThatCannotBeCreatedLeavesNoClassBehind) {
 
 TEST(Win32MainWindowTest, AControlThatCannotBeCreatedIsLeftOutQuietly) {
   auto window = std::make_unique<Win32Window>(TestResources());
-  ASSERT_TRUE(window->Open());
+  ASSERT_TRUE(window->Open(kMainWindowFrame));
   {
     CreationBlocker blocker(nullptr, NumberBaseList);
     for (const ControlRow& row : ControlTable()) {

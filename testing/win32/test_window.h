@@ -1,4 +1,4 @@
-// Test support: MainWindow opened with its thirteen controls and their tooltips as start-up makes
+// Test support: MainWindow opened with its controls and their tooltips as start-up makes
 // them, and a recorder of the arguments each window was created with.
 #pragma once
 
@@ -92,7 +92,7 @@ inline WindowResources TestResources() {
 // Opens a window and creates the controls in table order, each with its tooltip.
 inline std::unique_ptr<Win32Window> OpenWindowWithControls() {
   auto window = std::make_unique<Win32Window>(TestResources());
-  if (!window->Open()) return nullptr;
+  if (!window->Open(kMainWindowFrame)) return nullptr;
   for (const ControlRow& row : ControlTable()) {
     window->CreateControl(row);
     window->SetToolTip(row.number, row.toolTip);

@@ -1,4 +1,4 @@
-#include "core/convert_file.h"
+#include "run/convert_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/include_text.h"
-#include "core/input_reader.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
+#include "run/input_reader.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_view.h"
 

@@ -1,12 +1,12 @@
-#include "core/convert_file.h"
+#include "run/convert_file.h"
 
 #include <new>
 #include <string>
 
 #include "core/include_text.h"
-#include "core/input_reader.h"
-#include "core/output_name.h"
 #include "core/utf8.h"
+#include "run/input_reader.h"
+#include "run/output_name.h"
 
 namespace vx {
 namespace {
@@ -14,24 +14,6 @@ namespace {
 constexpr char16_t kLineEnd[] = u"\r\n";
 // UTF-16 code units encoded and written at a time: bounds the memory of the UTF-8 copy.
 constexpr size_t kWritePiece = size_t{1} << 20;
-
-// Appends the UTF-8 of text to out, exactly as Utf8FromText gives it. The include text is mostly
-// ASCII, which is copied directly; every other run goes through Utf8FromText whole, so surrogate
-// pairs stay together.
-void AppendUtf8(TextView text, std::string& out) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = at;
-    while (end < text.size() && text[end] < 0x80) ++end;
-    const size_t start = out.size();
-    out.resize(start + (end - at));
-    for (size_t i = at; i < end; ++i) out[start + (i - at)] = static_cast<char>(text[i]);
-    at = end;
-    while (end < text.size() && text[end] >= 0x80) ++end;
-    if (end > at) out += Utf8FromText(text.substr(at, end - at));
-    at = end;
-  }
-}
 
 void Reserve(Text& text, uint64_t length) {
   if (length > text.max_size()) return;

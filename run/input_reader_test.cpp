@@ -1,4 +1,4 @@
-#include "core/input_reader.h"
+#include "run/input_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,9 @@ inline constexpr FileOpenMode kTruncateOutput = kTruncateShared;
 // The longest include text a run builds, in UTF-16 code units (2 GiB of memory).
 inline constexpr uint64_t kMaxTextLength = uint64_t{1} << 30;
 
-// The messages of a failed run.
+// The messages of a failed run. They are the desktop program's own texts, word for word: the
+// spelling "parametr" and "cannot write" without the colon of "cannot read:" are kept on purpose,
+// not slips to be mended.
 Text ZeroBytesPerLineMessage();              // "Wrong parametr 'bytes per line':0"
 Text CannotReadMessage(const Text& path);    // "cannot read:" CR LF path
 Text CannotWriteMessage(const Text& path);   // "cannot write" CR LF base name ".inc"
