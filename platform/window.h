@@ -71,6 +71,9 @@ class Window {
 
   // Makes MainWindow topmost or not.
   virtual void SetStayOnTop(bool on) = 0;
+  // Shows that the program is at work (the wait cursor) until SetBusy(false) restores what was
+  // shown before; nothing else about the window changes.
+  virtual void SetBusy(bool busy) = 0;
 
   // Releases the data of the event taken last, then takes the oldest queued event or blocks
   // until a window message arrives and dispatches it (None).

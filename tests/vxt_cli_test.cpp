@@ -388,6 +388,9 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "--hex-format '$%s|0x%s' in.bin",
       "--depfile in.d -o - in.bin",
       "--depfile in.d 'in;1.bin'",
+      "--decode --no-settings -b dec -w 2 in.bin",
+      "--decode --no-settings in.bin",
+      "--check -o x.inc in.bin",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -434,6 +437,111 @@ TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
   r = Vxt("--no-settings --depfile folder.d a.bin");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vxt: cannot write folder.d\n");
+}
+
+// Random option sets through the binary: what a conversion writes, decoding gives back, and
+// the options under which two bytes share a text are refused before anything is read.
+TEST_F(VxtCliTest, DecodingGivesBackWhatTheConversionWrote) {
+  std::mt19937 random(1224);
+  auto pick = [&](std::initializer_list<const char*> items) {
+    return std::string(items.begin()[random() % items.size()]);
+  };
+  int decoded = 0, refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    const std::string base = pick({"bin", "dec", "hex", "hex"});
+    const std::string hexFormat = pick({"'0x%s'", "'$%s'", "'%s%s'", "'x'", "''"});
+    const std::string width = pick({"0", "2", "3", "5"});
+    const std::string flags =
+        "--no-settings -b " + base + " -n " + pick({"1", "3", "16", "7"}) + " -p " +
+        pick({"''", "'db '", "'.byte '", "','", "'1'"}) + " -x " + hexFormat +
+        " --binary-prefix " + pick({"''", "'%'", "'0b'"}) + " -w " + width + " -l " +
+        pick({"none", "first", "after"}) + " --start " + pick({"0", "-5", "2147483647"}) +
+        " --step " + pick({"1", "10", "-3"}) + " " + pick({"-a", "--no-array"});
+    // Two bytes share a text: a template without "%s", a width that cuts the digits.
+    const bool shared = (base == "hex" && hexFormat == "'x'") || (base == "dec" && width == "2");
+    SCOPED_TRACE(flags);
+    std::string input(random() % 300, '\0');
+    for (char& c : input) c = static_cast<char>(random());
+    Put("in.bin", input);
+    ASSERT_EQ(Vxt(flags + " in.bin").exitCode, 0);
+    const Result r = Vxt(flags + " --decode in.inc -o out.bin");
+    if (shared) {
+      ++refused;
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.err.rfind("vxt: cannot decode: ", 0), 0u) << r.err;
+      EXPECT_FALSE(Exists("out.bin"));
+      continue;
+    }
+    ++decoded;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Get("out.bin"), input);
+    fs::remove(work_ / "out.bin");
+  }
+  EXPECT_GT(decoded, 10);
+  EXPECT_GT(refused, 0);
+}
+
+// Every built-in style and a few hand-written style groups: decoding the styled text gives the
+// bytes back, with the declaration's name given or read from the text.
+TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
+  Put("vxt.ini",
+      "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nheader = ; ${size} bytes\\n\n"
+      "footer = end ${last}\n"
+      "[style tight]\nfrom = gas\nbpl = 4\n"
+      "[style numbered]\nnbase = 2\nhext = $%s\nhexf = 0\nlinenum = 1\nnumberstart = 100\n"
+      "numberstep = 10\nbpl = 3\ndbstyle = .byte \nheader = ${name}\\n\n"
+      "footer = ${name}_end ${size}\\n\n");
+  std::mt19937 random(2412);
+  const char* styles[] = {"c",     "cpp", "rust", "pascal", "nasm",  "gas",      "masm",
+                          "ca65",  "z80", "basic", "words", "tight", "numbered"};
+  for (const char* style : styles) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
+      std::string flags = std::string("--style ") + style;
+      if (random() % 2 != 0) flags += " --lowercase";
+      if (random() % 2 != 0) flags += " --eol lf";
+      SCOPED_TRACE(flags + ", " + std::to_string(size) + " bytes");
+      std::string input(size, '\0');
+      for (char& c : input) c = static_cast<char>(random());
+      Put("data.bin", input);
+      ASSERT_EQ(Vxt(flags + " data.bin").exitCode, 0);
+      const std::string named = random() % 2 != 0 ? " --name data_bin" : "";
+      const Result r = Vxt(flags + named + " --decode data.inc -o out.bin");
+      ASSERT_EQ(r.exitCode, 0) << r.err << Get("data.inc");
+      EXPECT_EQ(Get("out.bin"), input);
+    }
+  }
+}
+
+TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingOnAMismatch) {
+  Put("in.inc", "db 25,255");
+  Result r = Vxt("--no-settings -b dec -w 2 -p 'db ' --decode in.inc");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vxt: cannot decode: a decimal width of 2 cuts the digits (25 and 255 are both "
+                   "written '25')\n" + std::string(kUsageHint));
+  r = Vxt("--no-settings -b dec -p 'db ' -n 4 --decode in.inc -o -");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "\x19\xFF");
+  Put("in.inc", "db 25,256\r\n");
+  r = Vxt("--no-settings -b dec -p 'db ' --decode in.inc");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: in.inc:1:7: expected a value 0 to 255 without leading zeros, found '256'\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"in.inc"});
+}
+
+TEST_F(VxtCliTest, CheckTellsWhetherAnIncludeFileIsWhatConvertingGivesNow) {
+  Put("data.bin", "\x01\x02\x03");
+  ASSERT_EQ(Vxt("--no-settings -b hex -n 2 data.bin").exitCode, 0);
+  Result r = Vxt("--no-settings -b hex -n 2 --check data.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  r = Vxt("--no-settings -b hex -n 2 --check data.bin data.inc");
+  EXPECT_EQ(r.exitCode, 0);
+  Put("data.bin", "\x01\x02\x04");
+  r = Vxt("--no-settings -b hex -n 2 --check data.bin data.inc");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: data.inc:2: differs from the conversion of data.bin\n"
+                   "  conversion: 04\n  file:       03\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "data.inc"}));
 }
 
 TEST_F(VxtCliTest, HelpAndVersion) {

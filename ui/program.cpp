@@ -29,10 +29,24 @@ struct Program {
   StoredSettings stored;
 };
 
-// One conversion with the options the controls hold now.
+// The window shows that the program is at work while one of these lives.
+class BusyWindow {
+ public:
+  explicit BusyWindow(Window& window) : window_(window) { window_.SetBusy(true); }
+  ~BusyWindow() { window_.SetBusy(false); }
+  BusyWindow(const BusyWindow&) = delete;
+  BusyWindow& operator=(const BusyWindow&) = delete;
+
+ private:
+  Window& window_;
+};
+
+// One conversion with the options the controls hold now. A big file can take a while to show:
+// the window says so meanwhile.
 void Convert(Program& program, const Text& path) {
   const ConversionOptions options = ReadOptions(program.window, program.stored.hexTemplates);
   WindowView view(program.window);
+  const BusyWindow busy(program.window);
   ConvertFile(path, options, program.files, program.environment, view);
 }
 

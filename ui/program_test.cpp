@@ -238,6 +238,42 @@ TEST_F(ProgramTest, CommandLineRunConvertsTheFirstArgumentAndNeverSaves) {
   EXPECT_EQ(Log().back(), "Destroy");
 }
 
+TEST_F(ProgramTest, EachConversionShowsTheWindowBusyFromItsOptionsToItsLastMessage) {
+  // A drop that shows its text, one that fails, and a command-line run.
+  window.UserDrop({u"C:\\in\\a.bin"});
+  window.UserDrop({u"C:\\in\\missing.bin"});
+  window.UserClose();
+  Run();
+  HeadlessWindow commandLineWindow;
+  HeadlessEnvironment commandLine(u"C:\\work\\", u"voxtrel.exe C:\\in\\a.bin");
+  RunProgram(commandLineWindow, files, commandLine);
+
+  for (const HeadlessWindow* run : {&window, &commandLineWindow}) {
+    // The calls between each SetBusy 1 and the next SetBusy 0.
+    std::vector<std::vector<std::string>> busy;
+    bool inside = false;
+    for (const std::string& call : run->CallLog()) {
+      if (call == "SetBusy 1") {
+        EXPECT_FALSE(inside);
+        inside = true;
+        busy.emplace_back();
+      } else if (call == "SetBusy 0") {
+        EXPECT_TRUE(inside);
+        inside = false;
+      } else if (inside) {
+        busy.back().push_back(call);
+        EXPECT_FALSE(call.starts_with("ControlText") || call.starts_with("ControlState")) << call;
+      }
+    }
+    EXPECT_FALSE(run->IsBusy());
+    ASSERT_EQ(busy.size(), run == &window ? 2u : 1u);
+    EXPECT_EQ(busy[0], std::vector<std::string>{"SetControlText 8"});
+    if (run == &window) {
+      EXPECT_EQ(busy[1], std::vector<std::string>{"ShowError"});
+    }
+  }
+}
+
 TEST_F(ProgramTest, CommandLineFailuresAreShownAndStillSaveNothing) {
   files.SetFile(kSettings, kSampleSettings);
   const struct {

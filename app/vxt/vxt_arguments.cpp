@@ -33,6 +33,8 @@ enum class Flag {
   Depfile,
   Help,
   Version,
+  Decode,
+  Check,
 };
 
 struct FlagEntry {
@@ -69,6 +71,8 @@ constexpr FlagEntry kFlags[] = {
     {Flag::Depfile, u"depfile", 0, true},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
+    {Flag::Decode, u"decode", u'd', false},
+    {Flag::Check, u"check", 0, false},
 };
 
 const FlagEntry* FindLong(TextView name) {
@@ -211,6 +215,32 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::Version:
       out.version = true;
       return {};
+    case Flag::Decode:
+    case Flag::Check: {
+      const VxtMode mode = entry.flag == Flag::Decode ? VxtMode::Decode : VxtMode::Check;
+      if (out.mode != VxtMode::Convert && out.mode != mode) {
+        return u"--decode and --check cannot be combined";
+      }
+      out.mode = mode;
+      return {};
+    }
+  }
+  return {};
+}
+
+// The checks of the inverse runs' inputs and outputs.
+Text CheckInverse(const VxtArguments& a) {
+  if (a.depfilePath) return u"--depfile applies to conversions only";
+  if (a.mode == VxtMode::Decode) {
+    if (a.around.offset != 0 || a.around.length) {
+      return u"--offset and --length apply to conversions only";
+    }
+    return a.inputs.size() == 1 ? Text() : Text(u"--decode takes one include file");
+  }
+  if (a.outputPath) return u"--check writes nothing: -o does not apply";
+  if (a.inputs.size() > 2) return u"--check takes an input and at most one include file";
+  if (a.inputs.size() == 2 && a.inputs[1] == kStandardStream) {
+    return u"--check compares with a file, not standard input";
   }
   return {};
 }
@@ -219,6 +249,7 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
 Text CheckWhole(const VxtArguments& a) {
   if (a.help || a.version) return {};
   if (a.inputs.empty()) return u"no input file";
+  if (a.mode != VxtMode::Convert) return CheckInverse(a);
   if (a.outputPath && a.inputs.size() > 1) return u"-o takes one input file only";
   size_t standardInputs = 0;
   for (const Text& input : a.inputs) {
@@ -301,7 +332,8 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
         parsed.error = u"option " + QuotedText(shown) + u" takes no value";
         return parsed;
       }
-      ApplyFlag(*entry, {}, out);
+      parsed.error = ApplyFlag(*entry, {}, out);
+      if (!parsed.ok()) return parsed;
       continue;
     }
     if (!attached) {

@@ -250,17 +250,8 @@ class Conversion {
     return true;
   }
 
-  bool CannotRead() {
-    const Text name = input_ == kStandardStream ? Text(kStandardInputName) : input_;
-    system_.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(name)));
-    return false;
-  }
-
-  bool CannotWrite() {
-    const Text name = output_ == kStandardStream ? Text(kStandardOutputName) : output_;
-    system_.console.WriteErrorLine(ConsoleMessage(u"cannot write " + name));
-    return false;
-  }
+  bool CannotRead() { return ReportCannotRead(system_, input_); }
+  bool CannotWrite() { return ReportCannotWrite(system_, output_); }
 
   VxtSystem& system_;
   const Text& input_;
@@ -275,6 +266,18 @@ class Conversion {
 bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
                 const ConversionOptions& options, const TextAround& around) {
   return Conversion(system, input, output, options, around).Run();
+}
+
+bool ReportCannotRead(VxtSystem& system, const Text& input) {
+  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
+  system.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(name)));
+  return false;
+}
+
+bool ReportCannotWrite(VxtSystem& system, const Text& output) {
+  const Text name = output == kStandardStream ? Text(kStandardOutputName) : output;
+  system.console.WriteErrorLine(ConsoleMessage(u"cannot write " + name));
+  return false;
 }
 
 Text ConsoleMessage(const Text& message) {

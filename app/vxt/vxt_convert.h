@@ -51,4 +51,9 @@ bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
 // into a blank.
 Text ConsoleMessage(const Text& message);
 
+// Report on standard error that input ("-": standard input) cannot be read, or that output
+// ("-": standard output) cannot be written; both return false.
+bool ReportCannotRead(VxtSystem& system, const Text& input);
+bool ReportCannotWrite(VxtSystem& system, const Text& output);
+
 }  // namespace vx

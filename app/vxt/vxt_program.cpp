@@ -7,6 +7,7 @@
 
 #include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
+#include "app/vxt/vxt_decode.h"
 #include "app/vxt/vxt_plan.h"
 #include "core/style.h"
 #include "run/convert_file.h"
@@ -101,6 +102,43 @@ bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) 
   return false;
 }
 
+// --decode: the refusal of options under which the text does not determine the bytes comes
+// before anything is read. The name in the style's text is read from it unless --name gives it.
+int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& run,
+              const InputPlan& input_plan) {
+  DecodeLayout layout;
+  layout.options = input_plan.options;
+  layout.header = run.header;
+  layout.footer = run.footer;
+  layout.name = arguments.around.name;
+  layout.carried = system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored
+                                                        : CarriedBytes::Replaced;
+  const Text refusal = DecodeRefusal(layout);
+  if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
+  const Text& input = arguments.inputs.front();
+  std::optional<Text> output = arguments.outputPath;
+  if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
+  if (!output) {
+    return UsageError(system, u"'" + input +
+                                  u"' does not end in '.inc': name the output with -o");
+  }
+  return DecodeOne(system, input, *output, layout) ? kExitSuccess : kExitFileFailed;
+}
+
+// --check: the include file is compared with the conversion of its input; nothing is written.
+int RunCheck(VxtSystem& system, const VxtArguments& arguments, const InputPlan& plan) {
+  const Text& input = arguments.inputs.front();
+  const Text include =
+      arguments.inputs.size() > 1 ? arguments.inputs[1] : OutputOf(system, arguments, input);
+  if (include == kStandardStream) {
+    return UsageError(system, u"name the include file to compare standard input's text with");
+  }
+  const CheckOutcome outcome = CheckOne(system, input, include, [&](VxtSystem& checking) {
+    return ConvertOne(checking, input, kStandardStream, plan.options, plan.around);
+  });
+  return outcome == CheckOutcome::Same ? kExitSuccess : kExitFileFailed;
+}
+
 }  // namespace
 
 Text VxtHelpText() {
@@ -111,10 +149,20 @@ Text VxtHelpText() {
     styles += line + style.description + u"\n";
   }
   return uR"(Usage: vxt [OPTIONS] FILE...
+       vxt --decode [OPTIONS] FILE.inc [-o OUT]
+       vxt --check [OPTIONS] INPUT [INCLUDE]
 Converts each FILE into include text: one number per byte, a fixed number per line, each line
 opened by a data directive. FILE "-" is standard input. By default the text of FILE goes beside
 it, named after it with ".inc" (standard input goes to standard output).
 Options override the style or the settings file, which override the built-in defaults.
+
+Reading back:
+  -d, --decode                 read include text written under the options (and style) back
+                               into its bytes, by default into FILE without ".inc"; options
+                               under which the text does not tell the bytes apart are refused
+      --check                  exit 0 when INCLUDE (by default INPUT's output name) holds
+                               exactly what converting INPUT gives now, else 1 with the
+                               first line that differs; writes nothing
 
 Values:
   -b, --base bin|dec|hex       how each byte is written
@@ -157,7 +205,8 @@ Styles:
 )" + styles +
          uR"(
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
-converted), 2 the command line is unusable.
+converted), a text to decode does not match the options (nothing is written), or a checked file
+differs; 2 the command line is unusable.
 )";
 }
 
@@ -184,13 +233,23 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     return kExitFileFailed;
   }
   // Every input is planned before the first is converted: an unusable name touches nothing.
+  // A text to decode is planned as a conversion of standard input (the name "data"), since
+  // the name of the file it was made from is unknown.
   std::vector<InputPlan> inputs;
   for (const Text& input : arguments.inputs) {
+    const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
     Text error;
-    std::optional<InputPlan> planned = PlanInput(run.plan, arguments, input, &error);
+    std::optional<InputPlan> planned =
+        PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
     if (!planned) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
+    if (arguments.mode == VxtMode::Check) break;  // the second is the include file
   }
+
+  if (arguments.mode == VxtMode::Decode) {
+    return RunDecode(system, arguments, run.plan, inputs.front());
+  }
+  if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 
   // The dependency file's names are checked before anything is written.
   std::optional<std::string> depfileText;

@@ -115,6 +115,11 @@ void HeadlessWindow::SetStayOnTop(bool on) {
   topmost_ = on;
 }
 
+void HeadlessWindow::SetBusy(bool busy) {
+  Log(std::string("SetBusy ") + (busy ? "1" : "0"));
+  busy_ = busy;
+}
+
 EventKind HeadlessWindow::WaitEvent() {
   Log("WaitEvent");
   currentKind_ = EventKind::None;

@@ -36,6 +36,7 @@ class HeadlessWindow final : public Window {
   // Inserts at position 0 to the item count; -1 appends; any other position inserts nothing.
   void AddListItem(int control, int32_t position, const Text& text) override;
   void SetStayOnTop(bool on) override;
+  void SetBusy(bool busy) override;
   // Takes the oldest queued user action. On an empty queue it returns Close, so that a program
   // driven by a finite script of actions always ends.
   EventKind WaitEvent() override;
@@ -90,11 +91,12 @@ class HeadlessWindow final : public Window {
   Text ToolTip(int control) const;
   bool AcceptsFileDrops(int control) const;
   bool IsTopmost() const { return topmost_; }
+  bool IsBusy() const { return busy_; }
   const std::vector<Text>& Errors() const { return errors_; }
   size_t QueuedActions() const { return queue_.size(); }
   // Every call the program made through Window, in order, as short ASCII lines such as
-  // "CreateControl 4", "SetControlState 9 1", "AddListItem 5 0", "SetStayOnTop 1", "WaitEvent",
-  // "EscapePressed", "ShowError". Texts are left out.
+  // "CreateControl 4", "SetControlState 9 1", "AddListItem 5 0", "SetStayOnTop 1", "SetBusy 1",
+  // "WaitEvent", "EscapePressed", "ShowError". Texts are left out.
   const std::vector<std::string>& CallLog() const { return log_; }
   void ClearCallLog() { log_.clear(); }
 
@@ -138,6 +140,7 @@ class HeadlessWindow final : public Window {
   Text title_;
   bool destroyed_ = false;
   bool topmost_ = false;
+  bool busy_ = false;
   std::vector<Text> errors_;
   std::ostream* errorStream_ = nullptr;
   bool recordErrors_ = true;

@@ -34,6 +34,7 @@ WindowResources LoadWindowResources(HINSTANCE instance) {
   resources.instance = instance;
   resources.icon = LoadIconW(instance, MAKEINTRESOURCEW(1));
   resources.cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  resources.busyCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT));
   return resources;
 }
 
@@ -127,7 +128,10 @@ void Win32Window::SetControlText(int control, const Text& text) {
   HWND handle = ControlHandle(control);
   if (handle == nullptr || KindOf(control) == ControlKind::DropDownList) return;
   EventQueue::Suspension quiet(events_);
+  SendMessageW(handle, WM_SETREDRAW, FALSE, 0);
   SetWindowTextW(handle, WideOf(text));
+  SendMessageW(handle, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(handle, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
 int32_t Win32Window::ControlState(int control) {
@@ -175,6 +179,16 @@ void Win32Window::AddListItem(int control, int32_t position, const Text& text) {
 void Win32Window::SetStayOnTop(bool on) {
   if (window_ == nullptr) return;
   SetWindowPos(window_, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void Win32Window::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    cursorBeforeBusy_ = SetCursor(resources_.busyCursor);
+  } else {
+    SetCursor(cursorBeforeBusy_);
+  }
 }
 
 EventKind Win32Window::WaitEvent() {

@@ -18,12 +18,13 @@ namespace vx {
 // What the window's class and controls are drawn with, loaded once at start-up.
 struct WindowResources {
   HINSTANCE instance = nullptr;
-  HICON icon = nullptr;      // the executable's icon resource 1 (null when it has none)
-  HCURSOR cursor = nullptr;  // IDC_ARROW
-  HFONT font = nullptr;      // the stock DEFAULT_GUI_FONT
+  HICON icon = nullptr;          // the executable's icon resource 1 (null when it has none)
+  HCURSOR cursor = nullptr;      // IDC_ARROW
+  HCURSOR busyCursor = nullptr;  // IDC_WAIT, while the program is at work
+  HFONT font = nullptr;          // the stock DEFAULT_GUI_FONT
 };
 
-// The icon resource 1 of instance and the arrow cursor.
+// The icon resource 1 of instance, the arrow cursor and the wait cursor.
 WindowResources LoadWindowResources(HINSTANCE instance);
 // Adds the stock DEFAULT_GUI_FONT.
 void LoadControlResources(WindowResources& resources);
@@ -56,7 +57,9 @@ class Win32Window final : public Window {
   void AcceptFileDrops(int control) override;
 
   // Operations on a control that does not exist (never created, or its creation failed) do
-  // nothing: its text is empty and its state 0. Text goes into text fields and check-box labels.
+  // nothing: its text is empty and its state 0. Text goes into text fields and check-box labels;
+  // it is set with the control's redrawing switched off (WM_SETREDRAW), and the control is then
+  // redrawn once, so that a big text is not painted on its way in.
   Text ControlText(int control) override;
   void SetControlText(int control, const Text& text) override;
   int32_t ControlState(int control) override;
@@ -65,6 +68,9 @@ class Win32Window final : public Window {
 
   // SetWindowPos with HWND_TOPMOST or HWND_NOTOPMOST, neither moving nor sizing.
   void SetStayOnTop(bool on) override;
+  // SetCursor with the wait cursor; SetBusy(false) sets the cursor that was there before. No
+  // messages are handled meanwhile, so the cursor stays until then.
+  void SetBusy(bool busy) override;
 
   // Releases the last event's data; takes the oldest event, or waits in GetMessageW for one
   // message: with Ctrl, Shift or Alt down it shows the active window's focus cues; Tab and
@@ -106,6 +112,8 @@ class Win32Window final : public Window {
   ToolTips toolTips_;
   EventQueue events_;
   HWND rememberedFocus_ = nullptr;
+  bool busy_ = false;
+  HCURSOR cursorBeforeBusy_ = nullptr;
 };
 
 }  // namespace vx

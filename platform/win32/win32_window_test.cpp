@@ -353,6 +353,40 @@ TEST_F(Win32WindowTest, TextFieldsTakeAnyTextFromTheProgram) {
   EXPECT_EQ(window_->ControlState(BytesPerLineField), 0);
 }
 
+TEST_F(Win32WindowTest, ABigTextLeavesTheFieldsClassStylesAndPaintingAsTheyWere) {
+  HWND field = window_->ControlHandle(OutputField);
+  const LONG_PTR style = GetWindowLongPtrW(field, GWL_STYLE);
+  const LONG_PTR extended = GetWindowLongPtrW(field, GWL_EXSTYLE);
+  Text lines;
+  while (lines.size() < 100000) lines += u"db $01,$02,$03,$04,$05,$06,$07,$08,$09,$0A\r\n";
+  window_->SetControlText(OutputField, lines);
+  EXPECT_EQ(window_->ControlText(OutputField), lines);
+  EXPECT_EQ(GetWindowLongPtrW(field, GWL_STYLE), style);
+  EXPECT_EQ(GetWindowLongPtrW(field, GWL_EXSTYLE), extended);
+  EXPECT_TRUE(IsWindowVisible(field));
+  // The new text is to be painted, and redrawing is on again: a later change is painted too.
+  EXPECT_TRUE(GetUpdateRect(field, nullptr, FALSE));
+  ValidateRect(field, nullptr);
+  SendMessageW(field, EM_SETSEL, 0, 0);
+  SendMessageW(field, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"x"));
+  EXPECT_TRUE(GetUpdateRect(field, nullptr, FALSE));
+  wchar_t className[16] = {};
+  GetClassNameW(field, className, 16);
+  EXPECT_STREQ(className, L"Edit");
+}
+
+TEST_F(Win32WindowTest, BusyShowsTheWaitCursorUntilItEnds) {
+  HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  SetCursor(arrow);
+  window_->SetBusy(true);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  window_->SetBusy(true);  // still busy: the cursor to go back to stays the arrow
+  window_->SetBusy(false);
+  EXPECT_EQ(GetCursor(), arrow);
+  window_->SetBusy(false);
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
 TEST_F(Win32WindowTest, ControlsThatDoNotExistAreIgnored) {
   for (int control : {-1, 13, 1000}) {
     window_->SetControlText(control, u"x");
