@@ -217,6 +217,22 @@ TEST(IncludeTextTest, ArrayModeOnlyAddsCommasAtCompleteLineEnds) {
   EXPECT_EQ(array, u"db 00,01,02,\r\ndb 03,04,05,\r\ndb 06");
 }
 
+TEST(IncludeTextTest, LowerCaseDigitsAndLfLineEndsChangeNothingElse) {
+  const std::vector<uint8_t> input = {0xAB, 0xCD, 0xEF, 0x0F, 0x10};
+  ConversionOptions options = Hex(u"0X%s", 0);  // the template's own letters stay
+  options.bytesPerLine = 2;
+  options.lineNumberMode = LineNumberMode::NumberAfter;
+  options.lowercaseHex = true;
+  EXPECT_EQ(Build(input, options), u"db 0Xab,0Xcd;0\r\ndb 0Xef,0X0f;1\r\ndb 0X10");
+  options.lineEnd = LineEnd::Lf;
+  EXPECT_EQ(Build(input, options), u"db 0Xab,0Xcd;0\ndb 0Xef,0X0f;1\ndb 0X10");
+  options = Decimal(0);
+  options.bytesPerLine = 1;
+  options.lowercaseHex = true;  // only hexadecimal digits have a case
+  options.lineEnd = LineEnd::Lf;
+  EXPECT_EQ(Build({255, 1}, options), u"db 255\ndb 1\n");
+}
+
 TEST(FormatValueTest, RendersEachBase) {
   struct Case {
     const char* name;

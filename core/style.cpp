@@ -198,16 +198,24 @@ constexpr Words kZ80Words[] = {
     u"include", u"incbin", u"if",    u"else", u"endif", u"macro", u"endm", u"rept", u"public",
     u"proc",    u"endp",   u"local", u"defl", u"seek"};
 
-constexpr NameRule kCName{true, {}, {}, false, true, 0, kCWords};
-constexpr NameRule kCppName{true, {}, {}, false, true, 0, kCppWords};
-constexpr NameRule kRustName{true, {}, {}, false, false, 0, kRustWords};
-constexpr NameRule kPascalName{true, {}, {}, true, false, 127, kPascalWords};
-constexpr NameRule kNasmName{true, u"?", u"$#@~.?", true, false, 4095, kX86Words};
-constexpr NameRule kGasName{true, u".", u".$", false, false, 0, {}};
-constexpr NameRule kMasmName{true, u"?@", u"?@$", true, false, 247, kX86Words};
-constexpr NameRule kCa65Name{true, {}, {}, true, false, 0, kCa65Words};
-constexpr NameRule kZ80Name{true, {}, {}, true, false, 0, kZ80Words};
-constexpr NameRule kNoName{false, {}, {}, false, false, 0, {}};
+constexpr NameRule kCName{.reservesUnderscoreCapital = true, .reserved = kCWords};
+constexpr NameRule kCppName{.reservesUnderscoreCapital = true, .reserved = kCppWords};
+constexpr NameRule kRustName{.reserved = kRustWords};
+constexpr NameRule kPascalName{.ignoresCase = true, .maxLength = 127, .reserved = kPascalWords};
+constexpr NameRule kNasmName{.alsoFirst = u"?",
+                             .alsoInside = u"$#@~.?",
+                             .ignoresCase = true,
+                             .maxLength = 4095,
+                             .reserved = kX86Words};
+constexpr NameRule kGasName{.alsoFirst = u".", .alsoInside = u".$"};
+constexpr NameRule kMasmName{.alsoFirst = u"?@",
+                             .alsoInside = u"?@$",
+                             .ignoresCase = true,
+                             .maxLength = 247,
+                             .reserved = kX86Words};
+constexpr NameRule kCa65Name{.ignoresCase = true, .reserved = kCa65Words};
+constexpr NameRule kZ80Name{.ignoresCase = true, .reserved = kZ80Words};
+constexpr NameRule kNoName{.needed = false};
 
 constexpr uint32_t kNoLineNumbers = Bit(LineNumberMode::NoLineNumber);
 constexpr uint32_t kCommentLineNumbers =
@@ -244,8 +252,27 @@ ConversionOptions OptionsOf(const Shape& shape) {
 
 std::vector<Style> MakeBuiltInStyles() {
   constexpr auto kHex = NumberBase::Hexadecimal;
-  const uint32_t hexDec = Bit(kHex) | Bit(NumberBase::Decimal);
-  const uint32_t every = hexDec | Bit(NumberBase::Binary);
+  constexpr uint32_t kHexDec = Bit(kHex) | Bit(NumberBase::Decimal);
+  constexpr uint32_t kEvery = kHexDec | Bit(NumberBase::Binary);
+  // Initialisers take commas between lines; assemblers would read a line's last comma as one
+  // more value. A leading zero means octal in C, C++ and GNU as.
+  constexpr StyleLimits kCLike{.bases = kHexDec,
+                               .lineNumberModes = kNoLineNumbers,
+                               .arrayMode = true,
+                               .zeroFilledDecimal = false};
+  constexpr StyleLimits kCppLike{
+      .lineNumberModes = kNoLineNumbers, .arrayMode = true, .zeroFilledDecimal = false};
+  constexpr StyleLimits kArrayOf{.lineNumberModes = kNoLineNumbers, .arrayMode = true};
+  constexpr StyleLimits kAssembler{.lineNumberModes = kCommentLineNumbers, .arrayMode = false};
+  constexpr StyleLimits kGnuAs{
+      .lineNumberModes = kNoLineNumbers, .arrayMode = false, .zeroFilledDecimal = false};
+  constexpr StyleLimits kMasm{
+      .bases = kHexDec, .lineNumberModes = kCommentLineNumbers, .arrayMode = false};
+  constexpr StyleLimits kBasic{.bases = Bit(NumberBase::Decimal),
+                               .lineNumberModes = Bit(LineNumberMode::NumberFirst),
+                               .arrayMode = false};
+  static_assert(kEvery == StyleLimits{}.bases);
+
   std::vector<Style> styles;
   auto add = [&](const char16_t* name, const char16_t* description, const Shape& shape,
                  const char16_t* header, const char16_t* footer, int32_t maxLine,
@@ -255,38 +282,37 @@ std::vector<Style> MakeBuiltInStyles() {
   };
   add(u"c", u"C89 and later: a const array and its length", {kHex, 12, u"  ", u"0x%s", u"", true},
       u"const unsigned char ${name}[] = {\n", u"};\nconst unsigned int ${name}_len = ${size};\n", 0,
-      kCName, {true, hexDec, kNoLineNumbers, true, false});
+      kCName, kCLike);
   add(u"cpp", u"C++17: an aligned constexpr array and its size",
       {kHex, 12, u"  ", u"0x%s", u"0b", true},
       u"#include <cstddef>\nalignas(16) inline constexpr unsigned char ${name}[] = {\n",
-      u"};\ninline constexpr std::size_t ${name}_size = ${size};\n", 0, kCppName,
-      {true, every, kNoLineNumbers, true, false});
+      u"};\ninline constexpr std::size_t ${name}_size = ${size};\n", 0, kCppName, kCppLike);
   add(u"rust", u"Rust: a static byte array", {kHex, 12, u"    ", u"0x%s", u"0b", true},
       u"#[allow(non_upper_case_globals)]\npub static ${name}: [u8; ${size}] = [\n", u"];\n", 0,
-      kRustName, {true, every, kNoLineNumbers, true, true});
+      kRustName, kArrayOf);
   add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
-      u");\n", 1023, kPascalName, {true, every, kNoLineNumbers, true, true});
+      u");\n", 1023, kPascalName, kArrayOf);
   add(u"nasm", u"NASM and YASM: a label, db lines and the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false}, u"${name}:\n", u"${name}_len equ ${size}\n", 0,
-      kNasmName, {true, every, kCommentLineNumbers, false, true});
+      kNasmName, kAssembler);
   add(u"gas", u"GNU as: a global label in .rodata, .byte lines and the length",
       {kHex, 16, u"  .byte ", u"0x%s", u"0b", false},
       u"  .section .rodata\n  .globl ${name}\n${name}:\n", u"  .set ${name}_len, ${size}\n", 0,
-      kGasName, {true, every, kNoLineNumbers, false, false});
+      kGasName, kGnuAs);
+  // The name begins the first db line, which makes it a byte label.
   add(u"masm", u"MASM-style assemblers: a byte label on db lines and the length",
       {kHex, 16, u"  db ", u"0%sh", u"", false}, u"${name}", u"${name}_len equ ${size}\n", 512,
-      kMasmName, {true, hexDec, kCommentLineNumbers, false, true});
+      kMasmName, kMasm);
   add(u"ca65", u"cc65's assembler: a label, .byte lines and the length",
       {kHex, 16, u"  .byte ", u"$%s", u"%", false}, u"${name}:\n", u"${name}_len = ${size}\n", 0,
-      kCa65Name, {true, every, kCommentLineNumbers, false, true});
+      kCa65Name, kAssembler);
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
       {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
-      kZ80Name, {true, every, kCommentLineNumbers, false, true});
+      kZ80Name, kAssembler);
   add(u"basic", u"line-numbered BASIC: DATA lines from 1000, step 10",
       {NumberBase::Decimal, 16, u" DATA ", u"", u"", false, LineNumberMode::NumberFirst, 1000, 10},
-      u"", u"", 80, kNoName,
-      {true, Bit(NumberBase::Decimal), Bit(LineNumberMode::NumberFirst), false, true});
+      u"", u"", 80, kNoName, kBasic);
   return styles;
 }
 
@@ -310,6 +336,16 @@ size_t CharacterCount(TextView text) {
     if (unit < 0xDC00 || unit > 0xDFFF) ++count;
   }
   return count;
+}
+
+// Decimal digits of any 64-bit size.
+Text UnsignedText(uint64_t value) {
+  Text digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
 }
 
 // The placeholder that starts at text[at], if any, with its length.
@@ -369,10 +405,10 @@ Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd
         out.append(values.name);
         break;
       case Placeholder::Size:
-        out.append(DecimalText(static_cast<int64_t>(values.size)));
+        out.append(UnsignedText(values.size));
         break;
       case Placeholder::Last:
-        out.append(DecimalText(static_cast<int64_t>(values.size) - 1));
+        out.append(values.size == 0 ? Text(u"-1") : UnsignedText(values.size - 1));
         break;
     }
     at += length;

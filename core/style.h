@@ -15,13 +15,13 @@ namespace vx {
 
 // Which names a target accepts for its declarations.
 struct NameRule {
-  bool needed = true;              // false: the target declares no name (any name is accepted)
-  std::u16string_view alsoFirst;   // characters besides A-Z, a-z and "_" that may begin a name
-  std::u16string_view alsoInside;  // characters besides A-Z, a-z, 0-9 and "_" inside a name
-  bool ignoresCase = false;        // reserved words match without regard to the case of A to Z
-  bool reservesUnderscoreCapital = false;         // "__..." and "_X..." are the implementation's
-  size_t maxLength = 0;                           // 0: no limit
-  std::span<const std::u16string_view> reserved;  // words that cannot be names
+  bool needed = true;                // false: the target declares no name (any name is accepted)
+  std::u16string_view alsoFirst{};   // characters besides A-Z, a-z and "_" that may begin a name
+  std::u16string_view alsoInside{};  // characters besides A-Z, a-z, 0-9 and "_" inside a name
+  bool ignoresCase = false;          // reserved words match without regard to the case of A to Z
+  bool reservesUnderscoreCapital = false;           // "__..." and "_X..." are the implementation's
+  size_t maxLength = 0;                             // 0: no limit
+  std::span<const std::u16string_view> reserved{};  // words that cannot be names
 };
 
 // What a target reads back as the same bytes. A run whose options leave these is refused, so
@@ -31,8 +31,8 @@ struct StyleLimits {
   // One bit per NumberBase (1 << position) and per LineNumberMode that the target reads.
   uint32_t bases = 0b111;
   uint32_t lineNumberModes = 0b111;
-  std::optional<bool> arrayMode;  // the comma rule the target needs, if it needs one
-  bool zeroFilledDecimal = true;  // a decimal value with leading zeros is still decimal
+  std::optional<bool> arrayMode{};  // the comma rule the target needs, if it needs one
+  bool zeroFilledDecimal = true;    // a decimal value with leading zeros is still decimal
 };
 
 // A named style. Header and footer are templates (see ExpandTemplate); a line end in them is
@@ -58,7 +58,7 @@ const Style* FindBuiltInStyle(TextView name);
 // The values a template's placeholders stand for.
 struct TemplateValues {
   Text name;
-  uint64_t size = 0;  // bytes in the converted slice
+  uint64_t size = 0;  // bytes in the converted slice, written in full whatever its size
 };
 
 // The template with "${name}", "${size}" and "${last}" (size - 1, "-1" for an empty slice)

@@ -28,6 +28,9 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
         style.options.bytesPerLine)
         << names.back();
     EXPECT_FALSE(style.description.empty());
+    // The name of standard input, and a usual derived name, suit every target.
+    EXPECT_EQ(CheckName(style, u"data"), u"") << names.back();
+    EXPECT_EQ(CheckName(style, DerivedName(u"assets/font.bin")), u"") << names.back();
   }
   EXPECT_EQ(names, (std::vector<std::string>{"c", "cpp", "rust", "pascal", "nasm", "gas", "masm",
                                              "ca65", "z80", "basic"}));
@@ -50,6 +53,7 @@ TEST(StyleTest, TemplatesReplaceTheirPlaceholdersAndKeepAllOtherText) {
       {u"%s a\nb\r\nc\rd", 1, LineEnd::CrLf, u"%s a\r\nb\r\nc\rd"},
       {u"a\nb\r\n", 1, LineEnd::Lf, u"a\nb\n"},
       {u"${size}", 4294967296, LineEnd::Lf, u"4294967296"},
+      {u"${size} ${last}", UINT64_MAX, LineEnd::Lf, u"18446744073709551615 18446744073709551614"},
       {u"", 3, LineEnd::Lf, u""},
   };
   for (const Case& c : cases) {

@@ -31,8 +31,11 @@ enum class Flag {
   NoSettings,
   Output,
   Depfile,
+  Fsync,
   Help,
   Version,
+  Decode,
+  Check,
 };
 
 struct FlagEntry {
@@ -67,8 +70,11 @@ constexpr FlagEntry kFlags[] = {
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
     {Flag::Depfile, u"depfile", 0, true},
+    {Flag::Fsync, u"fsync", 0, false},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
+    {Flag::Decode, u"decode", u'd', false},
+    {Flag::Check, u"check", 0, false},
 };
 
 const FlagEntry* FindLong(TextView name) {
@@ -199,11 +205,15 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
       out.settingsPath.clear();
       return {};
     case Flag::Output:
+      if (value.empty()) return u"an empty output name for " + DisplayName(entry);
       out.outputPath = value;
       return {};
     case Flag::Depfile:
       if (value == kStandardStream) return u"--depfile needs a file name";
       out.depfilePath = value;
+      return {};
+    case Flag::Fsync:
+      out.flushOutputs = true;
       return {};
     case Flag::Help:
       out.help = true;
@@ -211,6 +221,32 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::Version:
       out.version = true;
       return {};
+    case Flag::Decode:
+    case Flag::Check: {
+      const VxtMode mode = entry.flag == Flag::Decode ? VxtMode::Decode : VxtMode::Check;
+      if (out.mode != VxtMode::Convert && out.mode != mode) {
+        return u"--decode and --check cannot be combined";
+      }
+      out.mode = mode;
+      return {};
+    }
+  }
+  return {};
+}
+
+// The checks of the inverse runs' inputs and outputs.
+Text CheckInverse(const VxtArguments& a) {
+  if (a.depfilePath) return u"--depfile applies to conversions only";
+  if (a.mode == VxtMode::Decode) {
+    if (a.around.offset != 0 || a.around.length) {
+      return u"--offset and --length apply to conversions only";
+    }
+    return a.inputs.size() == 1 ? Text() : Text(u"--decode takes one include file");
+  }
+  if (a.outputPath) return u"--check writes nothing: -o does not apply";
+  if (a.inputs.size() > 2) return u"--check takes an input and at most one include file";
+  if (a.inputs.size() == 2 && a.inputs[1] == kStandardStream) {
+    return u"--check compares with a file, not standard input";
   }
   return {};
 }
@@ -219,6 +255,10 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
 Text CheckWhole(const VxtArguments& a) {
   if (a.help || a.version) return {};
   if (a.inputs.empty()) return u"no input file";
+  for (const Text& input : a.inputs) {
+    if (input.empty()) return u"an empty input file name";
+  }
+  if (a.mode != VxtMode::Convert) return CheckInverse(a);
   if (a.outputPath && a.inputs.size() > 1) return u"-o takes one input file only";
   size_t standardInputs = 0;
   for (const Text& input : a.inputs) {
@@ -228,7 +268,8 @@ Text CheckWhole(const VxtArguments& a) {
   // A dependency file names each output as a target: standard output is none.
   const bool toStandardOutput =
       a.outputPath ? *a.outputPath == kStandardStream : standardInputs > 0;
-  if (a.depfilePath && toStandardOutput) return u"--depfile needs an output file, not standard output";
+  if (a.depfilePath && toStandardOutput)
+    return u"--depfile needs an output file, not standard output";
   return {};
 }
 
@@ -301,7 +342,8 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
         parsed.error = u"option " + QuotedText(shown) + u" takes no value";
         return parsed;
       }
-      ApplyFlag(*entry, {}, out);
+      parsed.error = ApplyFlag(*entry, {}, out);
+      if (!parsed.ok()) return parsed;
       continue;
     }
     if (!attached) {

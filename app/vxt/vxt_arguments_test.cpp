@@ -190,6 +190,18 @@ TEST(ParseVxtArgumentsTest, ADepfileIsKeptWhenEveryOutputIsAFile) {
   EXPECT_FALSE(Parse({u"a"}).arguments.depfilePath);
 }
 
+TEST(ParseVxtArgumentsTest, DecodeAndCheckChooseTheRunAndItsInputs) {
+  ParsedArguments parsed = Parse({u"-d", u"a.inc", u"-o", u"-"});
+  ASSERT_TRUE(parsed.ok()) << Utf8FromText(parsed.error);
+  EXPECT_EQ(parsed.arguments.mode, VxtMode::Decode);
+  parsed = Parse({u"--check", u"a.bin", u"a.inc", u"--check"});
+  ASSERT_TRUE(parsed.ok()) << Utf8FromText(parsed.error);
+  EXPECT_EQ(parsed.arguments.mode, VxtMode::Check);
+  EXPECT_EQ(parsed.arguments.inputs, (std::vector<Text>{u"a.bin", u"a.inc"}));
+  EXPECT_EQ(Parse({u"a.bin"}).arguments.mode, VxtMode::Convert);
+  EXPECT_EQ(Parse({u"--check", u"-d", u"a"}).error, u"--decode and --check cannot be combined");
+}
+
 TEST(ParseVxtArgumentsTest, HelpAndVersionNeedNoInput) {
   EXPECT_TRUE(Parse({u"--help"}).arguments.help);
   EXPECT_TRUE(Parse({u"-h"}).ok());
@@ -225,6 +237,12 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--depfile", u"-", u"f"},
       {u"--depfile", u"f.d", u"-"},
       {u"--depfile", u"f.d", u"-o", u"-", u"f"},
+      {u"--decode", u"a.inc", u"b.inc"},
+      {u"--decode", u"--check", u"a"},
+      {u"--check", u"-o", u"x.inc", u"a"},
+      {u"--check", u"a", u"b.inc", u"c.inc"},
+      {u"--check", u"a", u"-"},
+      {u"--check", u"--depfile", u"f.d", u"a"},
   };
   for (const auto& words : cases) {
     std::vector<Text> arguments(words.begin(), words.end());

@@ -67,6 +67,12 @@ TEST(PlanTest, TheLineLimitLowersTheValuesPerLineCountingTheHeadersPartOfTheFirs
                                u"--name", u"abcde", u"in.bin"});
   ASSERT_TRUE(within.input);
   EXPECT_EQ(within.input->options.bytesPerLine, (40 - 5 - 5 + 1) / 5);
+  // The header's size is counted at its widest: "xx" and 20 digits, then 5 values of 4 with
+  // their commas take 46 characters, 6 would take 51.
+  const Planned sized = Plan({u"--header", u"xx${size}", u"--base", u"hex", u"--hex-format",
+                              u"0x%s", u"--max-line", u"50", u"in.bin"});
+  ASSERT_TRUE(sized.input);
+  EXPECT_EQ(sized.input->options.bytesPerLine, 5);
   // basic keeps to 80 with its 16 values.
   const Planned basic = Plan({u"--style", u"basic", u"in.bin"});
   ASSERT_TRUE(basic.input);
