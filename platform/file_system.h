@@ -130,6 +130,11 @@ struct ReplaceOptions {
   // itself is written: created afresh, or truncated when that is refused (an existing hidden
   // file). A failure part-way then leaves it cut short.
   bool inPlaceWithoutTemporary = false;
+  // When path already holds exactly the new content, it is left as it is (its bytes, its
+  // modification time, its identity) and the temporary file is removed: what is built from it
+  // need not be built again. Costs reading both files once; a path written in place (above) is
+  // written all the same.
+  bool keepIdentical = false;
 };
 
 struct ReplaceResult {

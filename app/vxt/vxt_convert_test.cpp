@@ -136,7 +136,7 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     c.inject(f.files);
 
     EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {},
-                         /*flushOutput=*/true),
+                         {.flush = true}),
               ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
@@ -216,7 +216,7 @@ TEST(ConvertOneTest, TheOutputIsFlushedOnlyWhenAsked) {
     SCOPED_TRACE(flush);
     Fixture f;
     f.files.SetFile(u"/d/in.bin", "abc");
-    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, flush),
+    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, {.flush = flush}),
               ConvertResult::Converted);
     EXPECT_EQ(f.files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
   }
