@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -64,6 +65,14 @@ class PosixFile final : public File {
   }
 
   bool Rewind() override { return descriptor_ >= 0 && lseek(descriptor_, 0, SEEK_SET) == 0; }
+
+  bool SeekTo(uint64_t offset) override {
+    if (descriptor_ < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+      return false;
+    }
+    const auto target = static_cast<off_t>(offset);
+    return lseek(descriptor_, target, SEEK_SET) == target;
+  }
 
   bool TruncateHere() override {
     if (descriptor_ < 0) return false;
