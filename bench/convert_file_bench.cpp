@@ -39,6 +39,8 @@ class InputOnlyFileSystem final : public FileSystem {
   bool ReplaceWith(const Text&, const Text&) override { return false; }
   bool Remove(const Text&) override { return false; }
   PathKind KindOf(const Text&) override { return PathKind::RegularFile; }
+  std::optional<FileIdentity> IdentityOf(const Text&) override { return std::nullopt; }
+  FileError LastError() const override { return FileErrorOf(FileErrorKind::Other); }
 
  private:
   class MemoryFile final : public File {
@@ -57,7 +59,9 @@ class InputOnlyFileSystem final : public FileSystem {
     }
     bool Rewind() override { return false; }
     bool TruncateHere() override { return false; }
+    bool Flush() override { return true; }
     bool Close() override { return true; }
+    FileError LastError() const override { return {}; }
 
    private:
     std::string_view bytes_;

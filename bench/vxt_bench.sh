@@ -3,9 +3,10 @@
 #   bench/vxt_bench.sh [VXT_BINARY]     (default: build/native/app/vxt, built when missing)
 # Prints the wall-clock times (best of a few runs), vxt's peak memory (maximum resident set
 # size), and the ratios to the targets: at least 50 times faster than xxd -i, writing the file
-# at most 1.5 times the time of cat writing a file of the same size, peak memory under 16 MiB,
-# and --style c (a declaration around the values, 12 per line) at most 1.1 times the time of the
-# plain hexadecimal conversion, with the same memory.
+# at most 1.5 times the time of cat writing a file of the same size, replacing an existing
+# output at most 1.5 times the time of cat writing over an existing file of that size, peak
+# memory under 16 MiB, and --style c (a declaration around the values, 12 per line) at most 1.1
+# times the time of the plain hexadecimal conversion, with the same memory.
 # BENCH_DIR chooses the scratch folder (it needs about 3 GiB); BENCH_MIB the input size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,6 +61,12 @@ out_bytes=$(stat -c %s "$scratch/out.inc")
 
 measure "$scratch/copy.inc" "$scratch/copy.inc" cat "$scratch/out.inc"
 cat_file=$best
+
+# The common rebuild: the output (and cat's copy) exist from the runs above and are written over.
+measure /dev/null "" "$vxt" "${flags[@]}" -o "$scratch/out.inc" "$input"
+vxt_over=$best
+measure "$scratch/copy.inc" "" cat "$scratch/out.inc"
+cat_over=$best
 rm -f "$scratch/copy.inc"
 
 runs=1 # xxd is slow; one run tells enough
@@ -75,10 +82,14 @@ printf '%-44s %8.3f s   max RSS %6.1f MiB\n' "vxt --style c, to /dev/null" \
   "$vxt_style" "$(calc "$vxt_style_rss / 1024")"
 printf '%-44s %8.3f s\n' "xxd -i to /dev/null" "$xxd_null"
 printf '%-44s %8.3f s\n' "cat of a file of vxt's output size" "$cat_file"
+printf '%-44s %8.3f s\n' "vxt replacing its existing output" "$vxt_over"
+printf '%-44s %8.3f s\n' "cat over an existing file of that size" "$cat_over"
 printf 'xxd -i / vxt (to /dev/null): %7.1f x   (target: at least 50)\n' \
   "$(calc "$xxd_null / $vxt_null")"
 printf 'vxt / cat (writing a file):  %7.2f x   (target: at most 1.5)\n' \
   "$(calc "$vxt_file / $cat_file")"
+printf 'vxt / cat (over an existing file): %5.2f x   (target: at most 1.5)\n' \
+  "$(calc "$vxt_over / $cat_over")"
 printf 'vxt --style c / hex (to /dev/null): %5.2f x   (target: at most 1.1)\n' \
   "$(calc "$vxt_style / $vxt_null")"
 peak=$((vxt_null_rss > vxt_file_rss ? vxt_null_rss : vxt_file_rss))

@@ -1,6 +1,7 @@
 #include "core/include_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <bitset>
 #include <cstring>
@@ -186,6 +187,8 @@ class Decoder {
       headMask_ = head_.size() == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * head_.size())) - 1;
     }
     fastLineBytes_ = FastLineBytes();
+    // The values of a whole line read at once hold no LF; the prefix may.
+    oneLfPerFastLine_ = head_.find('\n') == std::string::npos;
     for (const TemplateItem& item : footer_) footerWindow_ += item.literal.size();
     footerWindow_ = std::min(footerWindow_, kWindowBytes / 2);
   }
@@ -243,8 +246,9 @@ class Decoder {
 
   // Makes at least wanted (at most a window's) bytes available from pos_, or all that is left
   // of the text; true when wanted are there.
-  bool Fill(size_t wanted) {
-    if (end_ - pos_ >= wanted) return true;
+  bool Fill(size_t wanted) { return end_ - pos_ >= wanted || FillMore(wanted); }
+
+  [[gnu::noinline]] bool FillMore(size_t wanted) {
     if (ended_) return false;
     if (pos_ > 0) {
       Discard(pos_);
@@ -280,7 +284,11 @@ class Decoder {
   // Keeps the line and column of what leaves the window.
   void Discard(size_t count) {
     const uint8_t* data = window_;
-    linesBefore_ += NewlineCount(data, count);
+    if (counted_ < discarded_ + count) {
+      const auto from = static_cast<size_t>(counted_ - discarded_);
+      linesCounted_ += NewlineCount(data + from, count - from);
+      counted_ = discarded_ + count;
+    }
     size_t lineStart = count;
     while (lineStart > 0 && data[lineStart - 1] != '\n') --lineStart;
     columnCarry_ = (lineStart == 0 ? columnCarry_ : 0) + CharacterCount(data + lineStart,
@@ -306,7 +314,8 @@ class Decoder {
 
   DecodeMismatch PlaceOf(size_t at) const {
     const uint8_t* data = window_;
-    const uint64_t lines = linesBefore_ + NewlineCount(data, at);
+    const auto from = static_cast<size_t>(counted_ - discarded_);
+    const uint64_t lines = linesCounted_ + NewlineCount(data + from, at - from);
     size_t lineStart = at;
     while (lineStart > 0 && data[lineStart - 1] != '\n') --lineStart;
     uint64_t column =
@@ -641,6 +650,10 @@ class Decoder {
     } else {
       return false;
     }
+    if (oneLfPerFastLine_ && counted_ == discarded_ + pos_) {
+      ++linesCounted_;
+      counted_ = discarded_ + static_cast<size_t>(in - window_);
+    }
     pos_ = static_cast<size_t>(in - window_);
     outputUsed_ += static_cast<size_t>(perLine_);
     lineNumber_ += lineStep_;
@@ -681,16 +694,21 @@ class Decoder {
     return mask;
   }
 
-  // What the last, second last and third last digit of a value of 0 to 3 digits weigh.
-  struct Weights {
-    unsigned ones, tens, hundreds;
-  };
-  static constexpr Weights kDigitWeights[4] = {{0, 0, 0}, {1, 0, 0}, {1, 10, 0}, {1, 10, 100}};
+  // Whether a decimal value of so many digits (0 to 4, 4 standing for more) is one that the
+  // conversion writes: 0 to 255 without leading zeros.
+  static constexpr auto kDecimalValues = [] {
+    std::array<std::array<bool, 1000>, 5> valid{};
+    for (unsigned value = 0; value <= 255; ++value) {
+      valid[value < 10 ? 1 : value < 100 ? 2 : 3][value] = true;
+    }
+    return valid;
+  }();
 
   // A line's decimal values without zero fill. Each value ends where a byte that is no digit
   // stands; those places come from a bit mask, so that reading one value does not wait for the
   // length of the one before.
-  bool DecimalLine(const uint8_t*& in, uint8_t* out) const {
+  // Out of line: inlined into the reading of lines, it ran short of registers.
+  [[gnu::noinline]] bool DecimalLine(const uint8_t*& in, uint8_t* out) const {
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     const size_t longest = static_cast<size_t>(perLine_) * 4;
     size_t start = 0;  // where the value begins, from in
@@ -702,18 +720,17 @@ class Decoder {
         const size_t end = block + static_cast<size_t>(std::countr_zero(mask));
         mask &= mask - 1;
         const size_t length = end - start;
-        // Every byte between start and end is a digit; the indexes stay within the value.
-        // The three bytes before the end (the window has room before its first byte), weighed
-        // by the number of digits, so that no branch depends on it.
+        // Every byte between start and end is a digit. The three bytes before the end and the
+        // end itself (the window has room before its first byte), the bytes before the value
+        // masked out, so that no branch depends on its length.
         uint32_t word;
         std::memcpy(&word, in + end - 3, 4);
-        const uint32_t x = word ^ 0x30303030u;
-        const Weights& w = kDigitWeights[std::min<size_t>(length, 3)];
-        const unsigned value =
-            ((x >> 16) & 0xFF) * w.ones + ((x >> 8) & 0xFF) * w.tens + (x & 0xFF) * w.hundreds;
+        const unsigned before = 8 * (3 - static_cast<unsigned>(std::min<size_t>(length, 3)));
+        const uint32_t x = (word ^ 0x30303030u) & (0xFFFFFFu << before) & 0xFFFFFFu;
+        const unsigned value = (x & 0xFF) * 100 + ((x >> 8) & 0xFF) * 10 + ((x >> 16) & 0xFF);
         const bool comma = i < lastValue || arrayMode_;
-        ok &= (length - 1 < 3) & (value <= 255) & ((length == 1) | (in[start] != '0')) &
-              (!comma | (in[end] == ','));
+        ok &= kDecimalValues[std::min<size_t>(length, 4)][value] &
+              (!comma | ((word >> 24) == ','));
         out[i] = static_cast<uint8_t>(value);
         if (i++ == lastValue) {
           in += end + comma;
@@ -1076,7 +1093,11 @@ class Decoder {
   bool ended_ = false;
   std::span<const uint8_t> pending_;  // the rest of the source's block
   uint64_t discarded_ = 0;            // bytes that left the window
-  uint64_t linesBefore_ = 0;          // LF bytes among them
+  // The LF bytes before the offset counted_ (never past the place read), counted when they
+  // leave the window, or one for each whole line read at once from where the count stood.
+  uint64_t counted_ = 0;
+  uint64_t linesCounted_ = 0;
+  bool oneLfPerFastLine_ = false;
   uint64_t columnCarry_ = 0;          // characters after the last of them
   bool skippedMark_ = false;
 

@@ -197,6 +197,19 @@ TEST(IncludeDecoder, AKnownNameMustStandThere) {
             "1:1: expected 'const unsigned char icon[] = {', found 'const unsigned char logo[] = {'");
 }
 
+TEST(IncludeDecoder, CountsLinesAndColumnsAcrossManyWindows) {
+  // Lines read whole and lines read with every check, an LF-ended line among them, then a fault.
+  std::string text;
+  for (int line = 0; line < 30000; ++line) {
+    text += line % 1000 == 999 ? "db 0x0a,0x0B,0xc0,0xFF\n" : "db 0x00,0x7F,0xFF,0x10\r\n";
+  }
+  text += "db 0x00,0x7F,\xC3\xA9x";
+  for (size_t blockSize : {size_t{4096}, size_t{1} << 20}) {
+    EXPECT_EQ(Message(Decode(text, Hex(4), blockSize)),
+              "30001:14: expected a value '0x00' to '0xFF', found '\xC3\xA9x'");
+  }
+}
+
 TEST(IncludeDecoder, ReadsValuesLongerThanItsWindow) {
   DecodeLayout wide = Decimal(300000);
   DecodeLayout long_template = Hex(2);

@@ -38,8 +38,9 @@ class Randomizer {
   }
 
   std::vector<uint8_t> Input(size_t perLine) {
+    // Now and then a text longer than the decoder's window.
     const size_t size = Pick<size_t>({0, 1, perLine - 1, perLine, perLine + 1, 2 * perLine,
-                                      Below(400)});
+                                      Below(400), Chance(10) ? 70000 + Below(9) : 5});
     std::vector<uint8_t> bytes(size);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random_());
     return bytes;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/text.h"
+#include "platform/file_error.h"
+#include "platform/file_identity.h"
 
 namespace vx {
 
@@ -34,6 +36,11 @@ class Console {
   // Writes one line of text to standard error as UTF-8, ended by the platform's line end.
   // A failure is not reported.
   virtual void WriteErrorLine(TextView line) = 0;
+  // Why the last ReadInput or WriteOutput that failed did so; kind None while none has.
+  virtual FileError LastError() const = 0;
+  // The identity of the regular file that standard output was sent to; nullopt for a terminal,
+  // a pipe, a device or a closed output.
+  virtual std::optional<FileIdentity> OutputIdentity() = 0;
 };
 
 // The process's own console, for a program started with argc and argv (which the platform may

@@ -5,11 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 
 #include "core/text.h"
+#include "platform/file_error.h"
+#include "platform/file_identity.h"
 
 namespace vx {
 
@@ -71,9 +74,14 @@ class File {
   }
   // Cuts the file at the current position; false on failure.
   virtual bool TruncateHere() = 0;
+  // Puts what was written on the disk itself (fsync, FlushFileBuffers), so that it survives a
+  // crash of the system; false on failure.
+  virtual bool Flush() = 0;
   // Writes out what is buffered and closes; false when that failed (a full disk, say). Later
   // calls do nothing and give true.
   virtual bool Close() = 0;
+  // Why the last call on this handle that failed did so; kind None while none has.
+  virtual FileError LastError() const = 0;
 };
 
 // What a path names, for a program that must not replace a device or a pipe by a file.
@@ -81,7 +89,7 @@ enum class PathKind {
   Missing,      // nothing there, or it cannot be examined
   RegularFile,  // a file (also through a symbolic link)
   Folder,
-  Other,  // a device, a pipe, a socket: written in place, never replaced
+  Other,  // a device, a pipe, a socket, an open stream: written in place, never replaced
 };
 
 // A move-only owner of an open file; empty when an open failed.
@@ -99,7 +107,8 @@ class FileSystem {
   virtual FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) = 0;
 
   // Puts the file from in the place of to in one step, replacing an existing to, which then
-  // keeps its permissions (or attributes). On false both files are as they were.
+  // keeps its permissions (or attributes). Nothing is flushed to the disk. Fails when to exists
+  // but may not be written (read-only). On false both files are as they were.
   virtual bool ReplaceWith(const Text& from, const Text& to) = 0;
 
   // Removes the file; false when it could not be removed.
@@ -108,11 +117,46 @@ class FileSystem {
   // What path names now, following symbolic links. Never fails: a path that cannot be examined
   // is Missing.
   virtual PathKind KindOf(const Text& path) = 0;
+
+  // The identity of the regular file that path names now (following links); nullopt for a
+  // missing path, a folder, a device or a pipe. Never changes a file's last access time.
+  virtual std::optional<FileIdentity> IdentityOf(const Text& path) = 0;
+
+  // Why the last call above that failed did so; kind None while none has.
+  virtual FileError LastError() const = 0;
 };
 
-// Replaces the whole content of path with bytes so that the file holds either its old bytes or
-// the new ones, never a mix: the new bytes go to a temporary file beside it, which then replaces
-// it. Returns false, leaving path and no temporary file behind, when that fails.
+// How ReplaceFileContent puts the new content in place.
+struct ReplaceOptions {
+  // The new content is put on the disk before it takes the old one's place, so that a crash of
+  // the system leaves the old bytes or the new ones; for hand-written data that cannot be made
+  // again. Without it, a crash soon after the replacement may leave an empty file.
+  bool flush = false;
+  // When no temporary file can be made beside path (a folder that may not be written, say), path
+  // itself is written: created afresh, or truncated when that is refused (an existing hidden
+  // file). A failure part-way then leaves it cut short.
+  bool inPlaceWithoutTemporary = false;
+};
+
+struct ReplaceResult {
+  bool ok = false;
+  // Why it failed; kind None when the writer gave up without a failed write of its own.
+  FileError error;
+};
+
+// Writes the whole new content of a file: receives the open file, writes to it, and returns
+// false to give up (after a failed write or for a reason of its own).
+using ContentWriter = std::function<bool(File&)>;
+
+// Replaces the whole content of path with what write writes, so that path holds either its old
+// bytes or the new ones, never a mix: the content goes to a temporary file beside path, which
+// then takes its place in one step. A path that does not exist yet is created. On failure path
+// is as it was and no temporary file is left (but see options.inPlaceWithoutTemporary).
+ReplaceResult ReplaceFileContent(FileSystem& files, const Text& path, const ContentWriter& write,
+                                 const ReplaceOptions& options);
+
+// Replaces the whole content of path with bytes, flushed to the disk first (for the settings
+// file). False, leaving path as it was and no temporary file behind, when that fails.
 bool ReplaceFileContent(FileSystem& files, const Text& path, std::span<const uint8_t> bytes);
 
 }  // namespace vx

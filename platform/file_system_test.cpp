@@ -46,5 +46,69 @@ TEST(ReplaceFileContentTest, EveryFailureKeepsTheOldBytesAndRemovesTheTemporaryF
   }
 }
 
+TEST(ReplaceFileContentTest, BytesForTheSettingsFileAreFlushedBeforeTheyReplaceTheOld) {
+  MemoryFileSystem files;
+  files.SetFile(u"C:\\d\\a.ini", "old");
+  ASSERT_TRUE(ReplaceFileContent(files, u"C:\\d\\a.ini", Bytes("new")));
+  std::vector<FileCallKind> order;
+  for (const FileCall& call : files.Calls()) order.push_back(call.kind);
+  EXPECT_EQ(order, (std::vector<FileCallKind>{FileCallKind::CreateTemporary, FileCallKind::Write,
+                                              FileCallKind::Flush, FileCallKind::Close,
+                                              FileCallKind::Replace}));
+}
+
+TEST(ReplaceFileContentTest, TellsWhyItFailedAndWritesInPlaceOnlyWhenAllowed) {
+  const ContentWriter write = [](File& file) { return file.Write(Bytes("new")); };
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace);
+    MemoryFileSystem files;
+    files.SetFile(u"C:\\d\\a.inc", "old");
+    files.FailCreateTemporary();
+    const ReplaceResult result =
+        ReplaceFileContent(files, u"C:\\d\\a.inc", write, {.inPlaceWithoutTemporary = inPlace});
+    EXPECT_EQ(result.ok, inPlace);
+    EXPECT_EQ(result.error, inPlace ? FileError{} : FileErrorOf(FileErrorKind::AccessDenied));
+    EXPECT_EQ(files.Content(u"C:\\d\\a.inc"), inPlace ? "new" : "old");
+  }
+
+  const struct {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> inject;
+    FileErrorKind kind;
+  } failures[] = {
+      {"disk full", [](MemoryFileSystem& f) { f.FailWritesAfter(MemoryFileSystem::kAnyFile, 1); },
+       FileErrorKind::NoSpace},
+      {"replace refused", [](MemoryFileSystem& f) { f.FailReplace(); },
+       FileErrorKind::AccessDenied},
+      {"read-only target", [](MemoryFileSystem& f) { f.SetReadOnly(u"C:\\d\\a.inc"); },
+       FileErrorKind::AccessDenied},
+      {"folder missing", [](MemoryFileSystem&) {}, FileErrorKind::NotFound},
+  };
+  for (const auto& [what, inject, kind] : failures) {
+    SCOPED_TRACE(what);
+    MemoryFileSystem files;
+    files.SetFile(u"C:\\d\\a.inc", "old");
+    inject(files);
+    const Text path = kind == FileErrorKind::NotFound ? u"C:\\none\\a.inc" : u"C:\\d\\a.inc";
+    const ReplaceResult result = ReplaceFileContent(files, path, write, {});
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.kind, kind);
+    EXPECT_EQ(files.FilePaths(), std::vector<Text>{u"C:\\d\\a.inc"});
+    EXPECT_EQ(files.Content(u"C:\\d\\a.inc"), "old");
+  }
+}
+
+TEST(ReplaceFileContentTest, AWriterThatGivesUpLeavesTheOldFile) {
+  MemoryFileSystem files;
+  files.SetFile(u"C:\\d\\a.inc", "old");
+  const ReplaceResult result = ReplaceFileContent(
+      files, u"C:\\d\\a.inc", [](File& file) { return file.Write(Bytes("ne")) && false; }, {});
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.error.failed()) << "no write failed";
+  EXPECT_EQ(files.FilePaths(), std::vector<Text>{u"C:\\d\\a.inc"});
+  EXPECT_EQ(files.Content(u"C:\\d\\a.inc"), "old");
+  EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
 }  // namespace
 }  // namespace vx

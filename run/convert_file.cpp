@@ -52,24 +52,23 @@ class BoundedSource final : public ByteSource {
   bool tooLarge_ = false;
 };
 
+// The text replaces the output's content in one step, so that a failed write (a full disk)
+// leaves the old file as it was rather than a text cut short. Only where no temporary file can
+// be made beside it is the output written in place, with the modes kCreateOutput and then
+// kTruncateOutput.
 void WriteOutput(const Text& path, const Text& text, FileSystem& files, Environment& environment,
                  ConversionView& view) {
-  const Text outputPath = OutputPath(path, environment);
-  FileHandle output = files.Open(outputPath, kCreateOutput);
-  if (!output) output = files.Open(outputPath, kTruncateOutput);
-  if (!output) {
+  const auto write = [&text](File& output) {
+    try {
+      return WriteUtf8Text(output, text);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  const ReplaceOptions options{.flush = false, .inPlaceWithoutTemporary = true};
+  if (!ReplaceFileContent(files, OutputPath(path, environment), write, options).ok) {
     view.ShowError(CannotWriteMessage(path));
-    return;
   }
-  bool written = false;
-  try {
-    written = WriteUtf8Text(*output, text);
-  } catch (const std::bad_alloc&) {
-    written = false;
-  }
-  // Close writes out what is buffered, so its failure is a failed write too.
-  const bool closed = output->Close();
-  if (!written || !closed) view.ShowError(CannotWriteMessage(path));
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ class ConversionView {
   virtual void ShowError(const Text& message) = 0;
 };
 
-// The modes the output file is opened with: first created afresh, then, when that is refused (an
-// existing hidden file), the existing file truncated. Either way its previous content is lost.
+// The modes an output file is opened with when it must be written in place (no temporary file
+// can be made beside it): first created afresh, then, when that is refused (an existing hidden
+// file), the existing file truncated. Either way its previous content is lost.
 inline constexpr FileOpenMode kCreateOutput = kCreateShared;
 inline constexpr FileOpenMode kTruncateOutput = kTruncateShared;
 
@@ -48,7 +49,9 @@ bool WriteUtf8Text(File& file, TextView text);
 // text replaces the content of OutputPath(path). Each failure is shown through view and ends the
 // run: an input that cannot be opened or read to its end (nothing is shown or written), a text
 // longer than maxTextLength (refused before it is built when the input's size is known; nothing
-// is shown or written), an output that cannot be created or written (the new text stays shown).
+// is shown or written), an output that cannot be created or written (the new text stays shown;
+// an existing output keeps its old bytes, as the text goes to a temporary file beside it that
+// replaces it in one step once complete).
 void ConvertFile(const Text& path, const ConversionOptions& options, FileSystem& files,
                  Environment& environment, ConversionView& view,
                  uint64_t maxTextLength = kMaxTextLength);

@@ -87,23 +87,28 @@ TEST_F(ConvertFileTest, ShowsAndWritesTheEnginesTextReadingAndClosingInOrder) {
   EXPECT_TRUE(SameBytes(Utf8FromText(view.shown[0]), Utf8FromText(expected)));
   EXPECT_TRUE(SameBytes(files.Content(u"C:\\data\\image.inc"), Utf8FromText(expected)));
 
-  // The input is read in requests of 4096 bytes and closed before the output is created.
+  // The input is read in requests of 4096 bytes and closed before the output is written: to a
+  // temporary file beside it, which then replaces it.
   const std::vector<FileCall> reads = files.CallsOf(FileCallKind::Read, u"C:\\data\\image.bin");
   ASSERT_EQ(reads.size(), 4u);  // 4096, 4096, 1808, then 0 at the end
   for (const FileCall& read : reads) EXPECT_EQ(read.requested, InputReader::kBufferSize);
   std::vector<std::string> order;
   for (const FileCall& call : files.Calls()) {
-    if (call.kind == FileCallKind::Open || call.kind == FileCallKind::Close) {
-      order.push_back((call.kind == FileCallKind::Open ? "open " : "close ") +
-                      Utf8FromText(call.path));
+    const char* names[] = {"open ", "close ", "temporary ", "replace "};
+    const FileCallKind kinds[] = {FileCallKind::Open, FileCallKind::Close,
+                                  FileCallKind::CreateTemporary, FileCallKind::Replace};
+    for (size_t i = 0; i < 4; ++i) {
+      if (call.kind == kinds[i]) order.push_back(names[i] + Utf8FromText(call.path));
     }
   }
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"open C:\\data\\image.bin", "close C:\\data\\image.bin",
-                                      "open C:\\data\\image.inc", "close C:\\data\\image.inc"}));
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "open C:\\data\\image.bin", "close C:\\data\\image.bin",
+                       "temporary C:\\data\\image.inc.tmp1", "close C:\\data\\image.inc.tmp1",
+                       "replace C:\\data\\image.inc"}));
   const std::vector<FileCall> opens = files.CallsOf(FileCallKind::Open);
   EXPECT_TRUE(SameMode(opens[0].mode, kReadShared));
-  EXPECT_TRUE(SameMode(opens[1].mode, kCreateOutput));
+  EXPECT_TRUE(files.CallsOf(FileCallKind::Flush).empty()) << "a made file is not flushed";
+  EXPECT_EQ(files.FilePaths(), (std::vector<Text>{u"C:\\data\\image.bin", u"C:\\data\\image.inc"}));
   EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 
@@ -156,22 +161,30 @@ TEST_F(ConvertFileTest, InputNamedLikeItsOutputIsReadWholeBeforeItIsReplaced) {
   EXPECT_TRUE(SameBytes(files.Content(u"C:\\data\\x.inc"), Utf8FromText(Expected(input, options))));
 }
 
-TEST_F(ConvertFileTest, HiddenOutputIsTruncatedByTheSecondAttemptAndStaysHidden) {
-  files.SetFile(u"C:\\data\\x.bin", "\xFF");
-  files.SetFile(u"C:\\data\\x.inc", "a much longer old content");
-  files.SetHidden(u"C:\\data\\x.inc");
+TEST_F(ConvertFileTest, HiddenOutputStaysHiddenReplacedOrTruncatedInPlace) {
   ConversionOptions options = HexOptions(/*autosave=*/true);
   options.dataPrefix = u"db ";
-  Run(u"C:\\data\\x.bin", options);
+  files.SetFile(u"C:\\data\\x.bin", "\xFF");
+  for (const bool temporaryFiles : {true, false}) {
+    SCOPED_TRACE(temporaryFiles);
+    files.SetFile(u"C:\\data\\x.inc", "a much longer old content");
+    files.SetHidden(u"C:\\data\\x.inc");
+    // Without a temporary file beside it, the output is written in place: created afresh, and
+    // where that is refused (hidden), truncated.
+    if (!temporaryFiles) files.FailCreateTemporary();
+    files.ClearCalls();
+    Run(u"C:\\data\\x.bin", options);
 
-  EXPECT_TRUE(view.errors.empty());
-  EXPECT_EQ(files.Content(u"C:\\data\\x.inc"), "db 0FFh");
-  EXPECT_TRUE(files.IsHidden(u"C:\\data\\x.inc"));
-  const std::vector<FileCall> opens = files.CallsOf(FileCallKind::Open, u"C:\\data\\x.inc");
-  ASSERT_EQ(opens.size(), 2u);
-  EXPECT_FALSE(opens[0].ok);
-  EXPECT_TRUE(SameMode(opens[0].mode, kCreateOutput));
-  EXPECT_TRUE(SameMode(opens[1].mode, kTruncateOutput));
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(files.Content(u"C:\\data\\x.inc"), "db 0FFh");
+    EXPECT_TRUE(files.IsHidden(u"C:\\data\\x.inc"));
+    const std::vector<FileCall> opens = files.CallsOf(FileCallKind::Open, u"C:\\data\\x.inc");
+    ASSERT_EQ(opens.size(), temporaryFiles ? 0u : 2u);
+    if (temporaryFiles) continue;
+    EXPECT_FALSE(opens[0].ok);
+    EXPECT_TRUE(SameMode(opens[0].mode, kCreateOutput));
+    EXPECT_TRUE(SameMode(opens[1].mode, kTruncateOutput));
+  }
 }
 
 TEST_F(ConvertFileTest, WithoutAutosaveNoOutputIsOpened) {
@@ -265,14 +278,27 @@ TEST_F(ConvertFileTest, EveryFailureIsReportedWithWhatSurvives) {
          f.HoldElsewhere(u"C:\\data\\x.inc", FileAccess::Read, false, false);
        },
        {u"cannot write\r\nx.inc", true, "old"}},
+      // A full disk: the old output survives whole, as the text went to a temporary file.
       {"write falls short",
        [](MemoryFileSystem& f, ConversionOptions&, Text&) {
+         f.FailWritesAfter(MemoryFileSystem::kAnyFile, 100);
+       },
+       {u"cannot write\r\nx.inc", true, "old"}},
+      {"close fails",
+       [](MemoryFileSystem& f, ConversionOptions&, Text&) {
+         f.FailClose(MemoryFileSystem::kAnyFile);
+       },
+       {u"cannot write\r\nx.inc", true, "old"}},
+      {"replacing fails",
+       [](MemoryFileSystem& f, ConversionOptions&, Text&) { f.FailReplace(); },
+       {u"cannot write\r\nx.inc", true, "old"}},
+      // Only where no temporary file can be made is the output written in place.
+      {"no temporary file, write falls short",
+       [](MemoryFileSystem& f, ConversionOptions&, Text&) {
+         f.FailCreateTemporary();
          f.FailWritesAfter(u"C:\\data\\x.inc", 100);
        },
        {u"cannot write\r\nx.inc", true, std::nullopt}},
-      {"close fails",
-       [](MemoryFileSystem& f, ConversionOptions&, Text&) { f.FailClose(u"C:\\data\\x.inc"); },
-       {u"cannot write\r\nx.inc", true, ""}},
       {"decimal width too large",
        [](MemoryFileSystem&, ConversionOptions& o, Text&) {
          o.numberBase = NumberBase::Decimal;
@@ -304,6 +330,10 @@ TEST_F(ConvertFileTest, EveryFailureIsReportedWithWhatSurvives) {
       EXPECT_EQ(caseFiles.Content(u"C:\\data\\x.inc"), converted.substr(0, 100));
     }
     EXPECT_EQ(caseFiles.OpenHandleCount(), 0u);
+    for (const Text& file : caseFiles.FilePaths()) {
+      EXPECT_TRUE(file == u"C:\\data\\x.bin" || file == u"C:\\data\\x.inc")
+          << "left behind: " << Utf8FromText(file);
+    }
   }
 }
 

@@ -18,6 +18,8 @@ case "$group" in
       "${build[@]}" googletest
       g++-mingw-w64-x86-64 wine64 xvfb openbox xdotool x11-utils imagemagick python3-xlib
       xxd time
+      # Dropping privileges for the permission tests (setpriv).
+      util-linux
       # The real toolchains that take vxt's styles back to bytes.
       gcc binutils rustc fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
       # Packaging and the build systems that use vxt.

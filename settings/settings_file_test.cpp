@@ -66,6 +66,10 @@ class ReportedSizeFileSystem final : public FileSystem {
   }
   bool Remove(const Text& path) override { return files_.Remove(path); }
   PathKind KindOf(const Text& path) override { return files_.KindOf(path); }
+  std::optional<FileIdentity> IdentityOf(const Text& path) override {
+    return files_.IdentityOf(path);
+  }
+  FileError LastError() const override { return files_.LastError(); }
 
  private:
   class ReportingFile final : public File {
@@ -77,7 +81,9 @@ class ReportedSizeFileSystem final : public FileSystem {
     bool Write(std::span<const uint8_t> bytes) override { return file_->Write(bytes); }
     bool Rewind() override { return file_->Rewind(); }
     bool TruncateHere() override { return file_->TruncateHere(); }
+    bool Flush() override { return file_->Flush(); }
     bool Close() override { return file_->Close(); }
+    FileError LastError() const override { return file_->LastError(); }
 
    private:
     FileHandle file_;

@@ -47,7 +47,7 @@ class MemoryFileSystem::MemoryFile final : public File {
   std::optional<uint64_t> Size() override {
     const bool ok = Usable() && !files_->Matches(files_->failingSizes_, path_);
     Log(FileCallKind::Size, 0, 0, ok);
-    if (!ok) return std::nullopt;
+    if (!ok) return Fail(FileErrorKind::InputOutput), std::nullopt;
     return node_->bytes.size();
   }
 
@@ -59,6 +59,7 @@ class MemoryFileSystem::MemoryFile final : public File {
       position_ += *count;
     }
     Log(FileCallKind::Read, buffer.size(), count.value_or(0), count.has_value());
+    if (!count) Fail(FileErrorKind::InputOutput);
     return count;
   }
 
@@ -74,6 +75,7 @@ class MemoryFileSystem::MemoryFile final : public File {
     }
     const bool ok = Usable() && holder_.write && count == bytes.size();
     Log(FileCallKind::Write, bytes.size(), count, ok);
+    if (!ok) Fail(Usable() && holder_.write ? FileErrorKind::NoSpace : FileErrorKind::Other);
     return ok;
   }
 
@@ -81,6 +83,7 @@ class MemoryFileSystem::MemoryFile final : public File {
     const bool ok = Usable();
     if (ok) position_ = 0;
     Log(FileCallKind::Rewind, 0, 0, ok);
+    if (!ok) Fail(FileErrorKind::Other);
     return ok;
   }
 
@@ -95,20 +98,31 @@ class MemoryFileSystem::MemoryFile final : public File {
     const bool ok = Usable() && holder_.write;
     if (ok && node_->bytes.size() > position_) node_->bytes.resize(position_);
     Log(FileCallKind::Truncate, 0, 0, ok);
+    if (!ok) Fail(FileErrorKind::Other);
+    return ok;
+  }
+
+  bool Flush() override {
+    const bool ok = Usable() && !files_->Matches(files_->failingFlushes_, path_);
+    Log(FileCallKind::Flush, 0, 0, ok);
+    if (!ok) Fail(FileErrorKind::InputOutput);
     return ok;
   }
 
   bool Close() override {
     if (closed_) return true;
     closed_ = true;
-    if (files_ == nullptr) return false;
+    if (files_ == nullptr) return Fail(FileErrorKind::Other), false;
     const bool ok = !files_->Matches(files_->failingCloses_, path_);
+    if (!ok) Fail(FileErrorKind::NoSpace);
     if (!ok && holder_.write) node_->bytes = bytesAtOpen_;
     std::erase(node_->handles, &holder_);
     Log(FileCallKind::Close, 0, 0, ok);
     files_->Forget(this);
     return ok;
   }
+
+  FileError LastError() const override { return lastError_; }
 
   // The file system is going away: every later call fails.
   void Detach() {
@@ -118,6 +132,7 @@ class MemoryFileSystem::MemoryFile final : public File {
 
  private:
   bool Usable() const { return !closed_ && files_ != nullptr; }
+  void Fail(FileErrorKind kind) { lastError_ = FileErrorOf(kind); }
 
   // How many of wanted bytes a read at the current position delivers, or nullopt when it fails.
   std::optional<size_t> Deliverable(size_t wanted) const {
@@ -165,6 +180,7 @@ class MemoryFileSystem::MemoryFile final : public File {
   uint64_t position_ = 0;
   uint64_t written_ = 0;
   bool closed_ = false;
+  FileError lastError_;
 };
 
 MemoryFileSystem::MemoryFileSystem() = default;
@@ -177,36 +193,57 @@ FileHandle MemoryFileSystem::Open(const Text& path, const FileOpenMode& mode) {
   FileCall call = CallOf(FileCallKind::Open, path);
   call.mode = mode;
   FileHandle handle;
-  auto failing = failingOpens_.find(path);
-  if (failing == failingOpens_.end()) failing = failingOpens_.find(kAnyFile);
-  if (failing != failingOpens_.end()) {
-    if (--failing->second == 0) failingOpens_.erase(failing);
-  } else if (!path.empty() && !IsSeparator(path.back()) && !FolderExists(path)) {
+  const FileErrorKind refusal = OpenRefusal(path, mode);
+  if (refusal == FileErrorKind::None) {
     Node* node = Find(path);
-    const Holder wanted{HasRead(mode.access), HasWrite(mode.access), true,
-                        mode.share == FileShare::ReadWrite};
     const bool creates = mode.disposition == FileDisposition::CreateAlways;
     const bool truncates = mode.disposition == FileDisposition::TruncateExisting;
     if (node == nullptr) {
-      if (creates && FolderExists(FolderOf(path))) {
-        node = files_.emplace(path, std::make_unique<Node>()).first->second.get();
-        handle = MakeHandle(path, *node, mode);
-      }
-    } else if (!(wanted.write && node->readOnly) && !(creates && node->hidden) &&
-               !(truncates && !wanted.write) && SharingAllows(*node, wanted)) {
-      if (creates || truncates) node->bytes.clear();
-      handle = MakeHandle(path, *node, mode);
+      node = files_.emplace(path, std::make_unique<Node>()).first->second.get();
+    } else if (creates || truncates) {
+      node->bytes.clear();
     }
+    handle = MakeHandle(path, *node, mode);
   }
+  lastError_ = FileErrorOf(refusal);
   call.ok = handle != nullptr;
   Log(std::move(call));
   return handle;
 }
 
+FileErrorKind MemoryFileSystem::OpenRefusal(const Text& path, const FileOpenMode& mode) {
+  auto failing = failingOpens_.find(path);
+  if (failing == failingOpens_.end()) failing = failingOpens_.find(kAnyFile);
+  if (failing != failingOpens_.end()) {
+    if (--failing->second == 0) failingOpens_.erase(failing);
+    return FileErrorKind::NotFound;
+  }
+  if (path.empty()) return FileErrorKind::NotFound;
+  if (IsSeparator(path.back()) || FolderExists(path)) return FileErrorKind::IsFolder;
+  const Node* node = Find(path);
+  const Holder wanted{HasRead(mode.access), HasWrite(mode.access), true,
+                      mode.share == FileShare::ReadWrite};
+  const bool creates = mode.disposition == FileDisposition::CreateAlways;
+  const bool truncates = mode.disposition == FileDisposition::TruncateExisting;
+  if (node == nullptr) {
+    return creates && FolderExists(FolderOf(path)) ? FileErrorKind::None : FileErrorKind::NotFound;
+  }
+  if ((wanted.write && node->readOnly) || (creates && node->hidden) ||
+      (truncates && !wanted.write)) {
+    return FileErrorKind::AccessDenied;
+  }
+  return SharingAllows(*node, wanted) ? FileErrorKind::None : FileErrorKind::InUse;
+}
+
 FileHandle MemoryFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPath) {
   FileCall call = CallOf(FileCallKind::CreateTemporary);
   FileHandle handle;
-  if (!failCreateTemporary_ && !path.empty() && FolderExists(FolderOf(path))) {
+  lastError_ = {};
+  if (failCreateTemporary_) {
+    lastError_ = FileErrorOf(FileErrorKind::AccessDenied);
+  } else if (path.empty() || !FolderExists(FolderOf(path))) {
+    lastError_ = FileErrorOf(FileErrorKind::NotFound);
+  } else {
     Text name;
     do {
       const std::string number = std::to_string(nextTemporary_++);
@@ -227,12 +264,11 @@ FileHandle MemoryFileSystem::CreateTemporaryBeside(const Text& path, Text* tempP
 bool MemoryFileSystem::ReplaceWith(const Text& from, const Text& to) {
   FileCall call = CallOf(FileCallKind::Replace, to);
   call.fromPath = from;
-  Node* source = Find(from);
-  Node* target = Find(to);
-  call.ok = !failReplace_ && source != nullptr && !IsHeld(*source) && from != to &&
-            !FolderExists(to) && FolderExists(FolderOf(to)) &&
-            (target == nullptr || (!IsHeld(*target) && !target->readOnly));
+  const FileErrorKind refusal = ReplaceRefusal(from, to);
+  lastError_ = FileErrorOf(refusal);
+  call.ok = refusal == FileErrorKind::None;
   if (call.ok) {
+    Node* target = Find(to);
     std::unique_ptr<Node> moved = std::move(files_.at(from));
     files_.erase(from);
     if (target != nullptr) moved->hidden = target->hidden;
@@ -243,10 +279,32 @@ bool MemoryFileSystem::ReplaceWith(const Text& from, const Text& to) {
   return ok;
 }
 
+FileErrorKind MemoryFileSystem::ReplaceRefusal(const Text& from, const Text& to) const {
+  if (failReplace_) return FileErrorKind::AccessDenied;
+  const Node* source = Find(from);
+  const Node* target = Find(to);
+  if (source == nullptr || !FolderExists(FolderOf(to))) return FileErrorKind::NotFound;
+  if (FolderExists(to)) return FileErrorKind::IsFolder;
+  if (from == to || IsHeld(*source) || (target != nullptr && IsHeld(*target))) {
+    return FileErrorKind::InUse;
+  }
+  if (target != nullptr && target->readOnly) return FileErrorKind::AccessDenied;
+  return FileErrorKind::None;
+}
+
 bool MemoryFileSystem::Remove(const Text& path) {
   FileCall call = CallOf(FileCallKind::Remove, path);
   const Node* node = Find(path);
-  call.ok = node != nullptr && !IsHeld(*node) && !node->readOnly;
+  FileErrorKind refusal = FileErrorKind::None;
+  if (node == nullptr) {
+    refusal = FileErrorKind::NotFound;
+  } else if (IsHeld(*node)) {
+    refusal = FileErrorKind::InUse;
+  } else if (node->readOnly) {
+    refusal = FileErrorKind::AccessDenied;
+  }
+  lastError_ = FileErrorOf(refusal);
+  call.ok = refusal == FileErrorKind::None;
   if (call.ok) files_.erase(path);
   const bool ok = call.ok;
   Log(std::move(call));
@@ -257,6 +315,15 @@ PathKind MemoryFileSystem::KindOf(const Text& path) {
   if (const Node* node = Find(path)) return node->device ? PathKind::Other : PathKind::RegularFile;
   return FolderExists(path) ? PathKind::Folder : PathKind::Missing;
 }
+
+std::optional<FileIdentity> MemoryFileSystem::IdentityOf(const Text& path) {
+  const Node* node = Find(path);
+  lastError_ = node == nullptr ? FileErrorOf(FileErrorKind::NotFound) : FileError{};
+  if (node == nullptr || node->device) return std::nullopt;
+  return FileIdentity{0, reinterpret_cast<uintptr_t>(node)};
+}
+
+FileError MemoryFileSystem::LastError() const { return lastError_; }
 
 void MemoryFileSystem::AddFolder(const Text& path) {
   Text folder = path;
@@ -346,6 +413,7 @@ void MemoryFileSystem::FailWritesAfter(const Text& path, uint64_t bytes) {
   writeLimits_[path] = bytes;
 }
 void MemoryFileSystem::FailClose(const Text& path) { failingCloses_.insert(path); }
+void MemoryFileSystem::FailFlush(const Text& path) { failingFlushes_.insert(path); }
 void MemoryFileSystem::FailCreateTemporary() { failCreateTemporary_ = true; }
 void MemoryFileSystem::FailReplace() { failReplace_ = true; }
 
@@ -355,6 +423,7 @@ void MemoryFileSystem::ClearFailures() {
   readRules_.clear();
   writeLimits_.clear();
   failingCloses_.clear();
+  failingFlushes_.clear();
   failCreateTemporary_ = false;
   failReplace_ = false;
 }

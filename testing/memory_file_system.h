@@ -31,6 +31,7 @@ enum class FileCallKind {
   Rewind,
   Seek,
   Truncate,
+  Flush,
   Close,
   CreateTemporary,
   Replace,
@@ -79,6 +80,13 @@ class MemoryFileSystem final : public FileSystem {
   // A file is a RegularFile unless SetDevice marked it; a folder (the current folder "" too) is
   // a Folder. Not logged: asking changes nothing.
   PathKind KindOf(const Text& path) override;
+  // Each file but a device has an identity of its own (there are no links); a folder has none.
+  std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  // The failures give these kinds: a missing file or folder (also by FailNextOpen) NotFound, a
+  // folder IsFolder, a read-only or hidden file AccessDenied, a file open elsewhere InUse,
+  // FailCreateTemporary and FailReplace AccessDenied; on handles, an injected write or close
+  // failure NoSpace, a read, size or flush failure InputOutput.
+  FileError LastError() const override;
 
   // --- Setting up (these are not logged) ---
 
@@ -134,6 +142,8 @@ class MemoryFileSystem final : public FileSystem {
   // Close fails as on a full disk: what the handle wrote never reaches the file, which keeps
   // the bytes it had when the handle was opened (empty for a file created or truncated then).
   void FailClose(const Text& path);
+  // Flush fails on handles of path.
+  void FailFlush(const Text& path);
   void FailCreateTemporary();
   void FailReplace();
   void ClearFailures();
@@ -163,6 +173,8 @@ class MemoryFileSystem final : public FileSystem {
   Node* Find(const Text& path);
   const Node* Find(const Text& path) const;
   Node& Existing(const Text& path);
+  FileErrorKind OpenRefusal(const Text& path, const FileOpenMode& mode);
+  FileErrorKind ReplaceRefusal(const Text& from, const Text& to) const;
   static bool SharingAllows(const Node& node, const Holder& wanted);
   static bool IsHeld(const Node& node);
   bool Matches(const std::set<Text>& paths, const Text& path) const;
@@ -181,6 +193,8 @@ class MemoryFileSystem final : public FileSystem {
   std::map<Text, ReadRule> readRules_;
   std::map<Text, uint64_t> writeLimits_;
   std::set<Text> failingCloses_;
+  std::set<Text> failingFlushes_;
+  FileError lastError_;
   bool failCreateTemporary_ = false;
   bool failReplace_ = false;
 };

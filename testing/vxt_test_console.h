@@ -33,11 +33,21 @@ class TestConsole final : public Console {
 
   void WriteErrorLine(TextView line) override { errors.emplace_back(line); }
 
+  FileError LastError() const override {
+    if (failWrites) return FileErrorOf(writeError);
+    if (failReadsAt && inputOffset >= *failReadsAt) return FileErrorOf(FileErrorKind::InputOutput);
+    return {};
+  }
+
+  std::optional<FileIdentity> OutputIdentity() override { return outputIdentity; }
+
   std::string input;
   size_t inputOffset = 0;
   std::optional<size_t> failReadsAt;  // reads from this offset on fail
   size_t reads = 0;
   bool failWrites = false;
+  FileErrorKind writeError = FileErrorKind::NoSpace;  // why writes fail
+  std::optional<FileIdentity> outputIdentity;
   std::string output;
   std::vector<Text> errors;
 };

@@ -1,6 +1,9 @@
 // vxt end to end: the built binary run through the shell in a fresh folder, its exit code,
 // standard streams and the files it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,7 +69,7 @@ class VxtCliTest : public ::testing::Test {
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(work_)) {
-      if (!entry.is_directory()) names.push_back(fs::relative(entry.path(), work_).string());
+      if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(work_).string());
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -91,6 +94,38 @@ class VxtCliTest : public ::testing::Test {
   // Runs vxt with arguments, a shell fragment ('quote' what needs it).
   Result Vxt(const std::string& arguments, const std::string& input = "") {
     return Shell("\"$VXT\" " + arguments, input);
+  }
+
+  // The command that runs vxt without privileges: as nobody (with the extra groups given) when
+  // the tests run as root, as CI does, so that permissions apply; as the user otherwise. The
+  // binary is copied beside work, where nobody may run it wherever the build lies, and the
+  // folders become writable for everyone.
+  std::string UnprivilegedVxt(const std::string& groups = "") {
+    for (const fs::path& folder : {base_, work_}) {
+      fs::permissions(folder, fs::perms::all, fs::perm_options::replace);
+    }
+    const fs::path copy = base_ / "vxt";
+    fs::copy_file(VXT_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms(0755));
+    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict warning of GCC 12.
+    std::string command;
+    if (geteuid() == 0) {
+      command = "setpriv --reuid=nobody --regid=nogroup ";
+      command += groups.empty() ? std::string("--clear-groups") : "--groups=" + groups;
+      command += ' ';
+    }
+    command += '\'';
+    command += copy.string();
+    command += '\'';
+    return command;
+  }
+  // The names in work that look like temporary files.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> found;
+    for (const std::string& name : Names()) {
+      if (name.find(".tmp") != std::string::npos) found.push_back(name);
+    }
+    return found;
   }
 
   static std::string ReadWhole(const fs::path& path) {
@@ -161,7 +196,7 @@ TEST_F(VxtCliTest, WritesBesideTheInputUnderTheDesktopProgramsName) {
 
   const Result o = Vxt("--no-settings -b hex -o out/x.txt data.bin");
   EXPECT_EQ(o.exitCode, 1);  // the folder does not exist
-  EXPECT_EQ(o.err, "vxt: cannot write out/x.txt\n");
+  EXPECT_EQ(o.err, "vxt: cannot write: out/x.txt: No such file or directory\n");
   fs::create_directory(work_ / "out");
   EXPECT_EQ(Vxt("--no-settings -b hex -o out/x.txt data.bin").exitCode, 0);
   EXPECT_EQ(Get("out/x.txt"), "01");
@@ -205,7 +240,7 @@ TEST_F(VxtCliTest, ASettingsFileNamedButMissingStopsTheRun) {
   Put("in.bin", "\x01");
   const Result r = Vxt("--settings nothere.ini in.bin");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: cannot read: nothere.ini\n");
+  EXPECT_EQ(r.err, "vxt: cannot read: nothere.ini: No such file or directory\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
 }
 
@@ -269,11 +304,21 @@ TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
   Put("bad.ini", "[user]\nbpl = none\n");
-  for (const char* flags : {"--per-line 0 in.bin", "--settings bad.ini in.bin"}) {
-    SCOPED_TRACE(flags);
-    const Result r = Vxt(flags);
+  Put("vxt.ini", "[user]\nbpl = 0\n");
+  const struct {
+    const char* flags;
+    const char* message;
+  } cases[] = {
+      {"--per-line 0 in.bin", "vxt: Wrong parametr 'bytes per line':0\n"},
+      {"--settings bad.ini in.bin",
+       "vxt: Wrong parametr 'bytes per line':0 (read from the settings file bad.ini)\n"},
+      {"in.bin", "vxt: Wrong parametr 'bytes per line':0 (read from the settings file vxt.ini)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    const Result r = Vxt(c.flags);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "vxt: Wrong parametr 'bytes per line':0\n");
+    EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(Get("in.inc"), "kept");
   }
 }
@@ -361,14 +406,18 @@ TEST_F(VxtCliTest, StandardStreamsStandForDash) {
 
 TEST_F(VxtCliTest, AFailingStandardOutputIsReported) {
   Put("big.bin", Pattern(1 << 20));
-  Result r = Vxt("--no-settings -o - big.bin >/dev/full");
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: cannot write standard output\n");
+  for (const char* arguments : {"--no-settings -o - big.bin", "--help", "--version"}) {
+    SCOPED_TRACE(arguments);
+    const Result r = Vxt(std::string(arguments) + " >/dev/full");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: cannot write: standard output: No space left on device\n");
+  }
 
-  // A reader that goes away early: a failed write, not a process ended by a signal.
-  r = Shell("{ \"$VXT\" --no-settings -o - big.bin; echo \"vxt=$?\" >&2; } | head -c 10");
+  // A reader that goes away early ends the run quietly, with the status of SIGPIPE, as cat's.
+  const Result r =
+      Shell("{ \"$VXT\" --no-settings -o - big.bin; echo \"vxt=$?\" >&2; } | head -c 10");
   EXPECT_EQ(r.out.size(), 10u);
-  EXPECT_EQ(r.err, "vxt: cannot write standard output\nvxt=1\n");
+  EXPECT_EQ(r.err, "vxt=141\n");
 }
 
 TEST_F(VxtCliTest, SeveralFilesAreAllTriedAndAFailureSetsTheExitCode) {
@@ -380,8 +429,9 @@ TEST_F(VxtCliTest, SeveralFilesAreAllTriedAndAFailureSetsTheExitCode) {
   EXPECT_EQ(r.exitCode, 1);
   // Names beyond ASCII come back as they were given, in UTF-8.
   EXPECT_EQ(r.err,
-            "vxt: cannot read: missing.bin\nvxt: cannot read: folder.bin\n"
-            "vxt: cannot read: d\xC3\xA9j\xC3\xA0.bin\n");
+            "vxt: cannot read: missing.bin: No such file or directory\n"
+            "vxt: cannot read: folder.bin: Is a directory\n"
+            "vxt: cannot read: d\xC3\xA9j\xC3\xA0.bin: No such file or directory\n");
   EXPECT_EQ(Get("a.inc"), "0A");
   EXPECT_EQ(Get("c.inc"), "0C");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bin", "a.inc", "c.bin", "c.inc"}));
@@ -405,6 +455,13 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "--decode --no-settings -b dec -w 2 in.bin",
       "--decode --no-settings in.bin",
       "--check -o x.inc in.bin",
+      "-o '' in.bin",
+      "''",
+      "in.bin ''",
+      // Two inputs for one output, or an output over another input: nothing is written.
+      "in.bin in.dat",
+      "in.bin ./in.bin",
+      "sub//in.bin sub/./in.bin",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -450,7 +507,7 @@ TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
   fs::create_directory(work_ / "folder.d");
   r = Vxt("--no-settings --depfile folder.d a.bin");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: cannot write folder.d\n");
+  EXPECT_EQ(r.err, "vxt: cannot write: folder.d: Is a directory\n");
 }
 
 // Random option sets through the binary: what a conversion writes, decoding gives back, and
@@ -565,14 +622,16 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   r = Vxt("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
-  for (const char* flag : {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix",
-                           "--decimal-width", "--line-numbers", "--start", "--step", "--array",
-                           "--no-array", "--settings", "--no-settings", "-o", "--depfile", "--version"}) {
+  for (const char* flag :
+       {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix", "--decimal-width",
+        "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
+        "--no-settings", "-o", "--depfile", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
   // The style and slice options, and every built-in style.
-  for (const char* word : {"--style", "--name", "--header", "--footer", "--lowercase", "--eol",
-                           "--max-line", "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+  for (const char* word :
+       {"--style", "--name", "--header", "--footer", "--lowercase", "--eol", "--max-line",
+        "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
@@ -583,8 +642,8 @@ TEST_F(VxtCliTest, AFailedRunKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
   // A file-size limit of 64 KiB (128 blocks of 512 bytes) makes the writes fail part-way.
   Result r = Shell("ulimit -f 128 && \"$VXT\" --no-settings in.bin");
   EXPECT_EQ(r.exitCode, 1);
-  // A bare input name puts its output in the current folder, named as it was written.
-  EXPECT_EQ(r.err, "vxt: cannot write " + (work_ / "in.inc").string() + "\n");
+  // A bare input name gives a bare output name.
+  EXPECT_EQ(r.err, "vxt: cannot write: in.inc: File too large\n");
   EXPECT_EQ(Get("in.inc"), "precious");
   EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
 
@@ -592,7 +651,7 @@ TEST_F(VxtCliTest, AFailedRunKeepsTheExistingOutputAndLeavesNoTemporaryFile) {
   if (fs::exists("/proc/self/mem")) {
     r = Vxt("--no-settings -o in.inc /proc/self/mem");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "vxt: cannot read: /proc/self/mem\n");
+    EXPECT_EQ(r.err, "vxt: cannot read: /proc/self/mem: Input/output error\n");
     EXPECT_EQ(Get("in.inc"), "precious");
     EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
   }
@@ -660,6 +719,186 @@ TEST_F(VxtCliTest, WritesWhatTheDesktopProgramWritesForTheSameStoredOptions) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Get("vxt.inc"), desktop);
+  }
+}
+
+TEST_F(VxtCliTest, OutputsAreCheckedBeforeAnythingIsWritten) {
+  Put("font.bin", "\x01");
+  Put("font.inc", "kept");
+  Put("font.png", "\x02");
+  Result r = Vxt("--no-settings -b hex *");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "vxt: font.bin and font.inc would both write font.inc\n" + std::string(kUsageHint));
+  EXPECT_EQ(Get("font.inc"), "kept");
+
+  // A link makes another name for an output.
+  fs::create_symlink("font.inc", work_ / "alias");
+  r = Vxt("--no-settings font.bin alias");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vxt: font.bin would write font.inc, which is also an input\n" +
+                       std::string(kUsageHint));
+  EXPECT_EQ(Get("font.inc"), "kept");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"alias", "font.bin", "font.inc", "font.png"}));
+}
+
+TEST_F(VxtCliTest, PermissionsAreObeyed) {
+  Put("in.bin", "\x01");
+  Put("locked.inc", "kept");
+  fs::permissions(work_ / "locked.inc", fs::perms(0444));
+  const std::string vxt = UnprivilegedVxt();
+  Result r = Shell(vxt + " --no-settings -o locked.inc in.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write: locked.inc: Permission denied\n");
+  EXPECT_EQ(Get("locked.inc"), "kept");
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+
+  // In a folder that may not be written, an existing writable output is written in place; a new
+  // one cannot be made.
+  fs::create_directory(work_ / "shut");
+  Put("shut/open.inc", "old");
+  fs::permissions(work_ / "shut/open.inc", fs::perms(0666));
+  fs::permissions(work_ / "shut", fs::perms(0555));
+  r = Shell(vxt + " --no-settings -b hex -o shut/open.inc in.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("shut/open.inc"), "01");
+  r = Shell(vxt + " --no-settings -b hex -o shut/new.inc in.bin");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot write: shut/new.inc: Permission denied\n");
+  fs::permissions(work_ / "shut", fs::perms(0755));
+}
+
+TEST_F(VxtCliTest, AReplacedOutputKeepsItsGroupAndItsOwnerWhereTheProcessMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files away needs root to set up";
+  Put("in.bin", "\x01");
+  // Owned by root, group "users" (100), writable by everyone: nobody, a member of "users",
+  // cannot keep the owner but can keep the group.
+  Put("shared.inc", "old");
+  ASSERT_EQ(chown((work_ / "shared.inc").c_str(), 0, 100), 0);
+  fs::permissions(work_ / "shared.inc", fs::perms(0666));
+  const Result r = Shell(UnprivilegedVxt("100") + " --no-settings -o shared.inc in.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  struct stat status {};
+  ASSERT_EQ(stat((work_ / "shared.inc").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 100u);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
+
+  // Root keeps both.
+  ASSERT_EQ(chown((work_ / "shared.inc").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Vxt("--no-settings -o shared.inc in.bin").exitCode, 0);
+  ASSERT_EQ(stat((work_ / "shared.inc").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+}
+
+TEST_F(VxtCliTest, AStreamNamedAsOutputIsWrittenWhereItStands) {
+  Put("in.bin", "\x01\x02");
+  const char* outputs[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "out-link"};
+  fs::create_symlink("/dev/stdout", work_ / "out-link");
+  for (const char* output : outputs) {
+    SCOPED_TRACE(output);
+    Put("log.txt", "earlier lines\n");
+    const Result r =
+        Shell("\"$VXT\" --no-settings -b hex -o " + std::string(output) + " in.bin >>log.txt");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Get("log.txt"), "earlier lines\n01,02");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  }
+  Put("log.txt", "earlier lines\n");
+  const Result r = Shell("\"$VXT\" --no-settings -b hex -o /dev/fd/5 in.bin 5>>log.txt");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Get("log.txt"), "earlier lines\n01,02");
+}
+
+TEST_F(VxtCliTest, StandardOutputThatIsAnInputIsRefused) {
+  Put("g.bin", "\x01\x02");
+  for (const char* output : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(output);
+    const Result r = Vxt("--no-settings -o " + std::string(output) + " g.bin >>g.bin");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: g.bin: input file is output file\n");
+    EXPECT_EQ(Get("g.bin"), "\x01\x02");
+  }
+}
+
+TEST_F(VxtCliTest, MessagesStayOneLineAndNamesStayAsGiven) {
+  Result r = Vxt("--no-settings \"$(printf 'two\\nlines\\033.bin')\"");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: two\\nlines\\x1B.bin: No such file or directory\n");
+
+  // Output names up to the system's limit, beside their inputs and relative as given.
+  const std::string stem(251, 'n');
+  Put(stem + ".bin", "\x01");
+  r = Vxt("--no-settings -b hex " + stem + ".bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get(stem + ".inc"), "01");
+}
+
+TEST_F(VxtCliTest, AnOutputDeepBelowALongCurrentFolderIsWritten) {
+  // A current folder of over 5000 characters, longer than any path the system takes whole: the
+  // output's name must stay relative. The folders are made and removed by descriptors, as no
+  // path reaches them.
+  const std::string part(250, 'd');
+  std::vector<int> folders{open(work_.c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int i = 0; i < 21; ++i) {
+    ASSERT_EQ(mkdirat(folders.back(), part.c_str(), 0755), 0);
+    folders.push_back(openat(folders.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(folders.back(), 0);
+  }
+  const int input = openat(folders.back(), "f.bin", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(write(input, "\x01", 1), 1);
+  close(input);
+  const int previous = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(fchdir(folders.back()), 0);
+  const std::string command = std::string("'") + VXT_BINARY + "' --no-settings -b hex f.bin 2>'" +
+                              (io_ / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_EQ(fchdir(previous), 0);
+  close(previous);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadWhole(io_ / "err"), "");
+  char text[8] = {};
+  const int output = openat(folders.back(), "f.inc", O_RDONLY);
+  EXPECT_EQ(read(output, text, sizeof text), 2);
+  close(output);
+  EXPECT_EQ(std::string(text), "01");
+  unlinkat(folders.back(), "f.bin", 0);
+  unlinkat(folders.back(), "f.inc", 0);
+  for (size_t i = folders.size() - 1; i > 0; --i) {
+    close(folders[i]);
+    EXPECT_EQ(unlinkat(folders[i - 1], part.c_str(), AT_REMOVEDIR), 0);
+  }
+  close(folders[0]);
+}
+
+TEST_F(VxtCliTest, ASignalRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWould) {
+  Put("out.inc", "kept");
+  const struct {
+    const char* signal;
+    int status;
+  } cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal);
+    // vxt reads a pipe that stays open, so that the run is under way, its temporary file made,
+    // when the signal comes. A shell without job control starts it with SIGINT ignored unless
+    // told otherwise.
+    const std::string signal = c.signal;
+    const Result r = Shell(
+        "mkfifo feed\nsleep 60 >feed & writer=$!\n"
+        "env --default-signal=INT \"$VXT\" --no-settings -o out.inc - <feed & vxt=$!\n"
+        "for i in $(seq 200); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.05; done\n"
+        "ls -A | grep -c '^\\.vxt.*\\.tmp$'\n"
+        "kill -" +
+        signal + " $vxt; wait $vxt; rc=$?\nkill $writer; rm feed\n(exit $rc)");
+    EXPECT_EQ(r.exitCode, c.status);
+    EXPECT_EQ(r.out, "1\n") << "the temporary file was there";
+    EXPECT_EQ(Get("out.inc"), "kept");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.inc"});
   }
 }
 

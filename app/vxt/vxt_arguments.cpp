@@ -31,6 +31,7 @@ enum class Flag {
   NoSettings,
   Output,
   Depfile,
+  Fsync,
   Help,
   Version,
   Decode,
@@ -69,6 +70,7 @@ constexpr FlagEntry kFlags[] = {
     {Flag::NoSettings, u"no-settings", 0, false},
     {Flag::Output, u"output", u'o', true},
     {Flag::Depfile, u"depfile", 0, true},
+    {Flag::Fsync, u"fsync", 0, false},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
     {Flag::Decode, u"decode", u'd', false},
@@ -203,11 +205,15 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
       out.settingsPath.clear();
       return {};
     case Flag::Output:
+      if (value.empty()) return u"an empty output name for " + DisplayName(entry);
       out.outputPath = value;
       return {};
     case Flag::Depfile:
       if (value == kStandardStream) return u"--depfile needs a file name";
       out.depfilePath = value;
+      return {};
+    case Flag::Fsync:
+      out.flushOutputs = true;
       return {};
     case Flag::Help:
       out.help = true;
@@ -249,6 +255,9 @@ Text CheckInverse(const VxtArguments& a) {
 Text CheckWhole(const VxtArguments& a) {
   if (a.help || a.version) return {};
   if (a.inputs.empty()) return u"no input file";
+  for (const Text& input : a.inputs) {
+    if (input.empty()) return u"an empty input file name";
+  }
   if (a.mode != VxtMode::Convert) return CheckInverse(a);
   if (a.outputPath && a.inputs.size() > 1) return u"-o takes one input file only";
   size_t standardInputs = 0;
@@ -259,7 +268,8 @@ Text CheckWhole(const VxtArguments& a) {
   // A dependency file names each output as a target: standard output is none.
   const bool toStandardOutput =
       a.outputPath ? *a.outputPath == kStandardStream : standardInputs > 0;
-  if (a.depfilePath && toStandardOutput) return u"--depfile needs an output file, not standard output";
+  if (a.depfilePath && toStandardOutput)
+    return u"--depfile needs an output file, not standard output";
   return {};
 }
 

@@ -61,10 +61,11 @@ struct VxtArguments {
   OptionOverrides overrides;
   TextAroundOverrides around;
   SettingsSource settingsSource = SettingsSource::CurrentFolder;
-  Text settingsPath;               // with GivenPath
-  std::optional<Text> outputPath;  // -o; "-" for standard output
+  Text settingsPath;                // with GivenPath
+  std::optional<Text> outputPath;   // -o; "-" for standard output
   std::optional<Text> depfilePath;  // --depfile: where the dependency file goes
-  std::vector<Text> inputs;        // "-" for standard input
+  std::vector<Text> inputs;         // "-" for standard input
+  bool flushOutputs = false;        // --fsync: each output is put on the disk before it is done
   bool help = false;
   bool version = false;
 };
@@ -80,9 +81,10 @@ struct ParsedArguments {
 // Parses the arguments after the program's name. Flags and inputs may be mixed; "--" ends the
 // flags; a flag's value is always the next argument (or follows "=" in the long form, or the
 // letter in the short form). The last of repeated flags wins. Without --help or --version, at
-// least one input is required, -o allows only one, and standard input may be named once;
-// --depfile needs every output to be a file. --decode takes one input; --check takes the input
-// and optionally the include file, and no -o or --depfile.
+// least one input is required, -o allows only one, and standard input may be named once; an
+// empty input name or an empty -o is refused; --depfile needs every output to be a file.
+// --decode takes one input; --check takes the input and optionally the include file, and no -o
+// or --depfile.
 ParsedArguments ParseVxtArguments(std::span<const Text> arguments);
 
 // Reads a whole text as a 32-bit number: an optional "+" or "-", then decimal digits, or "$"

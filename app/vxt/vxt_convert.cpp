@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/vxt/vxt_arguments.h"
+#include "app/vxt/vxt_messages.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
@@ -54,6 +55,13 @@ class BlockReader final : public ByteSource {
 struct StreamResult {
   bool readFailed = false;
   bool writeFailed = false;
+  FileError readError;  // why the read failed
+  bool ok() const { return !readFailed && !writeFailed; }
+
+  void FailRead(FileError error) {
+    readFailed = true;
+    readError = std::move(error);
+  }
 };
 
 // Hands the whole of a source's bytes out of memory: standard input read whole, for a header
@@ -118,7 +126,9 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
   if (!sink.Finish()) result.writeFailed = true;
   const uint64_t count = slice.handedOut();
   // A file that shrank while it was read would leave the header's size wrong.
-  if (sizeKnown && count != *sizeKnown && !result.writeFailed) result.readFailed = true;
+  if (sizeKnown && count != *sizeKnown && !result.writeFailed) {
+    result.FailRead({FileErrorKind::Other, u"it ended before its size"});
+  }
   if (!around.footer.empty()) {
     if (!EndsAtLineStart(header, count, options)) {
       put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
@@ -137,15 +147,20 @@ WriteFunction WriterOf(File& file) {
 class Conversion {
  public:
   Conversion(VxtSystem& system, const Text& input, const Text& output,
-             const ConversionOptions& options, const TextAround& around)
-      : system_(system), input_(input), output_(output), options_(options), around_(around) {}
+             const ConversionOptions& options, const TextAround& around, bool flushOutput)
+      : system_(system),
+        input_(input),
+        output_(output),
+        options_(options),
+        around_(around),
+        flushOutput_(flushOutput) {}
 
-  bool Run() {
-    if (!OpenInput()) return CannotRead();
+  ConvertResult Run() {
+    if (!OpenInput()) return CannotRead(system_.files.LastError());
     if (output_ == kStandardStream) return ToStandardOutput();
     switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
-        return CannotWrite();
+        return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
       case PathKind::Other:
         return InPlace();
       case PathKind::Missing:
@@ -170,6 +185,10 @@ class Conversion {
     return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
   }
 
+  FileError InputError() const {
+    return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
+  }
+
   // Texts from a command line of bytes give those bytes back in the output.
   CarriedBytes Carried() const {
     return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
@@ -183,7 +202,8 @@ class Conversion {
         inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
     const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
     if (!bounds) {
-      result.readFailed = true;
+      result.FailRead(
+          {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
       return result;
     }
     // A file moves straight to the slice; a pipe, and standard input, skip by reading.
@@ -198,12 +218,12 @@ class Conversion {
     } else {
       SpooledSource spool;
       if (!spool.Fill(slice) || reader.failed()) {
-        result.readFailed = true;
+        result.FailRead(reader.failed() ? InputError() : FileErrorOf(FileErrorKind::NoSpace));
         return result;
       }
       Stream(spool, write, options_, around_, spool.size(), Carried(), result);
     }
-    if (reader.failed()) result.readFailed = true;
+    if (reader.failed()) result.FailRead(InputError());
     return result;
   }
 
@@ -212,88 +232,111 @@ class Conversion {
     inputFile_.reset();
   }
 
-  bool ToStandardOutput() {
+  // The identity of the input file; nullopt for standard input or anything but a regular file.
+  std::optional<FileIdentity> InputIdentity() {
+    if (input_ == kStandardStream) return std::nullopt;
+    return system_.files.IdentityOf(input_);
+  }
+
+  // True when output, written in place, would be the input file itself: the text would grow
+  // into the bytes still to be read, without end.
+  bool WritesIntoInput(const std::optional<FileIdentity>& output) {
+    return output.has_value() && InputIdentity() == output;
+  }
+
+  ConvertResult ToStandardOutput() {
     Console& console = system_.console;
+    if (WritesIntoInput(console.OutputIdentity())) return InputIsOutput();
     const StreamResult result =
         StreamTo([&console](std::string_view chunk) { return console.WriteOutput(chunk); });
     CloseInput();
-    return Outcome(result, /*closed=*/true);
+    if (result.readFailed) return CannotRead(result.readError);
+    if (result.writeFailed) return CannotWrite(console.LastError());
+    return ConvertResult::Converted;
   }
 
-  bool InPlace() {
+  ConvertResult InPlace() {
+    if (WritesIntoInput(system_.files.IdentityOf(output_))) return InputIsOutput();
     FileHandle out = system_.files.Open(output_, kTruncateShared);
-    if (!out) return CannotWrite();
+    if (!out) return CannotWrite(system_.files.LastError());
     const StreamResult result = StreamTo(WriterOf(*out));
     CloseInput();
-    return Outcome(result, out->Close());
+    const bool flushed = !result.ok() || !flushOutput_ || out->Flush();
+    const bool closed = out->Close();
+    if (result.readFailed) return CannotRead(result.readError);
+    if (result.writeFailed || !flushed || !closed) return CannotWrite(out->LastError());
+    return ConvertResult::Converted;
   }
 
   // The text goes to a temporary file that takes the output's place only when it is complete.
-  bool Replacing() {
-    Text tempPath;
-    FileHandle temp = system_.files.CreateTemporaryBeside(output_, &tempPath);
-    if (!temp) return CannotWrite();
-    const StreamResult result = StreamTo(WriterOf(*temp));
-    // The input is closed before the output is replaced: an input named like its output is
-    // read whole by then.
+  ConvertResult Replacing() {
+    StreamResult streamed;
+    const ContentWriter write = [&](File& file) {
+      streamed = StreamTo(WriterOf(file));
+      // The input is closed before the output is replaced: an input named like its output is
+      // read whole by then.
+      CloseInput();
+      return streamed.ok();
+    };
+    ReplaceOptions how;
+    how.flush = flushOutput_;
+    // Written in place, an input that is its own output would be cut before it was read.
+    how.inPlaceWithoutTemporary = !WritesIntoInput(system_.files.IdentityOf(output_));
+    const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, how);
     CloseInput();
-    // Closing reports a full disk that the writes themselves may not have noticed.
-    const bool closed = temp->Close();
-    temp.reset();
-    const bool ok = Outcome(result, closed);
-    if (ok && system_.files.ReplaceWith(tempPath, output_)) return true;
-    system_.files.Remove(tempPath);
-    return ok ? CannotWrite() : false;
+    if (streamed.readFailed) return CannotRead(streamed.readError);
+    if (!result.ok) return CannotWrite(result.error);
+    return ConvertResult::Converted;
   }
 
-  // Reports a failed stream; true when there was none.
-  bool Outcome(const StreamResult& result, bool closed) {
-    if (result.readFailed) return CannotRead();
-    if (result.writeFailed || !closed) return CannotWrite();
-    return true;
+  ConvertResult CannotRead(const FileError& error) {
+    ReportCannotRead(system_, input_, error);
+    return ConvertResult::Failed;
   }
 
-  bool CannotRead() { return ReportCannotRead(system_, input_); }
-  bool CannotWrite() { return ReportCannotWrite(system_, output_); }
+  ConvertResult CannotWrite(const FileError& error) {
+    // A reader that went away wants no more, like a "head" after its lines: no message.
+    if (error.kind == FileErrorKind::BrokenPipe) return ConvertResult::OutputClosed;
+    ReportCannotWrite(system_, output_, error);
+    return ConvertResult::Failed;
+  }
+
+  ConvertResult InputIsOutput() {
+    Text line(u"vxt: ");
+    line += ShownName(input_);
+    line += u": input file is output file";
+    system_.console.WriteErrorLine(line);
+    return ConvertResult::Failed;
+  }
 
   VxtSystem& system_;
   const Text& input_;
   const Text& output_;
   const ConversionOptions& options_;
   const TextAround& around_;
+  bool flushOutput_;
   FileHandle inputFile_;
 };
 
 }  // namespace
 
-bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                const ConversionOptions& options, const TextAround& around) {
-  return Conversion(system, input, output, options, around).Run();
+ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                         const ConversionOptions& options, const TextAround& around,
+                         bool flushOutput) {
+  return Conversion(system, input, output, options, around, flushOutput).Run();
 }
 
-bool ReportCannotRead(VxtSystem& system, const Text& input) {
+bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
   const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
-  system.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(name)));
+  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
   return false;
 }
 
-bool ReportCannotWrite(VxtSystem& system, const Text& output) {
+bool ReportCannotWrite(VxtSystem& system, const Text& output, const FileError& error) {
+  if (error.kind == FileErrorKind::BrokenPipe) return false;
   const Text name = output == kStandardStream ? Text(kStandardOutputName) : output;
-  system.console.WriteErrorLine(ConsoleMessage(u"cannot write " + name));
+  system.console.WriteErrorLine(FailureLine(u"cannot write", name, error));
   return false;
-}
-
-Text ConsoleMessage(const Text& message) {
-  Text line(u"vxt: ");
-  for (size_t i = 0; i < message.size(); ++i) {
-    if (message[i] == u'\r' && i + 1 < message.size() && message[i + 1] == u'\n') {
-      line.push_back(u' ');
-      ++i;
-    } else {
-      line.push_back(message[i]);
-    }
-  }
-  return line;
 }
 
 }  // namespace vx

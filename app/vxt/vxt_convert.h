@@ -26,6 +26,12 @@ struct VxtSystem {
 inline constexpr size_t kVxtBlockSize = size_t{1} << 16;
 inline constexpr size_t kVxtChunkSize = size_t{1} << 17;
 
+enum class ConvertResult {
+  Converted,
+  Failed,        // reported on standard error
+  OutputClosed,  // the reader of the output went away; nothing was reported
+};
+
 // What goes around the values of one conversion, and which bytes of the input are converted.
 struct TextAround {
   Text header;  // templates (see ExpandTemplate); an empty one writes nothing
@@ -34,26 +40,33 @@ struct TextAround {
   SliceRequest slice;
 };
 
-// Converts input ("-": standard input) into output ("-": standard output) under options. A file
-// output is replaced only when its new content is complete: the text goes to a temporary file
-// beside it, which then takes its place, so an input that is its own output is read whole
-// first. A device or pipe is written in place. True on success; otherwise the failure has been
-// reported on standard error ("cannot read: " and the input, "cannot write " and the output),
-// an existing output file is as it was and no temporary file is left. A read that fails part-way
-// is a failure too, never a shortened text. Around the values go the header and the footer;
-// only the slice of the input is converted. A header that needs the slice's size reads standard
-// input whole into memory first; a file that then delivers fewer bytes than its size promised is
-// a failed read. A negative offset into an input whose size cannot be had is a failed read.
-bool ConvertOne(VxtSystem& system, const Text& input, const Text& output,
-                const ConversionOptions& options, const TextAround& around = {});
-
-// The line that reports message on standard error: "vxt: " and the message, its CR LF turned
-// into a blank.
-Text ConsoleMessage(const Text& message);
+// Converts input ("-": standard input) into output ("-": standard output) under options.
+//
+// A file output is replaced only when its new content is complete: the text goes to a
+// temporary file beside it, which then takes its place in one step, so an input that is its own
+// output is read whole first. The text is put on the disk first only with flushOutput. Where no
+// temporary file can be made beside it (a folder that may not be written), the output is
+// written in place, unless it is the input itself. A device, a pipe or an open stream
+// (/dev/stdout) is written in place; an output written in place that is the input file itself
+// is refused ("input file is output file"), as is standard output sent to the input file.
+//
+// Around the values go the header and the footer; only the slice of the input is converted. A
+// header that needs the slice's size reads standard input whole into memory first; a file that
+// then delivers fewer bytes than its size promised is a failed read. A negative offset into an
+// input whose size cannot be had is a failed read.
+//
+// On failure the reason has been reported on standard error ("cannot read: " and the input,
+// "cannot write: " and the output, then the reason), an existing output file is as it was and
+// no temporary file is left. A read that fails part-way is a failure too, never a shortened
+// text. An output whose reader went away ends the conversion quietly.
+ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                         const ConversionOptions& options, const TextAround& around = {},
+                         bool flushOutput = false);
 
 // Report on standard error that input ("-": standard input) cannot be read, or that output
-// ("-": standard output) cannot be written; both return false.
-bool ReportCannotRead(VxtSystem& system, const Text& input);
-bool ReportCannotWrite(VxtSystem& system, const Text& output);
+// ("-": standard output) cannot be written, and why ("vxt: cannot read: a.bin: No such file or
+// directory"); a reader of the output that went away is not reported. Both return false.
+bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error);
+bool ReportCannotWrite(VxtSystem& system, const Text& output, const FileError& error);
 
 }  // namespace vx

@@ -43,6 +43,12 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
+// Whether ConvertOne converted.
+bool Converts(VxtSystem& system, const Text& input, const Text& output,
+              const ConversionOptions& options, const TextAround& around) {
+  return ConvertOne(system, input, output, options, around) == ConvertResult::Converted;
+}
+
 struct Fixture {
   MemoryFileSystem files;
   HeadlessEnvironment environment{u"/work/"};
@@ -51,7 +57,7 @@ struct Fixture {
 
   bool Convert(const Text& input, const Text& output,
                const ConversionOptions& options = HexOptions()) {
-    return ConvertOne(system, input, output, options);
+    return ConvertOne(system, input, output, options) == ConvertResult::Converted;
   }
 };
 
@@ -100,19 +106,27 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
   };
   const Case cases[] = {
       {"input missing", [](MemoryFileSystem& fs) { fs.FailNextOpen(u"/d/in.bin"); },
-       u"vxt: cannot read: /d/in.bin"},
+       u"vxt: cannot read: /d/in.bin: No such file or directory"},
       {"read fails part-way",
        [](MemoryFileSystem& fs) { fs.FailReadsAfter(u"/d/in.bin", kVxtBlockSize + 3); },
-       u"vxt: cannot read: /d/in.bin"},
-      {"temporary file refused", [](MemoryFileSystem& fs) { fs.FailCreateTemporary(); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot read: /d/in.bin: Input/output error"},
       {"write fails (disk full)",
        [](MemoryFileSystem& fs) { fs.FailWritesAfter(MemoryFileSystem::kAnyFile, 1000); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot write: /d/in.inc: No space left on device"},
       {"close fails", [](MemoryFileSystem& fs) { fs.FailClose(MemoryFileSystem::kAnyFile); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot write: /d/in.inc: No space left on device"},
       {"replacing fails", [](MemoryFileSystem& fs) { fs.FailReplace(); },
-       u"vxt: cannot write /d/in.inc"},
+       u"vxt: cannot write: /d/in.inc: Permission denied"},
+      {"output read-only", [](MemoryFileSystem& fs) { fs.SetReadOnly(u"/d/in.inc"); },
+       u"vxt: cannot write: /d/in.inc: Permission denied"},
+      {"no temporary file, output held open elsewhere",
+       [](MemoryFileSystem& fs) {
+         fs.FailCreateTemporary();
+         fs.HoldElsewhere(u"/d/in.inc", FileAccess::Read, true, false);
+       },
+       u"vxt: cannot write: /d/in.inc: Device or resource busy"},
+      {"flush fails", [](MemoryFileSystem& fs) { fs.FailFlush(MemoryFileSystem::kAnyFile); },
+       u"vxt: cannot write: /d/in.inc: Input/output error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,7 +135,9 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     f.files.SetFile(u"/d/in.inc", "precious");
     c.inject(f.files);
 
-    EXPECT_FALSE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
+    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {},
+                         /*flushOutput=*/true),
+              ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
     EXPECT_EQ(f.files.FilePaths(), (std::vector<Text>{u"/d/in.bin", u"/d/in.inc"}));
@@ -134,7 +150,7 @@ TEST(ConvertOneTest, AnOutputThatIsAFolderIsNotWritten) {
   f.files.SetFile(u"/d/in.bin", "abc");
   f.files.AddFolder(u"/d/out");
   EXPECT_FALSE(f.Convert(u"/d/in.bin", u"/d/out"));
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write /d/out"});
+  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write: /d/out: Is a directory"});
   EXPECT_EQ(f.files.FilePaths(), std::vector<Text>{u"/d/in.bin"});
 }
 
@@ -174,7 +190,8 @@ TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
   f.console.input = Pattern(5 * kVxtBlockSize);
   f.console.failWrites = true;
   EXPECT_FALSE(f.Convert(u"-", u"-"));
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot write standard output"});
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot write: standard output: No space left on device"});
   // Once the output is gone, the rest of the input is not read.
   EXPECT_LT(f.console.reads, 3u);
 
@@ -182,7 +199,52 @@ TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
   g.console.input = Pattern(100);
   g.console.failReadsAt = 10;
   EXPECT_FALSE(g.Convert(u"-", u"-"));
-  EXPECT_EQ(g.console.errors, std::vector<Text>{u"vxt: cannot read: standard input"});
+  EXPECT_EQ(g.console.errors,
+            std::vector<Text>{u"vxt: cannot read: standard input: Input/output error"});
+
+  // A reader that went away is no failure to report.
+  Fixture h;
+  h.console.input = Pattern(100);
+  h.console.failWrites = true;
+  h.console.writeError = FileErrorKind::BrokenPipe;
+  EXPECT_EQ(ConvertOne(h.system, u"-", u"-", HexOptions()), ConvertResult::OutputClosed);
+  EXPECT_TRUE(h.console.errors.empty());
+}
+
+TEST(ConvertOneTest, TheOutputIsFlushedOnlyWhenAsked) {
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush);
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", "abc");
+    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, flush),
+              ConvertResult::Converted);
+    EXPECT_EQ(f.files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
+  }
+}
+
+TEST(ConvertOneTest, WithoutATemporaryFileTheOutputIsWrittenInPlaceUnlessItIsTheInput) {
+  Fixture f;
+  f.files.SetFile(u"/d/in.bin", "abc");
+  f.files.SetFile(u"/d/in.inc", "old");
+  f.files.FailCreateTemporary();
+  ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected("abc", HexOptions()));
+
+  // Written in place, an input that is its own output would be cut before it was read.
+  ASSERT_FALSE(f.Convert(u"/d/in.inc", u"/d/in.inc"));
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot write: /d/in.inc: Permission denied"});
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected("abc", HexOptions()));
+}
+
+TEST(ConvertOneTest, AnOutputWrittenInPlaceThatIsTheInputIsRefused) {
+  Fixture f;
+  f.files.SetFile(u"/d/g.bin", "abc");
+  f.console.outputIdentity = f.files.IdentityOf(u"/d/g.bin");
+  EXPECT_FALSE(f.Convert(u"/d/g.bin", u"-"));
+  EXPECT_EQ(f.console.output, "");
+  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: /d/g.bin: input file is output file"});
+  EXPECT_EQ(f.files.Content(u"/d/g.bin"), "abc");
 }
 
 ConversionOptions DecimalOptions(int32_t perLine) {
@@ -235,7 +297,7 @@ TEST(ConvertOneTest, HeaderAndFooterFrameTheValuesTheFooterOnALineOfItsOwn) {
     f.files.SetFile(u"/d/in.bin", c.input);
     ConversionOptions options = DecimalOptions(c.perLine);
     options.lineEnd = c.lineEnd;
-    ASSERT_TRUE(ConvertOne(f.system, u"/d/in.bin", u"-", options, c.around));
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", options, c.around));
     EXPECT_EQ(f.console.output, c.text);
   }
 }
@@ -261,14 +323,14 @@ TEST(ConvertOneTest, OnlyTheSliceIsConvertedAndItsSizeFillsTheHeader) {
     Fixture f;
     f.files.SetFile(u"/d/in.bin", "abcdef");
     const TextAround around{u"${size}:", u"", u"n", {c.offset, c.length}};
-    ASSERT_TRUE(ConvertOne(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
     EXPECT_EQ(f.console.output, c.text);
 
     // Standard input skips by reading, and is held whole for a header that needs its size.
     if (c.offset < 0) continue;
     Fixture g;
     g.console.input = "abcdef";
-    ASSERT_TRUE(ConvertOne(g.system, u"-", u"-", DecimalOptions(10), around));
+    ASSERT_TRUE(Converts(g.system, u"-", u"-", DecimalOptions(10), around));
     EXPECT_EQ(g.console.output, c.text);
   }
 }
@@ -297,13 +359,14 @@ TEST(ConvertOneTest, AFileThatDeliversLessThanItsSizeFailsAndLeavesTheOutputAlon
   f.files.SetFile(u"/d/in.inc", "precious");
   f.files.EndReadsAfter(u"/d/in.bin", 40);
   const TextAround sized{u"[${size}]\n", u"", u"n", {}};
-  EXPECT_FALSE(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), sized));
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot read: /d/in.bin"});
+  EXPECT_FALSE(Converts(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), sized));
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot read: /d/in.bin: it ended before its size"});
   EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
 
   // Without a size in the header, the bytes there are are converted, as before.
   EXPECT_TRUE(
-      ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {u"x\n", u"", u"n", {}}));
+      Converts(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {u"x\n", u"", u"n", {}}));
   EXPECT_EQ(f.files.Content(u"/d/in.inc"), "x\r\n" + Expected(Pattern(40), HexOptions()));
 }
 
@@ -312,15 +375,12 @@ TEST(ConvertOneTest, ANegativeOffsetIntoAnInputOfUnknownSizeFails) {
   f.files.SetFile(u"/d/in.bin", "abc");
   f.files.FailSize(u"/d/in.bin");
   const TextAround around{u"", u"", u"n", {-1, std::nullopt}};
-  EXPECT_FALSE(ConvertOne(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot read: /d/in.bin"});
+  EXPECT_FALSE(Converts(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
+  EXPECT_EQ(
+      f.console.errors,
+      std::vector<Text>{
+          u"vxt: cannot read: /d/in.bin: its size, which the offset counts from, is unknown"});
   EXPECT_EQ(f.console.output, "");
-}
-
-TEST(ConsoleMessageTest, PutsTheMessageOnOneLine) {
-  EXPECT_EQ(ConsoleMessage(u"cannot read:\r\nC:\\a b.bin"), u"vxt: cannot read: C:\\a b.bin");
-  EXPECT_EQ(ConsoleMessage(u"Wrong parametr 'bytes per line':0"),
-            u"vxt: Wrong parametr 'bytes per line':0");
 }
 
 }  // namespace

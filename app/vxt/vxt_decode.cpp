@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "app/vxt/vxt_arguments.h"
-#include "run/convert_file.h"
+#include "app/vxt/vxt_messages.h"
 #include "core/utf8.h"
+#include "run/convert_file.h"
 
 namespace vx {
 namespace {
@@ -27,7 +28,8 @@ Text NameOfInput(const Text& input) {
 // Hands out a file's or standard input's bytes in blocks; remembers a failed read.
 class ReadSource final : public ByteSource {
  public:
-  ReadSource(VxtSystem& system, File* file) : system_(system), file_(file), buffer_(kVxtBlockSize) {}
+  ReadSource(VxtSystem& system, File* file)
+      : system_(system), file_(file), buffer_(kVxtBlockSize) {}
 
   std::span<const uint8_t> NextBlock() override {
     if (ended_) return {};
@@ -59,17 +61,17 @@ class Decoding {
   bool Run() {
     if (input_ != kStandardStream) {
       inputFile_ = system_.files.Open(input_, kReadShared);
-      if (!inputFile_) return CannotRead();
+      if (!inputFile_) return CannotRead(system_.files.LastError());
     }
     if (output_ == kStandardStream) return InPlace(nullptr);
     switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
-        return CannotWrite();
+        return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
       case PathKind::Other: {
         FileHandle out = system_.files.Open(output_, kTruncateShared);
-        if (!out) return CannotWrite();
+        if (!out) return CannotWrite(system_.files.LastError());
         const bool ok = InPlace(out.get());
-        return out->Close() ? ok : ok && CannotWrite();
+        return out->Close() ? ok : ok && CannotWrite(out->LastError());
       }
       case PathKind::Missing:
       case PathKind::RegularFile:
@@ -79,57 +81,63 @@ class Decoding {
   }
 
  private:
-  // One pass over the text into write; false after reporting what went wrong.
-  bool Pass(const ByteConsumer& write) {
+  // One pass over the text into write, which writes to out (null: standard output); false
+  // after reporting what went wrong.
+  bool Pass(const ByteConsumer& write, File* out) {
     ReadSource source(system_, inputFile_.get());
     const DecodeResult result = DecodeIncludeText(source, layout_, write);
-    if (source.failed()) return CannotRead();
+    if (source.failed()) return CannotRead(InputError());
     switch (result.outcome) {
       case DecodeResult::Outcome::Decoded:
         return true;
       case DecodeResult::Outcome::Mismatch:
         system_.console.WriteErrorLine(
-            ConsoleMessage(NameOfInput(input_) + u":" + result.mismatch.Message()));
+            ConsoleMessage(ShownName(NameOfInput(input_)) + u":" + result.mismatch.Message()));
         return false;
       case DecodeResult::Outcome::OutputFailed:
         break;
     }
-    return CannotWrite();
+    return CannotWrite(out != nullptr ? out->LastError() : system_.console.LastError());
   }
 
   // Standard output (out null) or a device: a file's text is checked before anything is written.
   bool InPlace(File* out) {
     if (inputFile_) {
-      if (!Pass([](std::span<const uint8_t>) { return true; })) return false;
-      if (!inputFile_->Rewind()) return CannotRead();
+      if (!Pass([](std::span<const uint8_t>) { return true; }, nullptr)) return false;
+      if (!inputFile_->Rewind()) return CannotRead(inputFile_->LastError());
     }
-    return Pass([&](std::span<const uint8_t> bytes) {
-      if (out != nullptr) return out->Write(bytes);
-      return system_.console.WriteOutput(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    });
+    return Pass(
+        [&](std::span<const uint8_t> bytes) {
+          if (out != nullptr) return out->Write(bytes);
+          return system_.console.WriteOutput(
+              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        },
+        out);
   }
 
   // The bytes go to a temporary file that takes the output's place only when all is well.
   bool Replacing() {
-    Text tempPath;
-    FileHandle temp = system_.files.CreateTemporaryBeside(output_, &tempPath);
-    if (!temp) return CannotWrite();
-    bool ok = Pass([&](std::span<const uint8_t> bytes) { return temp->Write(bytes); });
-    // The input is closed before the output is replaced: an input named like its output is
-    // read whole by then.
-    if (inputFile_) inputFile_->Close();
-    inputFile_.reset();
-    const bool closed = temp->Close();
-    temp.reset();
-    if (ok && !closed) ok = CannotWrite();
-    if (ok && system_.files.ReplaceWith(tempPath, output_)) return true;
-    system_.files.Remove(tempPath);
-    return ok ? CannotWrite() : false;
+    bool reported = false;
+    const ContentWriter write = [&](File& file) {
+      const bool passed =
+          Pass([&](std::span<const uint8_t> bytes) { return file.Write(bytes); }, &file);
+      reported = !passed;
+      // The input is closed before the output is replaced: an input named like its output is
+      // read whole by then.
+      if (inputFile_) inputFile_->Close();
+      inputFile_.reset();
+      return passed;
+    };
+    const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, {});
+    if (result.ok) return true;
+    return reported ? false : CannotWrite(result.error);
   }
 
-  bool CannotRead() { return ReportCannotRead(system_, input_); }
-  bool CannotWrite() { return ReportCannotWrite(system_, output_); }
+  FileError InputError() const {
+    return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
+  }
+  bool CannotRead(const FileError& error) { return ReportCannotRead(system_, input_, error); }
+  bool CannotWrite(const FileError& error) { return ReportCannotWrite(system_, output_, error); }
 
   VxtSystem& system_;
   const Text& input_;
@@ -154,6 +162,9 @@ class ComparingConsole final : public Console {
   void WriteErrorLine(TextView line) override {
     if (!differs_) console_.WriteErrorLine(line);
   }
+  FileError LastError() const override { return console_.LastError(); }
+  // The text goes to no file: it is compared.
+  std::optional<FileIdentity> OutputIdentity() override { return std::nullopt; }
 
   bool WriteOutput(std::string_view bytes) override {
     for (const char c : bytes) {
@@ -273,7 +284,7 @@ CheckOutcome CheckOne(VxtSystem& system, const Text& input, const Text& include,
                       const std::function<bool(VxtSystem&)>& convert) {
   FileHandle file = system.files.Open(include, kReadShared);
   if (!file) {
-    system.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(include)));
+    system.console.WriteErrorLine(FailureLine(u"cannot read", include, system.files.LastError()));
     return CheckOutcome::Failed;
   }
   ComparingConsole comparing(system.console, *file);
@@ -282,14 +293,13 @@ CheckOutcome CheckOne(VxtSystem& system, const Text& input, const Text& include,
   if (!converted && !comparing.differs()) return CheckOutcome::Failed;
   comparing.Finish();
   if (comparing.readFailed()) {
-    system.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(include)));
+    system.console.WriteErrorLine(FailureLine(u"cannot read", include, file->LastError()));
     return CheckOutcome::Failed;
   }
   if (!comparing.differs()) return CheckOutcome::Same;
-  system.console.WriteErrorLine(ConsoleMessage(include + u":" +
-                                               DecimalText(static_cast<int64_t>(comparing.line())) +
-                                               u": differs from the conversion of " +
-                                               NameOfInput(input)));
+  system.console.WriteErrorLine(
+      ConsoleMessage(include + u":" + DecimalText(static_cast<int64_t>(comparing.line())) +
+                     u": differs from the conversion of " + NameOfInput(input)));
   const TextView ends = u" (the text ends here)";
   system.console.WriteErrorLine(u"  conversion: " + Shown(comparing.expectedLine()) +
                                 Text(comparing.expectedEnded() ? ends : TextView()));

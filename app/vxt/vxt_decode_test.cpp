@@ -55,7 +55,8 @@ struct Fixture {
   CheckOutcome Check(const std::string& bytes, const Text& include) {
     files.SetFile(u"/d/in.bin", bytes);
     return CheckOne(system, u"/d/in.bin", include, [](VxtSystem& checking) {
-      return ConvertOne(checking, u"/d/in.bin", kStandardStream, HexOptions());
+      return ConvertOne(checking, u"/d/in.bin", kStandardStream, HexOptions()) ==
+             ConvertResult::Converted;
     });
   }
 };
@@ -78,8 +79,9 @@ TEST(DecodeOneTest, ATextThatDoesNotMatchWritesNothingAndSaysWhere) {
     f.files.SetFile(u"/d/x.inc", TextOf(Pattern(41)) + ",0x1");
     f.files.SetFile(u"/d/x", "old");
     EXPECT_FALSE(f.Decode(u"/d/x.inc", output));
-    EXPECT_EQ(f.console.errors,
-              std::vector<Text>{u"vxt: /d/x.inc:11:9: expected a value '0x00' to '0xFF', found '0x1'"});
+    EXPECT_EQ(
+        f.console.errors,
+        std::vector<Text>{u"vxt: /d/x.inc:11:9: expected a value '0x00' to '0xFF', found '0x1'"});
     EXPECT_EQ(f.files.Content(u"/d/x"), "old");
     EXPECT_EQ(f.console.output, "");  // a file's text is checked before standard output gets any
     EXPECT_EQ(f.files.FilePaths(), (std::vector<Text>{u"/d/x", u"/d/x.inc"}));
@@ -102,13 +104,14 @@ TEST(DecodeOneTest, FailedReadsAndWritesAreReportedAndLeaveNoTemporaryFile) {
   };
   const Case cases[] = {
       {"input missing", [](MemoryFileSystem& files) { files.Remove(u"/d/x.inc"); },
-       u"vxt: cannot read:\u0020/d/x.inc"},
+       u"vxt: cannot read: /d/x.inc: No such file or directory"},
       {"read fails", [](MemoryFileSystem& files) { files.FailReadsAfter(u"/d/x.inc", 100); },
-       u"vxt: cannot read:\u0020/d/x.inc"},
-      {"write fails", [](MemoryFileSystem& files) { files.FailWritesAfter(MemoryFileSystem::kAnyFile, 10); },
-       u"vxt: cannot write /d/x"},
+       u"vxt: cannot read: /d/x.inc: Input/output error"},
+      {"write fails",
+       [](MemoryFileSystem& files) { files.FailWritesAfter(MemoryFileSystem::kAnyFile, 10); },
+       u"vxt: cannot write: /d/x: No space left on device"},
       {"replace fails", [](MemoryFileSystem& files) { files.FailReplace(); },
-       u"vxt: cannot write /d/x"},
+       u"vxt: cannot write: /d/x: Permission denied"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -142,14 +145,20 @@ TEST(CheckOneTest, TellsWhetherTheFileHoldsTheConversionAndWhereItFirstDiffers) 
   };
   const Case cases[] = {
       {"the same", text, CheckOutcome::Same, {}},
-      {"a changed value", text.substr(0, 30) + "1" + text.substr(31), CheckOutcome::Differs,
+      {"a changed value",
+       text.substr(0, 30) + "1" + text.substr(31),
+       CheckOutcome::Differs,
        {u"vxt: /d/in.inc:2: differs from the conversion of /d/in.bin",
         u"  conversion: db 0x1C,0x23,0x2A,0x31", u"  file:       db 0x11,0x23,0x2A,0x31"}},
-      {"cut short", text.substr(0, text.size() - 5), CheckOutcome::Differs,
+      {"cut short",
+       text.substr(0, text.size() - 5),
+       CheckOutcome::Differs,
        {u"vxt: /d/in.inc:5: differs from the conversion of /d/in.bin",
         u"  conversion: db 0x70,0x77,0x7E,0x85",
         u"  file:       db 0x70,0x77,0x7E,0 (the text ends here)"}},
-      {"longer", text + "db 0x00", CheckOutcome::Differs,
+      {"longer",
+       text + "db 0x00",
+       CheckOutcome::Differs,
        {u"vxt: /d/in.inc:6: differs from the conversion of /d/in.bin",
         u"  conversion:  (the text ends here)", u"  file:       db 0x00"}},
   };
@@ -166,7 +175,8 @@ TEST(CheckOneTest, TellsWhetherTheFileHoldsTheConversionAndWhereItFirstDiffers) 
 TEST(CheckOneTest, AnIncludeFileThatCannotBeReadIsAFailure) {
   Fixture f;
   EXPECT_EQ(f.Check("\x01", u"/d/none.inc"), CheckOutcome::Failed);
-  EXPECT_EQ(f.console.errors, std::vector<Text>{u"vxt: cannot read:\u0020/d/none.inc"});
+  EXPECT_EQ(f.console.errors,
+            std::vector<Text>{u"vxt: cannot read: /d/none.inc: No such file or directory"});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/vxt/depfile.h"
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_decode.h"
+#include "app/vxt/vxt_messages.h"
+#include "app/vxt/vxt_output_check.h"
 #include "app/vxt/vxt_plan.h"
 #include "core/style.h"
 #include "run/convert_file.h"
@@ -45,16 +47,38 @@ SettingsChoice ChooseSettings(VxtSystem& system, const VxtArguments& arguments) 
   // A file named on purpose must be there: converting with other options than asked for would
   // be a quiet wrong result.
   if (!system.files.Open(arguments.settingsPath, kReadShared)) {
-    system.console.WriteErrorLine(ConsoleMessage(CannotReadMessage(arguments.settingsPath)));
+    system.console.WriteErrorLine(
+        FailureLine(u"cannot read", arguments.settingsPath, system.files.LastError()));
     return {false, std::nullopt};
   }
   return {true, arguments.settingsPath};
 }
 
-Text OutputOf(VxtSystem& system, const VxtArguments& arguments, const Text& input) {
+// The output of input: beside it, named as the desktop program names it. A bare input name
+// gives a bare output name, relative to the current directory as the input is.
+Text OutputOf(const VxtArguments& arguments, const Text& input) {
   if (arguments.outputPath) return *arguments.outputPath;
   if (input == kStandardStream) return kStandardStream;
-  return OutputPath(input, system.environment);
+  return PathPart(input) + OutputFileName(input);
+}
+
+// Prints text on standard output; the exit code.
+int PrintOut(VxtSystem& system, const Text& text) {
+  if (system.console.WriteOutputText(text)) return kExitSuccess;
+  const FileError error = system.console.LastError();
+  if (error.kind == FileErrorKind::BrokenPipe) return kExitOutputClosed;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", u"standard output", error));
+  return kExitFileFailed;
+}
+
+// The message for a bytes-per-line of 0; the desktop program's, and where the value came from
+// when it was not given by a flag.
+Text ZeroBytesPerLineLine(const VxtArguments& arguments, const SettingsChoice& settings) {
+  Text line = ConsoleMessage(ZeroBytesPerLineMessage());
+  if (!arguments.overrides.bytesPerLine && settings.path) {
+    line += u" (read from the settings file " + ShownName(*settings.path) + u")";
+  }
+  return line;
 }
 
 // What a dependency file of the run says: each output with its input and the settings file.
@@ -71,9 +95,7 @@ Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
   }
   for (const Text& input : arguments.inputs) {
     // The output as the user named it: for a bare input name, relative to the current folder.
-    DependencyRule rule{arguments.outputPath ? *arguments.outputPath
-                                             : PathPart(input) + OutputFileName(input),
-                        {}};
+    DependencyRule rule{OutputOf(arguments, input), {}};
     if (input != kStandardStream) rule.prerequisites.push_back(input);
     rule.prerequisites.insert(rule.prerequisites.end(), dependencies.settingsFiles.begin(),
                               dependencies.settingsFiles.end());
@@ -95,10 +117,12 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
 }
 
 bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) {
-  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()),
-                                       text.size()};
-  if (ReplaceFileContent(system.files, path, bytes)) return true;
-  system.console.WriteErrorLine(ConsoleMessage(u"cannot write " + path));
+  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+  // Made again by the next run like the outputs, so not flushed to the disk.
+  const ReplaceResult result =
+      ReplaceFileContent(system.files, path, [bytes](File& file) { return file.Write(bytes); }, {});
+  if (result.ok) return true;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", path, result.error));
   return false;
 }
 
@@ -111,16 +135,15 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   layout.header = run.header;
   layout.footer = run.footer;
   layout.name = arguments.around.name;
-  layout.carried = system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored
-                                                        : CarriedBytes::Replaced;
+  layout.carried =
+      system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
   const Text refusal = DecodeRefusal(layout);
   if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
   const Text& input = arguments.inputs.front();
   std::optional<Text> output = arguments.outputPath;
   if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
   if (!output) {
-    return UsageError(system, u"'" + input +
-                                  u"' does not end in '.inc': name the output with -o");
+    return UsageError(system, u"'" + input + u"' does not end in '.inc': name the output with -o");
   }
   return DecodeOne(system, input, *output, layout) ? kExitSuccess : kExitFileFailed;
 }
@@ -129,12 +152,13 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
 int RunCheck(VxtSystem& system, const VxtArguments& arguments, const InputPlan& plan) {
   const Text& input = arguments.inputs.front();
   const Text include =
-      arguments.inputs.size() > 1 ? arguments.inputs[1] : OutputOf(system, arguments, input);
+      arguments.inputs.size() > 1 ? arguments.inputs[1] : OutputOf(arguments, input);
   if (include == kStandardStream) {
     return UsageError(system, u"name the include file to compare standard input's text with");
   }
   const CheckOutcome outcome = CheckOne(system, input, include, [&](VxtSystem& checking) {
-    return ConvertOne(checking, input, kStandardStream, plan.options, plan.around);
+    return ConvertOne(checking, input, kStandardStream, plan.options, plan.around) ==
+           ConvertResult::Converted;
   });
   return outcome == CheckOutcome::Same ? kExitSuccess : kExitFileFailed;
 }
@@ -193,6 +217,7 @@ Settings and output:
   -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
       --no-settings            ignore "vxt.ini"
   -o, --output PATH            write to PATH (one FILE only); "-" is standard output
+      --fsync                  put each output on the disk before it replaces the old one
       --depfile PATH           also write a Make-style dependency file: each output with
                                its FILE and the settings file read
   -h, --help                   show this help
@@ -214,13 +239,16 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   const ParsedArguments parsed = ParseVxtArguments(rawArguments);
   if (!parsed.ok()) return UsageError(system, parsed.error);
   const VxtArguments& arguments = parsed.arguments;
-  if (arguments.help) {
-    return system.console.WriteOutputText(VxtHelpText()) ? kExitSuccess : kExitFileFailed;
-  }
-  if (arguments.version) {
-    // The version is the desktop window's title.
-    return system.console.WriteOutputText(Text(kWindowTitle) + u"\n") ? kExitSuccess
-                                                                      : kExitFileFailed;
+  if (arguments.help) return PrintOut(system, VxtHelpText());
+  // The version is the desktop window's title.
+  if (arguments.version) return PrintOut(system, Text(kWindowTitle) + u"\n");
+
+  // A check writes nothing, and a decoding has one input.
+  std::vector<Text> outputs;
+  for (const Text& input : arguments.inputs) outputs.push_back(OutputOf(arguments, input));
+  if (arguments.mode == VxtMode::Convert) {
+    const Text collision = OutputCollision(system.files, arguments.inputs, outputs);
+    if (!collision.empty()) return UsageError(system, collision);
   }
 
   const SettingsChoice settings = ChooseSettings(system, arguments);
@@ -229,7 +257,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   if (!run.error.empty()) return UsageError(system, run.error);
   run.plan.options.autosave = true;  // vxt always writes its output
   if (run.plan.options.bytesPerLine == 0) {
-    system.console.WriteErrorLine(ConsoleMessage(ZeroBytesPerLineMessage()));
+    system.console.WriteErrorLine(ZeroBytesPerLineLine(arguments, settings));
     return kExitFileFailed;
   }
   // Every input is planned before the first is converted: an unusable name touches nothing.
@@ -260,10 +288,15 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
 
   int exitCode = kExitSuccess;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    const Text& input = arguments.inputs[i];
-    if (!ConvertOne(system, input, OutputOf(system, arguments, input), inputs[i].options,
-                    inputs[i].around)) {
-      exitCode = kExitFileFailed;
+    switch (ConvertOne(system, arguments.inputs[i], outputs[i], inputs[i].options, inputs[i].around,
+                       arguments.flushOutputs)) {
+      case ConvertResult::Converted:
+        break;
+      case ConvertResult::Failed:
+        exitCode = kExitFileFailed;
+        break;
+      case ConvertResult::OutputClosed:
+        return kExitOutputClosed;
     }
   }
   // Written only after every output was: a build that failed keeps its previous one.

@@ -2,12 +2,14 @@
 // (TextFromUtf8Escaped), the standard streams through their descriptors.
 #include <errno.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "core/utf8.h"
 #include "platform/console.h"
+#include "platform/posix/posix_error.h"
 
 namespace vx {
 namespace {
@@ -25,29 +27,46 @@ class PosixConsole final : public Console {
     for (;;) {
       const ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) return std::nullopt;
+      if (errno != EINTR) return Failed(), std::nullopt;
     }
   }
 
-  bool WriteOutput(std::string_view bytes) override { return WriteAll(STDOUT_FILENO, bytes); }
+  bool WriteOutput(std::string_view bytes) override {
+    if (WriteAll(STDOUT_FILENO, bytes)) return true;
+    Failed();
+    return false;
+  }
 
   // A carried byte is shown as "\\x" and its two hex digits.
   void WriteErrorLine(TextView line) override {
     WriteAll(STDERR_FILENO, Utf8FromText(WithEscapesShown(line)) + "\n");
   }
 
+  FileError LastError() const override { return lastError_; }
+
+  std::optional<FileIdentity> OutputIdentity() override {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+  }
+
  private:
+  // False with errno set when not all bytes were written.
   static bool WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(descriptor, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
+      if (n == 0) errno = ENOSPC;
       if (n <= 0) return false;
       bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
   }
 
+  void Failed() { lastError_ = PosixError(errno); }
+
   std::vector<Text> arguments_;
+  FileError lastError_;
 };
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "platform/posix/interrupt_cleanup.h"
+#include "platform/posix/posix_error.h"
+#include "platform/posix/stream_path.h"
 
 namespace vx {
 namespace {
@@ -41,33 +44,36 @@ class PosixFile final : public File {
 
   std::optional<uint64_t> Size() override {
     struct stat status {};
-    if (descriptor_ < 0 || fstat(descriptor_, &status) != 0) return std::nullopt;
+    if (!Usable() || Failed(fstat(descriptor_, &status) != 0)) return std::nullopt;
     return static_cast<uint64_t>(status.st_size);
   }
 
   std::optional<size_t> Read(std::span<uint8_t> buffer) override {
-    if (descriptor_ < 0) return std::nullopt;
+    if (!Usable()) return std::nullopt;
     const ssize_t count =
         Retried([&] { return ::read(descriptor_, buffer.data(), buffer.size()); });
-    if (count < 0) return std::nullopt;
+    if (Failed(count < 0)) return std::nullopt;
     return static_cast<size_t>(count);
   }
 
   bool Write(std::span<const uint8_t> bytes) override {
-    if (descriptor_ < 0) return false;
+    if (!Usable()) return false;
     while (!bytes.empty()) {
       const ssize_t count =
           Retried([&] { return ::write(descriptor_, bytes.data(), bytes.size()); });
-      if (count <= 0) return false;
+      // A write that takes nothing although it did not fail: the disk is full.
+      if (count == 0) errno = ENOSPC;
+      if (Failed(count <= 0)) return false;
       bytes = bytes.subspan(static_cast<size_t>(count));
     }
     return true;
   }
 
-  bool Rewind() override { return descriptor_ >= 0 && lseek(descriptor_, 0, SEEK_SET) == 0; }
+  bool Rewind() override { return Usable() && !Failed(lseek(descriptor_, 0, SEEK_SET) != 0); }
 
+  // A pipe's refusal (ESPIPE) is no error to report: the caller reads on instead.
   bool SeekTo(uint64_t offset) override {
-    if (descriptor_ < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+    if (!Usable() || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
       return false;
     }
     const auto target = static_cast<off_t>(offset);
@@ -75,9 +81,13 @@ class PosixFile final : public File {
   }
 
   bool TruncateHere() override {
-    if (descriptor_ < 0) return false;
+    if (!Usable()) return false;
     const off_t position = lseek(descriptor_, 0, SEEK_CUR);
-    return position >= 0 && Retried([&] { return ftruncate(descriptor_, position); }) == 0;
+    return !Failed(position < 0 || Retried([&] { return ftruncate(descriptor_, position); }) != 0);
+  }
+
+  bool Flush() override {
+    return Usable() && !Failed(Retried([&] { return fsync(descriptor_); }) != 0);
   }
 
   bool Close() override {
@@ -86,11 +96,25 @@ class PosixFile final : public File {
     // already have been given the same number.
     const int result = ::close(descriptor_);
     descriptor_ = -1;
-    return result == 0;
+    return !Failed(result != 0);
   }
 
+  FileError LastError() const override { return lastError_; }
+
  private:
+  bool Usable() {
+    if (descriptor_ >= 0) return true;
+    lastError_ = PosixError(EBADF);
+    return false;
+  }
+  // Keeps errno's reason when failed; gives failed back.
+  bool Failed(bool failed) {
+    if (failed) lastError_ = PosixError(errno);
+    return failed;
+  }
+
   int descriptor_;
+  FileError lastError_;
 };
 
 int AccessFlags(FileAccess access) {
@@ -117,16 +141,26 @@ int DispositionFlags(FileDisposition disposition) {
   return 0;
 }
 
-// An open descriptor for path that is not a folder, or -1.
+// An open descriptor for path that is not a folder, or -1 with errno set.
 int OpenFileDescriptor(const std::string& path, int flags) {
   const int descriptor = Retried([&] { return ::open(path.c_str(), flags, kNewFileMode); });
   if (descriptor < 0) return -1;
   struct stat status {};
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
     ::close(descriptor);
+    errno = reason;
     return -1;
   }
   return descriptor;
+}
+
+// A stream opened for writing where it stands: a descriptor of this process is duplicated, as
+// shells take /dev/fd/N, so that the text goes after what the stream already holds (a log
+// appended to with >>); another process's stream is opened to append. Never truncated.
+int OpenStream(const StreamName& stream, const std::string& path, FileAccess access) {
+  if (stream.ownProcess) return fcntl(stream.descriptor, F_DUPFD_CLOEXEC, 0);
+  return OpenFileDescriptor(path, AccessFlags(access) | O_APPEND | O_CLOEXEC);
 }
 
 // The file that path names in the end: a symbolic link is followed, so that replacing a linked
@@ -142,88 +176,136 @@ std::string FinalTarget(const std::string& path) {
   return target;
 }
 
-std::string RandomSuffix() {
+// A temporary name of fixed length, whatever the length of the file it stands in for, so that a
+// name near the system's limit still has one.
+std::string TemporaryName() {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::random_device source;
-  std::string suffix;
-  for (int i = 0; i < 8; ++i) suffix.push_back(kDigits[source() % 36]);
-  return suffix;
+  std::string name = ".vxt";
+  for (int i = 0; i < 8; ++i) name.push_back(kDigits[source() % 36]);
+  return name + ".tmp";
 }
 
-// Gives the file behind descriptor the owner (where the system allows it) and the permission
-// bits of target, when target exists. False when that fails or target is not a file.
+// Gives the file behind descriptor the owner and group (as far as the system allows it) and the
+// permission bits of target, when target exists. False, with errno set, when that fails or
+// target is not a file.
 bool TakeOverPermissions(int descriptor, const std::string& target) {
   struct stat status {};
   if (lstat(target.c_str(), &status) != 0) return errno == ENOENT;
-  if (S_ISDIR(status.st_mode)) return false;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   if (S_ISLNK(status.st_mode)) return true;  // a dangling link: it has no bits to keep
-  // Only a privileged process can give a file away; otherwise the new file stays ours.
-  if (fchown(descriptor, status.st_uid, status.st_gid) != 0 && errno != EPERM) return false;
+  // Only a privileged process can give a file away; any process may still give it one of its
+  // own groups. Where neither is allowed, the new file stays the process's.
+  if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+    if (errno != EPERM) return false;
+    if (fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) != 0 && errno != EPERM) {
+      return false;
+    }
+  }
   return fchmod(descriptor, status.st_mode & 07777) == 0;
+}
+
+// True when target is missing or may be written by this process; otherwise false with errno
+// set: a read-only file is refused, as Windows refuses to replace one.
+bool MayReplace(const std::string& target) {
+  return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
 }
 
 }  // namespace
 
+std::optional<std::string> PosixFileSystem::Native(const Text& path) {
+  std::optional<std::string> native = NativePath(path);
+  if (!native) lastError_ = PosixError(ENOENT);
+  return native;
+}
+
+bool PosixFileSystem::Failed(bool failed) {
+  if (failed) lastError_ = PosixError(errno);
+  return failed;
+}
+
 FileHandle PosixFileSystem::Open(const Text& path, const FileOpenMode& mode) {
-  const std::optional<std::string> native = NativePath(path);
+  const std::optional<std::string> native = Native(path);
   if (!native) return nullptr;
   // O_TRUNC without write access is undefined in POSIX; Windows refuses it, and so do we.
   if (mode.disposition == FileDisposition::TruncateExisting && mode.access == FileAccess::Read) {
+    lastError_ = PosixError(EINVAL);
     return nullptr;
   }
+  const std::optional<StreamName> stream =
+      mode.access == FileAccess::Read ? std::nullopt : StreamNameOf(*native);
   const int flags = AccessFlags(mode.access) | DispositionFlags(mode.disposition) | O_CLOEXEC;
-  const int descriptor = OpenFileDescriptor(*native, flags);
-  if (descriptor < 0) return nullptr;
+  const int descriptor =
+      stream ? OpenStream(*stream, *native, mode.access) : OpenFileDescriptor(*native, flags);
+  if (Failed(descriptor < 0)) return nullptr;
   return std::make_unique<PosixFile>(descriptor);
 }
 
 FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPath) {
-  std::optional<std::string> native = NativePath(path);
+  std::optional<std::string> native = Native(path);
   if (!native) return nullptr;
   native = FinalTarget(*native);
   const size_t slash = native->rfind('/');
   const std::string folder = slash == std::string::npos ? "" : native->substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? *native : native->substr(slash + 1);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    const std::string candidate = folder + "." + name + "." + RandomSuffix() + ".tmp";
+    const std::string candidate = folder + TemporaryName();
     const int descriptor = Retried([&] {
       return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     });
     if (descriptor >= 0) {
+      RemoveOnInterrupt(candidate);
       if (tempPath != nullptr) *tempPath = TextFromUtf8Escaped(candidate);
       return std::make_unique<PosixFile>(descriptor);
     }
-    if (errno != EEXIST) return nullptr;
+    if (errno != EEXIST) break;
   }
+  Failed(true);
   return nullptr;
 }
 
 bool PosixFileSystem::ReplaceWith(const Text& from, const Text& to) {
-  const std::optional<std::string> source = NativePath(from);
-  std::optional<std::string> target = NativePath(to);
+  const std::optional<std::string> source = Native(from);
+  std::optional<std::string> target = Native(to);
   if (!source || !target) return false;
   target = FinalTarget(*target);
+  if (Failed(!MayReplace(*target))) return false;
   const int descriptor = OpenFileDescriptor(*source, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  // When a file is replaced, the new content must be on the disk before the name points at it,
-  // or a crash could leave an empty file where the old one was. A new name has no old content to
-  // lose, and skipping the flush there keeps large outputs about three times faster.
-  struct stat existing {};
-  const bool replacesFile = lstat(target->c_str(), &existing) == 0;
-  const bool ready = TakeOverPermissions(descriptor, *target) &&
-                     (!replacesFile || Retried([&] { return fsync(descriptor); }) == 0);
-  const bool closed = ::close(descriptor) == 0;
-  return ready && closed && ::rename(source->c_str(), target->c_str()) == 0;
+  if (Failed(descriptor < 0)) return false;
+  const bool ready = !Failed(!TakeOverPermissions(descriptor, *target));
+  const bool closed = !Failed(::close(descriptor) != 0);
+  if (!ready || !closed || Failed(::rename(source->c_str(), target->c_str()) != 0)) return false;
+  ForgetOnInterrupt(*source);
+  return true;
 }
 
 bool PosixFileSystem::Remove(const Text& path) {
-  const std::optional<std::string> native = NativePath(path);
-  return native && ::unlink(native->c_str()) == 0;
+  const std::optional<std::string> native = Native(path);
+  if (!native || Failed(::unlink(native->c_str()) != 0)) return false;
+  ForgetOnInterrupt(*native);
+  return true;
 }
 
+std::optional<FileIdentity> PosixFileSystem::IdentityOf(const Text& path) {
+  const std::optional<std::string> native = Native(path);
+  struct stat status {};
+  if (!native || Failed(::stat(native->c_str(), &status) != 0)) return std::nullopt;
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+FileError PosixFileSystem::LastError() const { return lastError_; }
+
 PathKind PosixFileSystem::KindOf(const Text& path) {
+  const std::optional<std::string> native = NativePath(path);
+  if (!native) return PathKind::Missing;
+  // An open stream (/dev/stdout sent to a log) is written where it stands, even when it leads to
+  // a regular file.
+  if (StreamNameOf(*native)) return PathKind::Other;
   struct stat info {};
-  if (::stat(Utf8FromTextEscaped(path).c_str(), &info) != 0) return PathKind::Missing;
+  if (::stat(native->c_str(), &info) != 0) return PathKind::Missing;
   if (S_ISREG(info.st_mode)) return PathKind::RegularFile;
   if (S_ISDIR(info.st_mode)) return PathKind::Folder;
   return PathKind::Other;

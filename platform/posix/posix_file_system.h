@@ -3,6 +3,9 @@
 // back its byte, so that every name a POSIX file can have round-trips.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/file_system.h"
 
 namespace vx {
@@ -19,20 +22,34 @@ class PosixFileSystem final : public FileSystem {
   // open(2) with the mode's access and disposition (TruncateExisting needs write access). New
   // files get mode 0666 less the umask. A folder never opens; an empty path or one holding
   // U+0000 neither.
+  // Opened with write access, a name of an open stream (StreamNameOf: /dev/stdout, /dev/fd/N)
+  // is never truncated: a descriptor of this process is duplicated, so that writes go where
+  // the stream stands; another process's is opened to append.
   FileHandle Open(const Text& path, const FileOpenMode& mode) override;
-  // Creates "." + the file's name + "." + a random suffix + ".tmp" in the folder of path (of the
-  // file it links to, for a symbolic link), with O_EXCL so that it is new, mode 0666 less the
-  // umask.
+  // Creates ".vxt" + eight random letters or digits + ".tmp" in the folder of path (of the file
+  // it links to, for a symbolic link), with O_EXCL so that it is new, mode 0666 less the umask.
+  // Until it is renamed or removed through this class, SIGINT, SIGTERM and SIGHUP remove it.
   FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
-  // Gives from the permission bits (and, where allowed, the owner) of an existing to, flushes it
-  // to the disk with fsync, and renames it over to. For a to that is a symbolic link, the file
-  // it links to is replaced and the link stays. False, with both files as they were, when any
-  // step fails.
+  // Refuses an existing to that this process may not write (faccessat with the effective ids),
+  // gives from the permission bits, the owner and the group of an existing to (as far as the
+  // process may), and renames it over to. For a to that is a symbolic link, the file it links to
+  // is replaced and the link stays. False, with both files as they were, when any step fails.
   bool ReplaceWith(const Text& from, const Text& to) override;
   // unlink(2); false when that fails.
   bool Remove(const Text& path) override;
-  // stat(2): a regular file, a folder, anything else (a device, a pipe, a socket) Other.
+  // stat(2): a regular file, a folder, anything else (a device, a pipe, a socket) Other; a
+  // name of an open stream (StreamNameOf) is Other too.
   PathKind KindOf(const Text& path) override;
+  // stat(2): the device and inode number of a regular file.
+  std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  // The errno of the last failed call, in strerror's words.
+  FileError LastError() const override;
+
+ private:
+  std::optional<std::string> Native(const Text& path);
+  bool Failed(bool failed);
+
+  FileError lastError_;
 };
 
 }  // namespace vx

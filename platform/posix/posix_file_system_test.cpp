@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -131,16 +132,91 @@ TEST_F(PosixFileSystemTest, TemporaryFilesAreNewAndBesideThePath) {
   a->Close();
   EXPECT_EQ(Get(std::filesystem::path(Utf8FromText(first)).filename().string()), "temp");
   EXPECT_EQ(files_.CreateTemporaryBeside(PathOf("missing/s.ini"), &first), nullptr);
+  EXPECT_EQ(files_.LastError(), (FileError{FileErrorKind::NotFound, u"No such file or directory"}));
+}
+
+TEST_F(PosixFileSystemTest, TemporaryNamesStayShortBesideTheLongestName) {
+  const std::string longest(255, 'n');  // the longest name a Linux file system allows
+  Text temp;
+  FileHandle file = files_.CreateTemporaryBeside(PathOf(longest), &temp);
+  ASSERT_NE(file, nullptr);
+  const std::string name = std::filesystem::path(Utf8FromText(temp)).filename().string();
+  EXPECT_EQ(name.size(), 16u);
+  EXPECT_EQ(name.rfind(".vxt", 0), 0u);
+  file->Close();
+  EXPECT_TRUE(files_.ReplaceWith(temp, PathOf(longest)));
+  EXPECT_EQ(Names(), std::vector<std::string>{longest});
+}
+
+TEST_F(PosixFileSystemTest, FailuresGiveTheSystemsReason) {
+  std::filesystem::create_directory(Native("sub"));
+  const struct {
+    const char* what;
+    std::function<bool()> call;
+    FileErrorKind kind;
+    const char16_t* reason;
+  } cases[] = {
+      {"missing", [&] { return files_.Open(PathOf("missing"), kReadShared) != nullptr; },
+       FileErrorKind::NotFound, u"No such file or directory"},
+      {"folder", [&] { return files_.Open(PathOf("sub"), kReadShared) != nullptr; },
+       FileErrorKind::IsFolder, u"Is a directory"},
+      {"folder as a file's folder",
+       [&] { return files_.Open(PathOf("sub/x/y"), kCreateShared) != nullptr; },
+       FileErrorKind::NotFound, u"No such file or directory"},
+      {"name too long",
+       [&] { return files_.Open(PathOf(std::string(300, 'x')), kCreateShared) != nullptr; },
+       FileErrorKind::NameTooLong, u"File name too long"},
+      {"replace from a missing file",
+       [&] { return files_.ReplaceWith(PathOf("missing"), PathOf("sub")); },
+       FileErrorKind::NotFound, u"No such file or directory"},
+      {"remove", [&] { return files_.Remove(PathOf("missing")); }, FileErrorKind::NotFound,
+       u"No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.call());
+    EXPECT_EQ(files_.LastError(), (FileError{c.kind, c.reason}));
+  }
+  FileHandle full = files_.Open(u"/dev/full", kTruncateShared);
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(full->Write(Bytes("x")));
+  EXPECT_EQ(full->LastError(), (FileError{FileErrorKind::NoSpace, u"No space left on device"}));
+}
+
+TEST_F(PosixFileSystemTest, IdentitiesTellLinksOfOneFileFromOtherFiles) {
+  Put("a", "1");
+  Put("b", "1");
+  std::filesystem::create_symlink(Native("a"), Native("symbolic"));
+  std::filesystem::create_hard_link(Native("a"), Native("hard"));
+  const std::optional<FileIdentity> a = files_.IdentityOf(PathOf("a"));
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(files_.IdentityOf(PathOf("symbolic")), a);
+  EXPECT_EQ(files_.IdentityOf(PathOf("hard")), a);
+  EXPECT_EQ(files_.IdentityOf(PathOf("./a")), a);
+  EXPECT_NE(files_.IdentityOf(PathOf("b")), a);
+  std::filesystem::create_directory(Native("sub"));
+  for (const char* none : {"sub", "missing"})
+    EXPECT_EQ(files_.IdentityOf(PathOf(none)), std::nullopt);
+  EXPECT_EQ(files_.IdentityOf(u"/dev/null"), std::nullopt);
 }
 
 TEST_F(PosixFileSystemTest, ReplaceKeepsTheTargetsPermissions) {
   Put("target", "old");
   ASSERT_EQ(chmod(Native("target").c_str(), 0640), 0);
+  // A root process gives the new file the old one's owner and group.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(Native("target").c_str(), 65534, 65534), 0);
+  }
   Put("source", "new");
   EXPECT_TRUE(files_.ReplaceWith(PathOf("source"), PathOf("target")));
   EXPECT_EQ(Get("target"), "new");
   EXPECT_EQ(Permissions("target"), 0640u);
   EXPECT_EQ(Names(), std::vector<std::string>{"target"});
+  struct stat status {};
+  ASSERT_EQ(stat(Native("target").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, root ? 65534u : geteuid());
+  EXPECT_EQ(status.st_gid, root ? 65534u : getegid());
 
   Put("source", "moved");
   EXPECT_TRUE(files_.ReplaceWith(PathOf("source"), PathOf("fresh"))) << "a missing target";

@@ -9,6 +9,7 @@
 
 #include "core/utf8.h"
 #include "platform/console.h"
+#include "platform/win32/win32_error.h"
 
 namespace vx {
 namespace {
@@ -35,30 +36,55 @@ class Win32Console final : public Console {
     }
     // The writing end of a pipe was closed: the input has ended.
     if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    lastError_ = Win32Error(::GetLastError());
     return std::nullopt;
   }
 
   bool WriteOutput(std::string_view bytes) override {
-    return WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+    if (WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) return true;
+    lastError_ = Win32Error(::GetLastError());
+    return false;
   }
 
   void WriteErrorLine(TextView line) override {
     WriteAll(::GetStdHandle(STD_ERROR_HANDLE), Utf8FromText(line) + "\r\n");
   }
 
+  FileError LastError() const override { return lastError_; }
+
+  std::optional<FileIdentity> OutputIdentity() override {
+    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+      return std::nullopt;
+    }
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  }
+
  private:
+  // False with the reason in GetLastError when not all bytes were written.
   static bool WriteAll(HANDLE handle, std::string_view bytes) {
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return bytes.empty();
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      ::SetLastError(ERROR_INVALID_HANDLE);
+      return bytes.empty();
+    }
     while (!bytes.empty()) {
       const DWORD ask = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
       DWORD written = 0;
-      if (!::WriteFile(handle, bytes.data(), ask, &written, nullptr) || written == 0) return false;
+      if (!::WriteFile(handle, bytes.data(), ask, &written, nullptr)) return false;
+      if (written == 0) {
+        ::SetLastError(ERROR_DISK_FULL);
+        return false;
+      }
       bytes.remove_prefix(written);
     }
     return true;
   }
 
   std::vector<Text> arguments_;
+  FileError lastError_;
 };
 
 }  // namespace

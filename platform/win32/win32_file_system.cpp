@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/win32/interrupt_cleanup.h"
+#include "platform/win32/win32_error.h"
 #include "platform/win32/win32_text.h"
 
 namespace vx {
@@ -60,14 +62,14 @@ class Win32File final : public File {
 
   std::optional<uint64_t> Size() override {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle_, &size)) return std::nullopt;
+    if (Failed(!GetFileSizeEx(handle_, &size))) return std::nullopt;
     return static_cast<uint64_t>(size.QuadPart);
   }
 
   std::optional<size_t> Read(std::span<uint8_t> buffer) override {
     DWORD count = 0;
     const auto wanted = static_cast<DWORD>(std::min(buffer.size(), kMaxTransfer));
-    if (!ReadFile(handle_, buffer.data(), wanted, &count, nullptr)) return std::nullopt;
+    if (Failed(!ReadFile(handle_, buffer.data(), wanted, &count, nullptr))) return std::nullopt;
     return count;
   }
 
@@ -75,7 +77,9 @@ class Win32File final : public File {
     while (!bytes.empty()) {
       DWORD written = 0;
       const auto piece = static_cast<DWORD>(std::min(bytes.size(), kMaxTransfer));
-      if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr) || written == 0) {
+      if (!WriteFile(handle_, bytes.data(), piece, &written, nullptr)) return !Failed(true);
+      if (written == 0) {
+        lastError_ = FileErrorOf(FileErrorKind::NoSpace);
         return false;
       }
       bytes = bytes.subspan(written);
@@ -84,7 +88,7 @@ class Win32File final : public File {
   }
 
   bool Rewind() override {
-    return SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+    return !Failed(SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER);
   }
 
   // A pipe or a console refuses to move, as the contract asks.
@@ -94,20 +98,30 @@ class Win32File final : public File {
     }
     LARGE_INTEGER distance;
     distance.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN) != 0;
+    return !Failed(SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN) == 0);
   }
 
-  bool TruncateHere() override { return SetEndOfFile(handle_) != 0; }
+  bool TruncateHere() override { return !Failed(SetEndOfFile(handle_) == 0); }
+
+  bool Flush() override { return !Failed(FlushFileBuffers(handle_) == 0); }
 
   bool Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return true;
     const bool closed = CloseHandle(handle_) != 0;
     handle_ = INVALID_HANDLE_VALUE;
-    return closed;
+    return !Failed(!closed);
   }
 
+  FileError LastError() const override { return lastError_; }
+
  private:
+  bool Failed(bool failed) {
+    if (failed) lastError_ = Win32Error(GetLastError());
+    return failed;
+  }
+
   HANDLE handle_;
+  FileError lastError_;
 };
 
 FileHandle Wrap(HANDLE handle) {
@@ -115,12 +129,15 @@ FileHandle Wrap(HANDLE handle) {
   return std::make_unique<Win32File>(handle);
 }
 
-// A name for a temporary file beside path that differs between processes and between calls.
+// A name for a temporary file in the folder of path that differs between processes and between
+// calls, of a length that does not grow with the name of path.
 Text TemporaryName(const Text& path) {
   static unsigned counter = 0;
-  wchar_t suffix[32];
-  wsprintfW(suffix, L".%lx-%x.tmp", GetCurrentProcessId(), ++counter);
-  return path + TextOfWide(suffix);
+  wchar_t name[40];
+  wsprintfW(name, L".vxt%lx-%x.tmp", GetCurrentProcessId(), ++counter);
+  const size_t slash = path.find_last_of(u"\\/");
+  const Text folder = slash == Text::npos ? Text() : path.substr(0, slash + 1);
+  return folder + TextOfWide(name);
 }
 
 // The full path of a name relative to the current directory; the name itself when it has none.
@@ -137,18 +154,28 @@ Text FullPath(const Text& path) {
 
 }  // namespace
 
+bool Win32FileSystem::Failed(bool failed) {
+  if (failed) lastError_ = Win32Error(GetLastError());
+  return failed;
+}
+
 FileHandle Win32FileSystem::Open(const Text& path, const FileOpenMode& mode) {
-  return Wrap(CreateFileW(WideOf(path), AccessOf(mode.access), ShareOf(mode.share), nullptr,
-                          DispositionOf(mode.disposition), AttributesOf(mode.attributes), nullptr));
+  HANDLE handle =
+      CreateFileW(WideOf(path), AccessOf(mode.access), ShareOf(mode.share), nullptr,
+                  DispositionOf(mode.disposition), AttributesOf(mode.attributes), nullptr);
+  if (Failed(!IsOpen(handle))) return nullptr;
+  return Wrap(handle);
 }
 
 FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPath) {
   constexpr unsigned kAttempts = 16;
   for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
     const Text name = TemporaryName(path);
-    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // Shared for deletion only, so that an interruption can remove it while it is open.
+    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (IsOpen(handle)) {
+      RemoveOnInterrupt(name);
       *tempPath = name;
       return Wrap(handle);
     }
@@ -156,22 +183,9 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
+  Failed(true);
   return nullptr;
 }
-
-namespace {
-
-// Puts the file's content on the disk, so that a replacement cannot leave an empty file after a
-// power loss; false when that fails.
-bool FlushToDisk(const Text& path) {
-  const HANDLE file = CreateFileW(WideOf(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool flushed = FlushFileBuffers(file) != 0;
-  return CloseHandle(file) != 0 && flushed;
-}
-
-}  // namespace
 
 bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relativeTo) {
   // ReplaceFileW is given full paths: Wine's refuses names relative to the current directory.
@@ -180,19 +194,22 @@ bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relative
   const DWORD attributes = GetFileAttributesW(WideOf(to));
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // ReplaceFileW needs an existing file to replace; a new one is simply moved into place.
-    return MoveFileExW(WideOf(from), WideOf(to), MOVEFILE_WRITE_THROUGH) != 0;
+    if (Failed(!MoveFileExW(WideOf(from), WideOf(to), 0))) return false;
+    ForgetOnInterrupt(relativeFrom);
+    return true;
   }
-  if (!FlushToDisk(from)) return false;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    lastError_ = FileErrorOf(FileErrorKind::AccessDenied);
+    return false;
+  }
   if (!ReplaceFileW(WideOf(to), WideOf(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                     nullptr)) {
     // Without a backup name, this failure has already removed to: the new content is moved into
     // its place, so that the file holds the new bytes rather than none.
-    if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
-    if (!MoveFileExW(WideOf(from), WideOf(to),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return false;
-    }
+    if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return !Failed(true);
+    if (Failed(!MoveFileExW(WideOf(from), WideOf(to), MOVEFILE_REPLACE_EXISTING))) return false;
   }
+  ForgetOnInterrupt(relativeFrom);
   // ReplaceFileW keeps the attributes itself; where it does not (Wine), they are put back.
   if (GetFileAttributesW(WideOf(to)) != attributes) {
     SetFileAttributesW(WideOf(to), attributes & kSettableAttributes);
@@ -200,7 +217,29 @@ bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relative
   return true;
 }
 
-bool Win32FileSystem::Remove(const Text& path) { return DeleteFileW(WideOf(path)) != 0; }
+bool Win32FileSystem::Remove(const Text& path) {
+  if (Failed(DeleteFileW(WideOf(path)) == 0)) return false;
+  ForgetOnInterrupt(path);
+  return true;
+}
+
+std::optional<FileIdentity> Win32FileSystem::IdentityOf(const Text& path) {
+  // No access rights are asked for: the handle serves only to learn the identity.
+  HANDLE handle =
+      CreateFileW(WideOf(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (Failed(handle == INVALID_HANDLE_VALUE)) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool isFile = GetFileType(handle) == FILE_TYPE_DISK &&
+                      GetFileInformationByHandle(handle, &info) &&
+                      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  if (!isFile) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+FileError Win32FileSystem::LastError() const { return lastError_; }
 
 PathKind Win32FileSystem::KindOf(const Text& path) {
   // No access rights are asked for: the handle serves only to learn the kind.

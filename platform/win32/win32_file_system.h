@@ -13,13 +13,14 @@ class Win32FileSystem final : public FileSystem {
   // handle; a folder never opens.
   FileHandle Open(const Text& path, const FileOpenMode& mode) override;
 
-  // A new file (CREATE_NEW, not shared) in the folder of path, named after it with a suffix of
-  // its own; empty when no such file can be made.
+  // A new file (CREATE_NEW, shared only for deletion) in the folder of path, named ".vxt", the
+  // process id, a counter and ".tmp"; empty when no such file can be made. Until it is moved or
+  // removed through this class, Ctrl-C and the closing of the console remove it.
   FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
 
   // ReplaceFileW, which keeps the attributes of to (hidden, say); MoveFileExW when to does not
-  // exist yet. Fails, changing nothing, when to is read-only or held open without delete
-  // sharing.
+  // exist yet. Nothing is flushed. Fails, changing nothing, when to is read-only or held open
+  // without delete sharing.
   bool ReplaceWith(const Text& from, const Text& to) override;
 
   // DeleteFileW.
@@ -29,6 +30,17 @@ class Win32FileSystem final : public FileSystem {
   // a disk file is a Folder or a RegularFile by its attributes, anything else (a device, a pipe)
   // Other.
   PathKind KindOf(const Text& path) override;
+
+  // The volume serial number and file index (GetFileInformationByHandle) of a file on a disk.
+  std::optional<FileIdentity> IdentityOf(const Text& path) override;
+
+  // The GetLastError of the last failed call, as Win32Error gives it.
+  FileError LastError() const override;
+
+ private:
+  bool Failed(bool failed);
+
+  FileError lastError_;
 };
 
 }  // namespace vx

@@ -143,6 +143,42 @@ TEST_F(Win32FileSystemTest, TemporaryFilesAreNewFilesBesideThePath) {
   Text none = u"unchanged";
   EXPECT_EQ(files_.CreateTemporaryBeside(folder_ / u"no\\such\\vxt.ini", &none), nullptr);
   EXPECT_EQ(none, u"unchanged");
+  EXPECT_EQ(files_.LastError(), (FileError{FileErrorKind::NotFound, u"No such file or directory"}));
+}
+
+TEST_F(Win32FileSystemTest, TemporaryNamesDoNotGrowWithTheName) {
+  Text shortName, longName;
+  FileHandle a = files_.CreateTemporaryBeside(folder_ / u"a", &shortName);
+  FileHandle b = files_.CreateTemporaryBeside(folder_ / Text(200, u'n'), &longName);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const size_t folderLength = folder_.path().size() + 1;
+  EXPECT_LT(longName.size() - folderLength, 32u);
+  EXPECT_EQ(longName.substr(folderLength, 4), u".vxt");
+  EXPECT_EQ(shortName.substr(0, folderLength), longName.substr(0, folderLength));
+}
+
+TEST_F(Win32FileSystemTest, FailuresGiveTheirReasonsAndFilesTheirIdentities) {
+  EXPECT_EQ(files_.Open(folder_ / u"missing.bin", kReadShared), nullptr);
+  EXPECT_EQ(files_.LastError(), FileErrorOf(FileErrorKind::NotFound));
+  const Text path = folder_.Write(u"a.bin", "x");
+  const Text other = folder_.Write(u"b.bin", "x");
+  FileHandle held = files_.Open(path, kReadWriteShared);
+  EXPECT_EQ(files_.Open(path, kReadWriteShared), nullptr) << "writing is not shared";
+  EXPECT_EQ(files_.LastError(), FileErrorOf(FileErrorKind::InUse));
+  held.reset();
+  if (TestFolder::ReadOnlyIsEnforced()) {
+    SetFileAttributesW(WideOf(other), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(files_.ReplaceWith(path, other));
+    EXPECT_EQ(files_.LastError(), FileErrorOf(FileErrorKind::AccessDenied));
+    SetFileAttributesW(WideOf(other), FILE_ATTRIBUTE_NORMAL);
+  }
+  const std::optional<FileIdentity> identity = files_.IdentityOf(path);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(files_.IdentityOf(folder_.path() + u"\\.\\a.bin"), identity);
+  EXPECT_NE(files_.IdentityOf(other), identity);
+  EXPECT_EQ(files_.IdentityOf(folder_.path()), std::nullopt) << "a folder";
+  EXPECT_EQ(files_.IdentityOf(folder_ / u"missing.bin"), std::nullopt);
 }
 
 TEST_F(Win32FileSystemTest, ReplacingKeepsTheReplacedFilesAttributes) {

@@ -1,0 +1,23 @@
+// The check that a run of several inputs writes each output once and never over an input, made
+// before anything is written.
+#pragma once
+
+#include <span>
+
+#include "core/text.h"
+#include "platform/file_system.h"
+
+namespace vx {
+
+// Checks the outputs that inputs would write (outputs[i] is the output of inputs[i]; "-" stands
+// for the standard streams and is left out). Two names stand for one file when they are equal
+// once repeated separators and "." folders are dropped, or when both name one existing file
+// (links, folders given two ways). Returns the first of these, as a message for the user, or the
+// empty text when there is none:
+//   two inputs would write one output:   "a.bin and a.dat would both write a.inc"
+//   an output would replace another input: "a.bin would write a.inc, which is also an input"
+// An input that is its own output alone is fine: it is read whole before it is replaced.
+Text OutputCollision(FileSystem& files, std::span<const Text> inputs,
+                     std::span<const Text> outputs);
+
+}  // namespace vx

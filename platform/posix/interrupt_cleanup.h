@@ -1,0 +1,19 @@
+// Temporary files that must not outlive an interrupted process: when SIGINT, SIGTERM or SIGHUP
+// ends the process, the files registered here are removed first, and the process then ends by
+// the same signal, so that its parent sees the usual status (128 + the signal's number in a
+// shell).
+#pragma once
+
+#include <string>
+
+namespace vx {
+
+// Registers path (as open(2) takes it) for removal on those signals; the first call installs
+// the handlers, except for a signal that the process was started ignoring. A few files can be
+// registered at a time; beyond that, false and the file is not covered.
+bool RemoveOnInterrupt(const std::string& path);
+
+// Forgets path (it was renamed or removed); a path not registered is ignored.
+void ForgetOnInterrupt(const std::string& path);
+
+}  // namespace vx
