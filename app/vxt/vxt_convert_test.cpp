@@ -345,7 +345,7 @@ TEST(ConvertOneTest, AFileMovesStraightToTheSliceAndADeviceSkipsByReading) {
     Fixture f;
     f.files.SetFile(u"/d/in.bin", input);
     if (device) f.files.SetDevice(u"/d/in.bin");
-    ASSERT_TRUE(ConvertOne(f.system, u"/d/in.bin", u"-", HexOptions(), around));
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", HexOptions(), around));
     EXPECT_EQ(f.console.output, expected);
     size_t delivered = 0;
     for (const FileCall& call : f.files.CallsOf(FileCallKind::Read)) delivered += call.done;
