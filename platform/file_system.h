@@ -66,6 +66,12 @@ class File {
   virtual bool Write(std::span<const uint8_t> bytes) = 0;
   // Moves to the start of the file; false on failure.
   virtual bool Rewind() = 0;
+  // Moves to offset bytes from the start (past the end too: reads then give 0). False when the
+  // file cannot seek, as a pipe cannot; the position is then unchanged. The default cannot.
+  virtual bool SeekTo(uint64_t offset) {
+    static_cast<void>(offset);
+    return false;
+  }
   // Cuts the file at the current position; false on failure.
   virtual bool TruncateHere() = 0;
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so that it survives a

@@ -339,6 +339,20 @@ TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettin
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
+  Put("in.bin", "abcdef");
+  Result r = Vxt("--no-settings -b dec --offset 2 --length 3 -o - in.bin");
+  EXPECT_EQ(r.out, "99,100,101");
+  r = Vxt("--no-settings -b dec --offset -2 -o - in.bin");
+  EXPECT_EQ(r.out, "101,102");
+  // A pipe cannot seek: it is skipped by reading.
+  r = Shell(
+      "mkfifo in.fifo\nprintf abcdef >in.fifo &\n"
+      "\"$VXT\" --no-settings -b dec --offset 4 -o - in.fifo\nrm in.fifo");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "101,102");
+}
+
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   struct Case {
     const char* flags;

@@ -206,7 +206,10 @@ class Conversion {
           {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
       return result;
     }
-    SliceSource slice(reader, *bounds);
+    // A file moves straight to the slice; a pipe, and standard input, skip by reading.
+    SliceBounds toRead = *bounds;
+    if (inputFile_ && toRead.skip > 0 && inputFile_->SeekTo(toRead.skip)) toRead.skip = 0;
+    SliceSource slice(reader, toRead);
     const bool needsSize = UsesSize(around_.header);
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =

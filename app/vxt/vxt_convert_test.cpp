@@ -335,6 +335,24 @@ TEST(ConvertOneTest, OnlyTheSliceIsConvertedAndItsSizeFillsTheHeader) {
   }
 }
 
+TEST(ConvertOneTest, AFileMovesStraightToTheSliceAndADeviceSkipsByReading) {
+  const std::string input = Pattern(3 * kVxtBlockSize + 10);
+  const uint64_t offset = 2 * kVxtBlockSize + 5;
+  const TextAround around{u"", u"", u"n", {static_cast<int64_t>(offset), 3}};
+  const std::string expected = Expected(input.substr(offset, 3), HexOptions());
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "file");
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", input);
+    if (device) f.files.SetDevice(u"/d/in.bin");
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", HexOptions(), around));
+    EXPECT_EQ(f.console.output, expected);
+    size_t delivered = 0;
+    for (const FileCall& call : f.files.CallsOf(FileCallKind::Read)) delivered += call.done;
+    EXPECT_EQ(delivered, device ? offset + kVxtBlockSize - 5 : kVxtBlockSize);
+  }
+}
+
 TEST(ConvertOneTest, AFileThatDeliversLessThanItsSizeFailsAndLeavesTheOutputAlone) {
   Fixture f;
   f.files.SetFile(u"/d/in.bin", Pattern(100));
