@@ -239,6 +239,8 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--depfile", u"-", u"f"},
       {u"--depfile", u"f.d", u"-"},
       {u"--depfile", u"f.d", u"-o", u"-", u"f"},
+      {u"--if-changed", u"--decode", u"f.inc"},
+      {u"--if-changed", u"--check", u"f"},
       {u"--decode", u"a.inc", u"b.inc"},
       {u"--decode", u"--check", u"a"},
       {u"--check", u"-o", u"x.inc", u"a"},
