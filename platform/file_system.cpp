@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/same_content.h"
+
 namespace vx {
 namespace {
 
@@ -43,6 +45,10 @@ ReplaceResult ReplaceFileContent(FileSystem& files, const Text& path, const Cont
     return {false, files.LastError()};
   }
   ReplaceResult result = WriteAndClose(std::move(temp), write, options.flush);
+  if (result.ok && options.keepIdentical && SameContent(files, tempPath, path)) {
+    files.Remove(tempPath);
+    return result;
+  }
   if (result.ok && !files.ReplaceWith(tempPath, path)) result = {false, files.LastError()};
   if (!result.ok) files.Remove(tempPath);
   return result;

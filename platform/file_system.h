@@ -66,6 +66,12 @@ class File {
   virtual bool Write(std::span<const uint8_t> bytes) = 0;
   // Moves to the start of the file; false on failure.
   virtual bool Rewind() = 0;
+  // Moves to offset bytes from the start (past the end too: reads then give 0). False when the
+  // file cannot seek, as a pipe cannot; the position is then unchanged. The default cannot.
+  virtual bool SeekTo(uint64_t offset) {
+    static_cast<void>(offset);
+    return false;
+  }
   // Cuts the file at the current position; false on failure.
   virtual bool TruncateHere() = 0;
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so that it survives a
@@ -130,6 +136,11 @@ struct ReplaceOptions {
   // itself is written: created afresh, or truncated when that is refused (an existing hidden
   // file). A failure part-way then leaves it cut short.
   bool inPlaceWithoutTemporary = false;
+  // When path already holds exactly the new content, it is left as it is (its bytes, its
+  // modification time, its identity) and the temporary file is removed: what is built from it
+  // need not be built again. Costs reading both files once; a path written in place (above) is
+  // written all the same.
+  bool keepIdentical = false;
 };
 
 struct ReplaceResult {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,43 @@ TEST(ReplaceFileContentTest, AWriterThatGivesUpLeavesTheOldFile) {
   EXPECT_EQ(files.FilePaths(), std::vector<Text>{u"C:\\d\\a.inc"});
   EXPECT_EQ(files.Content(u"C:\\d\\a.inc"), "old");
   EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
+TEST(ReplaceFileContentTest, KeepIdenticalLeavesAFileWithTheSameBytesUntouched) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> old;  // none: the file is missing
+    bool replaced;
+  } const cases[] = {
+      {"same bytes", "db 1,2\r\n", false},
+      {"one byte differs", "db 1,3\r\n", true},
+      {"longer", "db 1,2\r\ndb 3", true},
+      {"empty", "", true},
+      {"missing", std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFolder(u"C:\\d");
+    if (c.old) files.SetFile(u"C:\\d\\a.inc", *c.old);
+    const auto write = [](File& file) { return file.Write(Bytes("db 1,2\r\n")); };
+    EXPECT_TRUE(ReplaceFileContent(files, u"C:\\d\\a.inc", write, {.keepIdentical = true}).ok)
+        << c.name;
+    EXPECT_EQ(files.Content(u"C:\\d\\a.inc"), "db 1,2\r\n") << c.name;
+    // Untouched means not replaced: the file keeps its identity and modification time.
+    EXPECT_EQ(files.CallsOf(FileCallKind::Replace).size(), c.replaced ? 1u : 0u) << c.name;
+    EXPECT_EQ(files.FilePaths(), std::vector<Text>{u"C:\\d\\a.inc"}) << c.name;
+    EXPECT_EQ(files.OpenHandleCount(), 0u) << c.name;
+  }
+}
+
+TEST(ReplaceFileContentTest, AnOldFileThatCannotBeReadIsReplaced) {
+  MemoryFileSystem files;
+  files.SetFile(u"C:\\d\\a.inc", "same");
+  files.FailReadsAfter(u"C:\\d\\a.inc", 2);
+  const auto write = [](File& file) { return file.Write(Bytes("same")); };
+  EXPECT_TRUE(ReplaceFileContent(files, u"C:\\d\\a.inc", write, {.keepIdentical = true}).ok);
+  EXPECT_EQ(files.CallsOf(FileCallKind::Replace).size(), 1u);
+  EXPECT_EQ(files.FilePaths(), std::vector<Text>{u"C:\\d\\a.inc"});
 }
 
 }  // namespace

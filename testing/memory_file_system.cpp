@@ -87,6 +87,13 @@ class MemoryFileSystem::MemoryFile final : public File {
     return ok;
   }
 
+  bool SeekTo(uint64_t offset) override {
+    const bool ok = Usable() && !node_->device;
+    if (ok) position_ = offset;
+    Log(FileCallKind::Seek, 0, 0, ok);
+    return ok;
+  }
+
   bool TruncateHere() override {
     const bool ok = Usable() && holder_.write;
     if (ok && node_->bytes.size() > position_) node_->bytes.resize(position_);

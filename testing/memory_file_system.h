@@ -29,6 +29,7 @@ enum class FileCallKind {
   Read,
   Write,
   Rewind,
+  Seek,
   Truncate,
   Flush,
   Close,
@@ -98,7 +99,7 @@ class MemoryFileSystem final : public FileSystem {
   void SetReadOnly(const Text& path, bool readOnly = true);
   void SetHidden(const Text& path, bool hidden = true);
   // Makes an existing file stand for a device or a pipe: KindOf gives Other; its bytes are read
-  // and written as a file's (std::invalid_argument when it is missing).
+  // and written as a file's, but it cannot seek (std::invalid_argument when it is missing).
   void SetDevice(const Text& path);
   // Lets another process hold the existing file open with access, sharing it as the two flags
   // say, until ReleaseElsewhere (std::invalid_argument when the file is missing).

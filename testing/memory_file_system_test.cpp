@@ -148,6 +148,10 @@ TEST(MemoryFileSystemTest, HandlesReadWriteAndTruncate) {
   FileHandle file = files.Open(u"f", kReadWriteShared);
   EXPECT_EQ(file->Size(), 6u);
   EXPECT_EQ(ReadAll(*file, 4), "abcdef");
+  ASSERT_TRUE(file->SeekTo(4));
+  EXPECT_EQ(ReadAll(*file, 4), "ef");
+  ASSERT_TRUE(file->SeekTo(100));
+  EXPECT_EQ(ReadAll(*file, 4), "");
   ASSERT_TRUE(file->Rewind());
   EXPECT_TRUE(file->Write(Bytes("XY")));
   EXPECT_TRUE(file->TruncateHere());

@@ -339,6 +339,20 @@ TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettin
   EXPECT_EQ(r.err, "");
 }
 
+TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
+  Put("in.bin", "abcdef");
+  Result r = Vxt("--no-settings -b dec --offset 2 --length 3 -o - in.bin");
+  EXPECT_EQ(r.out, "99,100,101");
+  r = Vxt("--no-settings -b dec --offset -2 -o - in.bin");
+  EXPECT_EQ(r.out, "101,102");
+  // A pipe cannot seek: it is skipped by reading.
+  r = Shell(
+      "mkfifo in.fifo\nprintf abcdef >in.fifo &\n"
+      "\"$VXT\" --no-settings -b dec --offset 4 -o - in.fifo\nrm in.fifo");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "101,102");
+}
+
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   struct Case {
     const char* flags;
@@ -461,6 +475,32 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "vxt.ini"}));
   }
+}
+
+TEST_F(VxtCliTest, IfChangedLeavesAnOutputWithTheSameTextUntouched) {
+  Put("in.bin", Pattern(300000));
+  ASSERT_EQ(Vxt("--no-settings -b hex in.bin").exitCode, 0);
+  // An old time, so that a rewrite could not keep it by chance.
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (work_ / "in.inc").c_str(), old, 0), 0);
+  struct stat before {};
+  ASSERT_EQ(stat((work_ / "in.inc").c_str(), &before), 0);
+
+  Result r = Vxt("--no-settings -b hex --if-changed in.bin");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat after {};
+  ASSERT_EQ(stat((work_ / "in.inc").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
+
+  // A different text replaces it as always.
+  r = Vxt("--no-settings -b dec --if-changed in.bin");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(stat((work_ / "in.inc").c_str(), &after), 0);
+  EXPECT_NE(after.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(Get("in.inc").substr(0, 5), "5,36,");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "in.inc"}));
 }
 
 TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
@@ -611,7 +651,7 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   for (const char* flag :
        {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix", "--decimal-width",
         "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
-        "--no-settings", "-o", "--depfile", "--version"}) {
+        "--no-settings", "-o", "--depfile", "--if-changed", "--version"}) {
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   }
   // The style and slice options, and every built-in style.

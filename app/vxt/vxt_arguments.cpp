@@ -32,6 +32,7 @@ enum class Flag {
   Output,
   Depfile,
   Fsync,
+  IfChanged,
   Help,
   Version,
   Decode,
@@ -71,6 +72,7 @@ constexpr FlagEntry kFlags[] = {
     {Flag::Output, u"output", u'o', true},
     {Flag::Depfile, u"depfile", 0, true},
     {Flag::Fsync, u"fsync", 0, false},
+    {Flag::IfChanged, u"if-changed", 0, false},
     {Flag::Help, u"help", u'h', false},
     {Flag::Version, u"version", u'V', false},
     {Flag::Decode, u"decode", u'd', false},
@@ -214,6 +216,9 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
       return {};
     case Flag::Fsync:
       out.flushOutputs = true;
+      return {};
+    case Flag::IfChanged:
+      out.ifChanged = true;
       return {};
     case Flag::Help:
       out.help = true;

@@ -66,6 +66,7 @@ struct VxtArguments {
   std::optional<Text> depfilePath;  // --depfile: where the dependency file goes
   std::vector<Text> inputs;         // "-" for standard input
   bool flushOutputs = false;        // --fsync: each output is put on the disk before it is done
+  bool ifChanged = false;           // --if-changed: an output already holding its text is kept
   bool help = false;
   bool version = false;
 };

@@ -188,6 +188,8 @@ TEST(ParseVxtArgumentsTest, ADepfileIsKeptWhenEveryOutputIsAFile) {
   // Standard input may be named when its text goes to a file.
   EXPECT_TRUE(Parse({u"--depfile", u"f.d", u"-o", u"f.inc", u"-"}).ok());
   EXPECT_FALSE(Parse({u"a"}).arguments.depfilePath);
+  EXPECT_TRUE(Parse({u"--if-changed", u"a"}).arguments.ifChanged);
+  EXPECT_FALSE(Parse({u"a"}).arguments.ifChanged);
 }
 
 TEST(ParseVxtArgumentsTest, DecodeAndCheckChooseTheRunAndItsInputs) {

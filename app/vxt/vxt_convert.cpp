@@ -147,13 +147,13 @@ WriteFunction WriterOf(File& file) {
 class Conversion {
  public:
   Conversion(VxtSystem& system, const Text& input, const Text& output,
-             const ConversionOptions& options, const TextAround& around, bool flushOutput)
+             const ConversionOptions& options, const TextAround& around, const OutputPolicy& policy)
       : system_(system),
         input_(input),
         output_(output),
         options_(options),
         around_(around),
-        flushOutput_(flushOutput) {}
+        policy_(policy) {}
 
   ConvertResult Run() {
     if (!OpenInput()) return CannotRead(system_.files.LastError());
@@ -206,7 +206,10 @@ class Conversion {
           {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
       return result;
     }
-    SliceSource slice(reader, *bounds);
+    // A file moves straight to the slice; a pipe, and standard input, skip by reading.
+    SliceBounds toRead = *bounds;
+    if (inputFile_ && toRead.skip > 0 && inputFile_->SeekTo(toRead.skip)) toRead.skip = 0;
+    SliceSource slice(reader, toRead);
     const bool needsSize = UsesSize(around_.header);
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
@@ -258,7 +261,7 @@ class Conversion {
     if (!out) return CannotWrite(system_.files.LastError());
     const StreamResult result = StreamTo(WriterOf(*out));
     CloseInput();
-    const bool flushed = !result.ok() || !flushOutput_ || out->Flush();
+    const bool flushed = !result.ok() || !policy_.flush || out->Flush();
     const bool closed = out->Close();
     if (result.readFailed) return CannotRead(result.readError);
     if (result.writeFailed || !flushed || !closed) return CannotWrite(out->LastError());
@@ -276,7 +279,8 @@ class Conversion {
       return streamed.ok();
     };
     ReplaceOptions how;
-    how.flush = flushOutput_;
+    how.flush = policy_.flush;
+    how.keepIdentical = policy_.ifChanged;
     // Written in place, an input that is its own output would be cut before it was read.
     how.inPlaceWithoutTemporary = !WritesIntoInput(system_.files.IdentityOf(output_));
     const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, how);
@@ -311,7 +315,7 @@ class Conversion {
   const Text& output_;
   const ConversionOptions& options_;
   const TextAround& around_;
-  bool flushOutput_;
+  const OutputPolicy& policy_;
   FileHandle inputFile_;
 };
 
@@ -319,8 +323,8 @@ class Conversion {
 
 ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
                          const ConversionOptions& options, const TextAround& around,
-                         bool flushOutput) {
-  return Conversion(system, input, output, options, around, flushOutput).Run();
+                         const OutputPolicy& policy) {
+  return Conversion(system, input, output, options, around, policy).Run();
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {

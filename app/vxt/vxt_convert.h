@@ -40,11 +40,19 @@ struct TextAround {
   SliceRequest slice;
 };
 
+// How a file output is written.
+struct OutputPolicy {
+  bool flush = false;      // put on the disk before it takes the old file's place
+  bool ifChanged = false;  // an output that already holds the text stays untouched
+};
+
 // Converts input ("-": standard input) into output ("-": standard output) under options.
 //
 // A file output is replaced only when its new content is complete: the text goes to a
 // temporary file beside it, which then takes its place in one step, so an input that is its own
-// output is read whole first. The text is put on the disk first only with flushOutput. Where no
+// output is read whole first. The text is put on the disk first only with policy.flush; with
+// policy.ifChanged, an output file that already holds exactly the text is left untouched (its
+// bytes and modification time), the temporary file removed. Where no
 // temporary file can be made beside it (a folder that may not be written), the output is
 // written in place, unless it is the input itself. A device, a pipe or an open stream
 // (/dev/stdout) is written in place; an output written in place that is the input file itself
@@ -61,7 +69,7 @@ struct TextAround {
 // text. An output whose reader went away ends the conversion quietly.
 ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
                          const ConversionOptions& options, const TextAround& around = {},
-                         bool flushOutput = false);
+                         const OutputPolicy& policy = {});
 
 // Report on standard error that input ("-": standard input) cannot be read, or that output
 // ("-": standard output) cannot be written, and why ("vxt: cannot read: a.bin: No such file or

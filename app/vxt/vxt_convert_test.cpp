@@ -136,7 +136,7 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     c.inject(f.files);
 
     EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {},
-                         /*flushOutput=*/true),
+                         {.flush = true}),
               ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
@@ -216,7 +216,7 @@ TEST(ConvertOneTest, TheOutputIsFlushedOnlyWhenAsked) {
     SCOPED_TRACE(flush);
     Fixture f;
     f.files.SetFile(u"/d/in.bin", "abc");
-    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, flush),
+    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, {.flush = flush}),
               ConvertResult::Converted);
     EXPECT_EQ(f.files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
   }
@@ -332,6 +332,24 @@ TEST(ConvertOneTest, OnlyTheSliceIsConvertedAndItsSizeFillsTheHeader) {
     g.console.input = "abcdef";
     ASSERT_TRUE(Converts(g.system, u"-", u"-", DecimalOptions(10), around));
     EXPECT_EQ(g.console.output, c.text);
+  }
+}
+
+TEST(ConvertOneTest, AFileMovesStraightToTheSliceAndADeviceSkipsByReading) {
+  const std::string input = Pattern(3 * kVxtBlockSize + 10);
+  const uint64_t offset = 2 * kVxtBlockSize + 5;
+  const TextAround around{u"", u"", u"n", {static_cast<int64_t>(offset), 3}};
+  const std::string expected = Expected(input.substr(offset, 3), HexOptions());
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "file");
+    Fixture f;
+    f.files.SetFile(u"/d/in.bin", input);
+    if (device) f.files.SetDevice(u"/d/in.bin");
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", HexOptions(), around));
+    EXPECT_EQ(f.console.output, expected);
+    size_t delivered = 0;
+    for (const FileCall& call : f.files.CallsOf(FileCallKind::Read)) delivered += call.done;
+    EXPECT_EQ(delivered, device ? offset + kVxtBlockSize - 5 : kVxtBlockSize);
   }
 }
 

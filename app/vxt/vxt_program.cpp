@@ -218,6 +218,7 @@ Settings and output:
       --no-settings            ignore "vxt.ini"
   -o, --output PATH            write to PATH (one FILE only); "-" is standard output
       --fsync                  put each output on the disk before it replaces the old one
+      --if-changed             leave an output file that already holds the text untouched
       --depfile PATH           also write a Make-style dependency file: each output with
                                its FILE and the settings file read
   -h, --help                   show this help
@@ -289,7 +290,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   int exitCode = kExitSuccess;
   for (size_t i = 0; i < inputs.size(); ++i) {
     switch (ConvertOne(system, arguments.inputs[i], outputs[i], inputs[i].options, inputs[i].around,
-                       arguments.flushOutputs)) {
+                       {arguments.flushOutputs, arguments.ifChanged})) {
       case ConvertResult::Converted:
         break;
       case ConvertResult::Failed:

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -69,6 +70,15 @@ class PosixFile final : public File {
   }
 
   bool Rewind() override { return Usable() && !Failed(lseek(descriptor_, 0, SEEK_SET) != 0); }
+
+  // A pipe's refusal (ESPIPE) is no error to report: the caller reads on instead.
+  bool SeekTo(uint64_t offset) override {
+    if (!Usable() || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) {
+      return false;
+    }
+    const auto target = static_cast<off_t>(offset);
+    return lseek(descriptor_, target, SEEK_SET) == target;
+  }
 
   bool TruncateHere() override {
     if (!Usable()) return false;

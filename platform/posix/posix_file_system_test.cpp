@@ -80,6 +80,11 @@ TEST_F(PosixFileSystemTest, OpensByDisposition) {
   uint8_t buffer[64];
   EXPECT_EQ(file->Read(buffer), 11u);
   EXPECT_EQ(file->Read(buffer), 0u);
+  ASSERT_TRUE(file->SeekTo(4));
+  EXPECT_EQ(file->Read(buffer), 7u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 7), "content");
+  ASSERT_TRUE(file->SeekTo(1000));
+  EXPECT_EQ(file->Read(buffer), 0u);
   ASSERT_TRUE(file->Rewind());
   EXPECT_TRUE(file->Write(Bytes("new")));
   EXPECT_TRUE(file->TruncateHere());

@@ -91,6 +91,16 @@ class Win32File final : public File {
     return !Failed(SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER);
   }
 
+  // A pipe or a console refuses to move, as the contract asks.
+  bool SeekTo(uint64_t offset) override {
+    if (offset > static_cast<uint64_t>(INT64_MAX) || GetFileType(handle_) != FILE_TYPE_DISK) {
+      return false;
+    }
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return !Failed(SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN) == 0);
+  }
+
   bool TruncateHere() override { return !Failed(SetEndOfFile(handle_) == 0); }
 
   bool Flush() override { return !Failed(FlushFileBuffers(handle_) == 0); }

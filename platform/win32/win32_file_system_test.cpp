@@ -36,6 +36,10 @@ TEST_F(Win32FileSystemTest, ReadsWritesRewindsAndCutsAFile) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size(), 11u);
   EXPECT_EQ(ReadAll(*file), "hello world");
+  ASSERT_TRUE(file->SeekTo(6));
+  EXPECT_EQ(ReadAll(*file), "world");
+  ASSERT_TRUE(file->SeekTo(1000));
+  EXPECT_EQ(ReadAll(*file), "");
   ASSERT_TRUE(file->Rewind());
   ASSERT_TRUE(file->Write(BytesOf("HEY")));
   ASSERT_TRUE(file->TruncateHere());

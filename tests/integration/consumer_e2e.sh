@@ -37,9 +37,9 @@ expect_up_to_date() {
 }
 
 # Builds; the arguments are what must be generated (the other includes must not be), and the
-# program must then pass.
+# program must then pass. The build's output stays in $log.
 expect_rebuilt() {
-  local log include
+  local include
   log=$(build_it)
   for include in voxtrel_include/data.inc styled.h "generated files/table.inc"; do
     if [[ " $* " == *" $include "* ]]; then
@@ -61,6 +61,8 @@ for mode in package source; do
     /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 4)' >"$src/data.bin"
     head -c 3000 /dev/urandom >"$src/my data.bin"
     args=(-S "$src" -B "$bin" -G "$generator")
+    # Ninja takes a command's output that kept its time as not changed (restat); Make does not.
+    if [ "$generator" = Ninja ]; then args+=(-DVX_IF_CHANGED=ON); fi
     if [ "$mode" = package ]; then
       args+=(-DCMAKE_PREFIX_PATH="$work/prefix")
     else
@@ -77,6 +79,11 @@ for mode in package source; do
 
     touch "$src/data.bin"
     expect_rebuilt voxtrel_include/data.inc styled.h
+    if [ "$generator" = Ninja ]; then
+      # styled.h was made again with the same text, which --if-changed left alone.
+      ! grep -q 'styled\.c\.o' <<<"$log" || fail "styled.c was compiled again: $log"
+      grep -q 'check_bytes\.c\.o' <<<"$log" || fail "check_bytes.c was not compiled again: $log"
+    fi
     expect_up_to_date "after touching data.bin"
 
     head -c 2000 /dev/urandom >"$src/my data.bin"

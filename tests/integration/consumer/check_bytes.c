@@ -10,8 +10,9 @@ static const unsigned char table[] = {
 #include "table.inc"
 };
 
-/* const unsigned char styled[] and const unsigned int styled_len */
-#include "styled.h"
+/* In styled.c, from styled.h. */
+extern const unsigned char styled[];
+extern const unsigned int styled_len;
 
 static int matches(const char *path, const unsigned char *bytes, size_t size) {
   static unsigned char buffer[1 << 20];
@@ -28,8 +29,7 @@ static int matches(const char *path, const unsigned char *bytes, size_t size) {
 
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
-  if (styled_len != sizeof styled) return 1;
-  return matches(argv[1], data, sizeof data) && matches(argv[1], styled, sizeof styled) &&
+  return matches(argv[1], data, sizeof data) && matches(argv[1], styled, styled_len) &&
                  matches(argv[2], table, sizeof table)
              ? 0
              : 1;

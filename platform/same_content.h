@@ -1,4 +1,4 @@
-// Whether two files hold the same bytes: what lets vxt --if-changed leave an output alone.
+// Whether two files hold the same bytes: what lets a replacement leave an identical file alone.
 #pragma once
 
 #include "core/text.h"

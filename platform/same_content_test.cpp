@@ -1,4 +1,4 @@
-#include "app/vxt/same_content.h"
+#include "platform/same_content.h"
 
 #include <gtest/gtest.h>
 
