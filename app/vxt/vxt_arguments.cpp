@@ -242,6 +242,7 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
 // The checks of the inverse runs' inputs and outputs.
 Text CheckInverse(const VxtArguments& a) {
   if (a.depfilePath) return u"--depfile applies to conversions only";
+  if (a.ifChanged) return u"--if-changed applies to conversions only";
   if (a.mode == VxtMode::Decode) {
     if (a.around.offset != 0 || a.around.length) {
       return u"--offset and --length apply to conversions only";

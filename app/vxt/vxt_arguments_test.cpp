@@ -245,6 +245,8 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--check", u"a", u"b.inc", u"c.inc"},
       {u"--check", u"a", u"-"},
       {u"--check", u"--depfile", u"f.d", u"a"},
+      {u"--decode", u"--if-changed", u"a.inc"},
+      {u"--decode", u"--offset", u"1", u"a.inc"},
   };
   for (const auto& words : cases) {
     std::vector<Text> arguments(words.begin(), words.end());
