@@ -1,9 +1,18 @@
 #include "platform/file_system.h"
 
+#include <new>
+
 #include "platform/same_content.h"
 
 namespace vx {
 namespace {
+
+constexpr size_t kReadPiece = size_t{1} << 16;
+
+std::optional<std::string> Failed(FileError* error, FileError why) {
+  if (error != nullptr) *error = std::move(why);
+  return std::nullopt;
+}
 
 // The modes of a file written in place: first created afresh, then, when that is refused (an
 // existing hidden file), the existing file truncated.
@@ -57,6 +66,34 @@ ReplaceResult ReplaceFileContent(FileSystem& files, const Text& path, const Cont
 bool ReplaceFileContent(FileSystem& files, const Text& path, std::span<const uint8_t> bytes) {
   const auto write = [bytes](File& file) { return file.Write(bytes); };
   return ReplaceFileContent(files, path, write, {.flush = true}).ok;
+}
+
+std::optional<std::string> ReadFileContent(File& file, uint64_t maxBeyondSize, FileError* error) {
+  const uint64_t size = file.Size().value_or(0);
+  std::string bytes;
+  try {
+    if (size > bytes.max_size() - kReadPiece)
+      return Failed(error, FileErrorOf(FileErrorKind::TooLarge));
+    bytes.reserve(static_cast<size_t>(size) + 1);
+    for (;;) {
+      const size_t got = bytes.size();
+      if (got > size && got - size > maxBeyondSize) {
+        return Failed(error, FileErrorOf(FileErrorKind::TooLarge));
+      }
+      // The piece reaches at least one byte past the reported size, so that the end shows.
+      const size_t piece = got < size ? static_cast<size_t>(size) - got + 1 : kReadPiece;
+      bytes.resize(got + piece);
+      auto* data = reinterpret_cast<uint8_t*>(bytes.data() + got);
+      const std::optional<size_t> count = file.Read({data, piece});
+      if (!count) return Failed(error, file.LastError());
+      bytes.resize(got + *count);
+      if (*count == 0) break;
+    }
+  } catch (const std::bad_alloc&) {
+    return Failed(error, FileErrorOf(FileErrorKind::TooLarge));
+  }
+  if (bytes.size() < size) return Failed(error, FileErrorOf(FileErrorKind::InputOutput));
+  return bytes;
 }
 
 }  // namespace vx

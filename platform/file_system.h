@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/text.h"
 #include "platform/file_error.h"
@@ -159,6 +160,15 @@ using ContentWriter = std::function<bool(File&)>;
 // is as it was and no temporary file is left (but see options.inPlaceWithoutTemporary).
 ReplaceResult ReplaceFileContent(FileSystem& files, const Text& path, const ContentWriter& write,
                                  const ReplaceOptions& options);
+
+// The whole content of an open file, read from its position to its end. The size the file
+// reports only sizes the first read: pipes and files in /proc report 0, and are read to their
+// end all the same. nullopt, with why in *error when error is given, when a read fails (the
+// file's error), when the file ends before the size it reported (it is being cut: InputOutput),
+// or when it goes on for more than maxBeyondSize bytes past that size or its memory cannot be
+// had (TooLarge).
+std::optional<std::string> ReadFileContent(File& file, uint64_t maxBeyondSize,
+                                           FileError* error = nullptr);
 
 // Replaces the whole content of path with bytes, flushed to the disk first (for the settings
 // file). False, leaving path as it was and no temporary file behind, when that fails.

@@ -111,6 +111,41 @@ TEST(ReplaceFileContentTest, AWriterThatGivesUpLeavesTheOldFile) {
   EXPECT_EQ(files.OpenHandleCount(), 0u);
 }
 
+TEST(ReadFileContentTest, ReadsToTheEndOrSaysWhyNot) {
+  const Text path = u"C:\\d\\a.ini";
+  const std::string content = "[g]\nk=value\n";
+  struct Case {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> inject;
+    uint64_t maxBeyondSize;
+    std::optional<std::string> bytes;
+    FileErrorKind error;
+  };
+  const Case cases[] = {
+      {"whole", [](MemoryFileSystem&) {}, 0, content, FileErrorKind::None},
+      {"short reads", [&](MemoryFileSystem& f) { f.LimitReadSize(path, 3); }, 0, content,
+       FileErrorKind::None},
+      {"size unknown", [&](MemoryFileSystem& f) { f.FailSize(path); }, 64, content,
+       FileErrorKind::None},
+      {"longer than allowed past its size", [&](MemoryFileSystem& f) { f.FailSize(path); }, 4,
+       std::nullopt, FileErrorKind::TooLarge},
+      {"a read fails", [&](MemoryFileSystem& f) { f.FailReadsAfter(path, 5); }, 0, std::nullopt,
+       FileErrorKind::InputOutput},
+      {"ends before its size", [&](MemoryFileSystem& f) { f.EndReadsAfter(path, 5); }, 0,
+       std::nullopt, FileErrorKind::InputOutput},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.SetFile(path, content);
+    c.inject(files);
+    FileHandle file = files.Open(path, kReadShared);
+    ASSERT_NE(file, nullptr);
+    FileError error;
+    EXPECT_EQ(ReadFileContent(*file, c.maxBeyondSize, &error), c.bytes) << c.what;
+    EXPECT_EQ(error.kind, c.error) << c.what;
+  }
+}
+
 TEST(ReplaceFileContentTest, KeepIdenticalLeavesAFileWithTheSameBytesUntouched) {
   struct Case {
     const char* name;

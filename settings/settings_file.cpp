@@ -70,39 +70,6 @@ bool HasNonAscii(std::string_view text) {
 
 bool HasMark(SettingsEncoding encoding) { return encoding != SettingsEncoding::Utf8; }
 
-// Beyond the size that the system reports for a file (0 for pipes and most files in /proc), at
-// most this many bytes are read: a stream without end must not take all memory.
-constexpr uint64_t kMaxUnsizedBytes = uint64_t{256} << 20;
-constexpr size_t kReadPiece = size_t{1} << 16;
-
-// The whole content of file, read to its end, or nullopt when it cannot be had: a read fails,
-// the file ends before the size it reported (it is being cut, or a read ended early), it goes on
-// for more than kMaxUnsizedBytes past that size, or the memory for it is missing.
-std::optional<std::string> ReadWhole(File& file) {
-  const uint64_t size = file.Size().value_or(0);
-  std::string bytes;
-  try {
-    if (size > bytes.max_size() - kReadPiece) return std::nullopt;
-    bytes.reserve(static_cast<size_t>(size) + 1);
-    for (;;) {
-      const size_t got = bytes.size();
-      if (got > size + kMaxUnsizedBytes) return std::nullopt;
-      // The piece reaches at least one byte past the reported size, so that the end shows.
-      const size_t piece = got < size ? static_cast<size_t>(size) - got + 1 : kReadPiece;
-      bytes.resize(got + piece);
-      auto* data = reinterpret_cast<uint8_t*>(bytes.data() + got);
-      const std::optional<size_t> count = file.Read({data, piece});
-      if (!count) return std::nullopt;
-      bytes.resize(got + *count);
-      if (*count == 0) break;
-    }
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-  if (bytes.size() < size) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 struct SettingsFile::State {
@@ -253,7 +220,7 @@ bool SettingsFile::Open(const Text& path) {
     state.encoding = SettingsEncoding::Utf8WithMark;
     return false;
   }
-  const std::optional<std::string> bytes = ReadWhole(*state.file);
+  const std::optional<std::string> bytes = ReadFileContent(*state.file, kMaxStreamedSettingsBytes);
   if (!bytes) {
     state.keepAsIs = true;
     return true;

@@ -10,6 +10,11 @@
 
 namespace vx {
 
+// Beyond the size that the system reports for a settings file (0 for pipes and most files in
+// /proc), at most this many bytes are read: a stream without end must not take all memory. A
+// file that goes on longer, like one that cannot be read, opens with no entries.
+inline constexpr uint64_t kMaxStreamedSettingsBytes = uint64_t{256} << 20;
+
 class SettingsFile {
  public:
   explicit SettingsFile(FileSystem& files);

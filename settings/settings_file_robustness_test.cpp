@@ -39,12 +39,13 @@ namespace {
 
 const Text kPath = u"vxt.ini";
 
-// Bytes that steer the line rules, mixed with letters, NUL, the mark and bytes beyond ASCII.
+// Bytes that steer the line rules, mixed with letters, NUL, the marks of UTF-8 and UTF-16 and
+// bytes beyond ASCII.
 std::string RandomFile(std::mt19937& random) {
-  static constexpr char kPieces[][4] = {"\r",       "\n",   "\r\n", " ",       "\t", "[",
-                                        "]",        ";",    "=",    "a",       "B",  "k",
-                                        "g",        "0",    "7",    "-",       "#",  "\xEF\xBB\xBF",
-                                        "\xC3\xA9", "\xFF", "\x80", "\xE2\x82"};
+  static constexpr char kPieces[][4] = {
+      "\r",       "\n",   "\r\n", " ",        "\t",       "[",       "]", ";", "=",
+      "a",        "B",    "k",    "g",        "0",        "7",       "-", "#", "\xEF\xBB\xBF",
+      "\xC3\xA9", "\xFF", "\x80", "\xE2\x82", "\xFF\xFE", "\xFE\xFF"};
   std::uniform_int_distribution<size_t> piece(0, std::size(kPieces));
   std::uniform_int_distribution<int> length(1, 60);
   std::string file;

@@ -300,6 +300,25 @@ TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
   EXPECT_NE(r.err.find("no\\xE9.bin"), std::string::npos) << r.err;
 }
 
+TEST_F(VxtCliTest, AnExistingSettingsFileThatCannotBeReadStopsTheRun) {
+  // Found in the current folder or named: either way its options are what the user asked for.
+  Put("in.bin", std::string(kThree, 3));
+  Put("vxt.ini", "[user]\nnbase = 1\n");
+  fs::permissions(work_ / "vxt.ini", fs::perms::none);
+  const std::string vxt = UnprivilegedVxt();
+  for (const char* flags : {" in.bin", " -s vxt.ini in.bin", " -o - in.bin"}) {
+    SCOPED_TRACE(flags);
+    const Result r = Shell(vxt + flags);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: cannot read: vxt.ini: Permission denied\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(Exists("in.inc"));
+  }
+  const Result r = Shell(vxt + " --no-settings -b dec in.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Get("in.inc"), "0,127,255");
+}
+
 TEST_F(VxtCliTest, ZeroBytesPerLineIsRefusedBeforeAnythingIsTouched) {
   Put("in.bin", "\x01");
   Put("in.inc", "kept");
@@ -548,12 +567,12 @@ TEST_F(VxtCliTest, DecodingGivesBackWhatTheConversionWrote) {
     const std::string base = pick({"bin", "dec", "hex", "hex"});
     const std::string hexFormat = pick({"'0x%s'", "'$%s'", "'%s%s'", "'x'", "''"});
     const std::string width = pick({"0", "2", "3", "5"});
-    const std::string flags =
-        "--no-settings -b " + base + " -n " + pick({"1", "3", "16", "7"}) + " -p " +
-        pick({"''", "'db '", "'.byte '", "','", "'1'"}) + " -x " + hexFormat +
-        " --binary-prefix " + pick({"''", "'%'", "'0b'"}) + " -w " + width + " -l " +
-        pick({"none", "first", "after"}) + " --start " + pick({"0", "-5", "2147483647"}) +
-        " --step " + pick({"1", "10", "-3"}) + " " + pick({"-a", "--no-array"});
+    const std::string flags = "--no-settings -b " + base + " -n " + pick({"1", "3", "16", "7"}) +
+                              " -p " + pick({"''", "'db '", "'.byte '", "','", "'1'"}) + " -x " +
+                              hexFormat + " --binary-prefix " + pick({"''", "'%'", "'0b'"}) +
+                              " -w " + width + " -l " + pick({"none", "first", "after"}) +
+                              " --start " + pick({"0", "-5", "2147483647"}) + " --step " +
+                              pick({"1", "10", "-3"}) + " " + pick({"-a", "--no-array"});
     // Two bytes share a text: a template without "%s", a width that cuts the digits.
     const bool shared = (base == "hex" && hexFormat == "'x'") || (base == "dec" && width == "2");
     SCOPED_TRACE(flags);
@@ -589,8 +608,8 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
       "numberstep = 10\nbpl = 3\ndbstyle = .byte \nheader = ${name}\\n\n"
       "footer = ${name}_end ${size}\\n\n");
   std::mt19937 random(2412);
-  const char* styles[] = {"c",     "cpp", "rust", "pascal", "nasm",  "gas",      "masm",
-                          "ca65",  "z80", "basic", "words", "tight", "numbered"};
+  const char* styles[] = {"c",    "cpp", "rust",  "pascal", "nasm",  "gas",     "masm",
+                          "ca65", "z80", "basic", "words",  "tight", "numbered"};
   for (const char* style : styles) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
       std::string flags = std::string("--style ") + style;
@@ -613,15 +632,18 @@ TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingO
   Put("in.inc", "db 25,255");
   Result r = Vxt("--no-settings -b dec -w 2 -p 'db ' --decode in.inc");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, "vxt: cannot decode: a decimal width of 2 cuts the digits (25 and 255 are both "
-                   "written '25')\n" + std::string(kUsageHint));
+  EXPECT_EQ(r.err,
+            "vxt: cannot decode: a decimal width of 2 cuts the digits (25 and 255 are both "
+            "written '25')\n" +
+                std::string(kUsageHint));
   r = Vxt("--no-settings -b dec -p 'db ' -n 4 --decode in.inc -o -");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "\x19\xFF");
   Put("in.inc", "db 25,256\r\n");
   r = Vxt("--no-settings -b dec -p 'db ' --decode in.inc");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: in.inc:1:7: expected a value 0 to 255 without leading zeros, found '256'\n");
+  EXPECT_EQ(r.err,
+            "vxt: in.inc:1:7: expected a value 0 to 255 without leading zeros, found '256'\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"in.inc"});
   // A text from a pipe is read once, streamed.
   r = Shell("mkfifo in.fifo\nprintf 'db 1,2' >in.fifo &\n"
@@ -641,8 +663,9 @@ TEST_F(VxtCliTest, CheckTellsWhetherAnIncludeFileIsWhatConvertingGivesNow) {
   Put("data.bin", "\x01\x02\x04");
   r = Vxt("--no-settings -b hex -n 2 --check data.bin data.inc");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "vxt: data.inc:2: differs from the conversion of data.bin\n"
-                   "  conversion: 04\n  file:       03\n");
+  EXPECT_EQ(r.err,
+            "vxt: data.inc:2: differs from the conversion of data.bin\n"
+            "  conversion: 04\n  file:       03\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"data.bin", "data.inc"}));
 }
 

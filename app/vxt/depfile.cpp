@@ -8,8 +8,8 @@ namespace {
 constexpr std::u16string_view kRefused = u";*?|\"'&<>^`()%";
 
 bool IsDriveColon(TextView path, size_t at) {
-  const bool letter = at == 1 && ((path[0] >= u'A' && path[0] <= u'Z') ||
-                                  (path[0] >= u'a' && path[0] <= u'z'));
+  const bool letter =
+      at == 1 && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
   return letter && path.size() > 2 && (path[2] == u'/' || path[2] == u'\\');
 }
 

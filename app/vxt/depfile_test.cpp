@@ -36,10 +36,10 @@ TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
 
 TEST(DepfileTest, RefusesNamesThatMakeOrNinjaWouldMisread) {
   const char16_t* const refused[] = {
-      u"",          u"line\nbreak", u"tab\there", u"semi;colon", u"star*",   u"what?",
-      u"pipe|",     u"quote\"",     u"apos'",     u"amp&",       u"less<",   u"more>",
-      u"caret^",    u"tick`",       u"archive(member)",          u"100%",    u"a:b",
-      u"dir/C:/x",  u"ends\\",      u"back\\#hash",              u"del\x7f",
+      u"",       u"line\nbreak", u"tab\there",       u"semi;colon", u"star*", u"what?",
+      u"pipe|",  u"quote\"",     u"apos'",           u"amp&",       u"less<", u"more>",
+      u"caret^", u"tick`",       u"archive(member)", u"100%",       u"a:b",   u"dir/C:/x",
+      u"ends\\", u"back\\#hash", u"del\x7f",
   };
   for (const char16_t* path : refused) {
     EXPECT_FALSE(CanNameInDepfile(path)) << Utf8FromText(path);

@@ -239,13 +239,14 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--depfile", u"-", u"f"},
       {u"--depfile", u"f.d", u"-"},
       {u"--depfile", u"f.d", u"-o", u"-", u"f"},
+      {u"--if-changed", u"--decode", u"f.inc"},
+      {u"--if-changed", u"--check", u"f"},
       {u"--decode", u"a.inc", u"b.inc"},
       {u"--decode", u"--check", u"a"},
       {u"--check", u"-o", u"x.inc", u"a"},
       {u"--check", u"a", u"b.inc", u"c.inc"},
       {u"--check", u"a", u"-"},
       {u"--check", u"--depfile", u"f.d", u"a"},
-      {u"--decode", u"--if-changed", u"a.inc"},
       {u"--decode", u"--offset", u"1", u"a.inc"},
   };
   for (const auto& words : cases) {

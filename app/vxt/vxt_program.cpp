@@ -3,9 +3,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/vxt/depfile.h"
+#include "app/vxt/settings_snapshot.h"
 #include "app/vxt/vxt_arguments.h"
 #include "app/vxt/vxt_decode.h"
 #include "app/vxt/vxt_messages.h"
@@ -14,6 +16,7 @@
 #include "core/style.h"
 #include "run/convert_file.h"
 #include "run/output_name.h"
+#include "settings/settings_file.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 
@@ -28,30 +31,37 @@ int UsageError(VxtSystem& system, const Text& message) {
   return kExitUsage;
 }
 
-// The settings file a run loads.
+// The settings file a run loads, read whole at the start.
 struct SettingsChoice {
-  bool readable = true;      // false: a file named by --settings cannot be read (reported)
-  std::optional<Text> path;  // the file to load; none with --no-settings
+  bool readable = true;      // false: the file exists but cannot be read (reported)
+  std::optional<Text> path;  // the file to load; none with --no-settings or without vxt.ini
+  std::string bytes;         // its content
 };
 
+// A settings file that exists must be read whole, the implicit vxt.ini as one named on purpose:
+// converting with other options than the stored ones would be a quiet wrong result.
 SettingsChoice ChooseSettings(VxtSystem& system, const VxtArguments& arguments) {
+  Text path;
   switch (arguments.settingsSource) {
     case SettingsSource::None:
       return {};
     case SettingsSource::CurrentFolder:
-      // Used when it exists; LoadSettings leaves the controls alone when it cannot be opened.
-      return {true, Text(kSettingsFileName)};
+      if (system.files.KindOf(kSettingsFileName) == PathKind::Missing) return {};
+      path = kSettingsFileName;
+      break;
     case SettingsSource::GivenPath:
+      path = arguments.settingsPath;
       break;
   }
-  // A file named on purpose must be there: converting with other options than asked for would
-  // be a quiet wrong result.
-  if (!system.files.Open(arguments.settingsPath, kReadShared)) {
-    system.console.WriteErrorLine(
-        FailureLine(u"cannot read", arguments.settingsPath, system.files.LastError()));
-    return {false, std::nullopt};
+  const FileHandle file = system.files.Open(path, kReadShared);
+  FileError error = system.files.LastError();
+  std::optional<std::string> bytes;
+  if (file) bytes = ReadFileContent(*file, kMaxStreamedSettingsBytes, &error);
+  if (!bytes) {
+    system.console.WriteErrorLine(FailureLine(u"cannot read", path, error));
+    return {false, std::nullopt, {}};
   }
-  return {true, arguments.settingsPath};
+  return {true, std::move(path), std::move(*bytes)};
 }
 
 // The output of input: beside it, named as the desktop program names it. A bare input name
@@ -254,9 +264,12 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     if (!collision.empty()) return UsageError(system, collision);
   }
 
-  const SettingsChoice settings = ChooseSettings(system, arguments);
+  SettingsChoice settings = ChooseSettings(system, arguments);
   if (!settings.readable) return kExitFileFailed;
-  PlannedRun run = PlanRun(arguments, system.files, settings.path ? &*settings.path : nullptr);
+  // The settings are read from what was read now, however often the run looks at them.
+  SettingsSnapshot settingsFiles(system.files, settings.path.value_or(Text()),
+                                 std::move(settings.bytes));
+  PlannedRun run = PlanRun(arguments, settingsFiles, settings.path ? &*settings.path : nullptr);
   if (!run.error.empty()) return UsageError(system, run.error);
   run.plan.options.autosave = true;  // vxt always writes its output
   if (run.plan.options.bytesPerLine == 0) {

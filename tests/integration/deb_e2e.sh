@@ -46,6 +46,14 @@ printf '\001\002\377' >"$work/in.bin"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null | grep -q -- '--depfile' ||
   fail "the manual page does not read"
 
+echo "deb: the manual page and the completion know every option of --help"
+manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null)
+completion=$(cat "$root/usr/share/bash-completion/completions/vxt")
+for flag in $("$vxt" --help | grep -oE '(^|[ ,])--?[a-zA-Z][a-z-]*' | tr -d ' ,' | sort -u); do
+  grep -qe "$flag\b" <<<"$manual" || fail "the manual page lacks $flag"
+  grep -qE "[ ']$flag\b" <<<"$completion" || fail "the completion lacks $flag"
+done
+
 echo "deb: bash completion"
 # Prints what the installed completion offers for the words of a command line.
 complete_words() {
