@@ -541,6 +541,15 @@ TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
   EXPECT_EQ(Get("deps.d"), "out$$.inc: vxt.ini\nvxt.ini:\n");
   r = Vxt("--no-settings --depfile deps.d -o out.inc a.bin");
   EXPECT_EQ(Get("deps.d"), "out.inc: a.bin\n");
+
+  // A built-in style reads no settings file; a style of the settings file is read from it.
+  Put("vxt.ini", "[style mine]\r\nfrom = c\r\n");
+  r = Vxt("--style c --depfile deps.d -o out.h a.bin");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"), "out.h: a.bin\n");
+  r = Vxt("--style mine --depfile deps.d -o out.h a.bin");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Get("deps.d"), "out.h: a.bin vxt.ini\nvxt.ini:\n");
 }
 
 TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {

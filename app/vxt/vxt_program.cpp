@@ -100,7 +100,9 @@ struct Dependencies {
 Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
                             const SettingsChoice& settings) {
   Dependencies dependencies;
-  if (settings.path && system.files.Open(*settings.path, kReadShared)) {
+  // A built-in style reads no settings file; a style of the user's comes from it.
+  const bool builtInStyle = arguments.around.style && FindBuiltInStyle(*arguments.around.style);
+  if (settings.path && !builtInStyle && system.files.Open(*settings.path, kReadShared)) {
     dependencies.settingsFiles.push_back(*settings.path);
   }
   for (const Text& input : arguments.inputs) {
