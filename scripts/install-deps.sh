@@ -23,7 +23,7 @@ case "$group" in
       # The real toolchains that take vxt's styles back to bytes.
       gcc binutils rustc fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
       # Packaging and the build systems that use vxt.
-      make dpkg-dev lintian man-db
+      make dpkg-dev file lintian man-db unzip
     )
     # With their recommended packages (fonts and libraries of Wine's, among them), as the
     # Windows tests were set up and checked.

@@ -21,14 +21,13 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 # Builds and prints the build tool's output.
 build_it() { cmake --build "$bin" -j "$jobs" 2>&1; }
 
-# Nothing to do: Ninja finds nothing out of date (its explanations are empty; the check of
-# the source tree's globbed folders aside); Make generates, compiles and links nothing.
+# Nothing to do: Ninja would run nothing and explains nothing; Make generates, compiles and
+# links nothing.
 expect_up_to_date() {
   if [ "$generator" = Ninja ]; then
-    local explained
-    explained=$(ninja -C "$bin" -d explain 2>&1 | grep -v -e 'Entering directory' \
-      -e 'no work to do' -e VerifyGlobs -e verify_globs -e 'Re-checking globbed' || true)
-    [ -z "$explained" ] || fail "$1: ninja did work: $explained"
+    local dry
+    dry=$(ninja -C "$bin" -n -d explain 2>&1 | grep -v 'Entering directory' || true)
+    [ "$dry" = "ninja: no work to do." ] || fail "$1: ninja would do work: $dry"
   else
     local log
     log=$(build_it)

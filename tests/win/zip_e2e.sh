@@ -60,6 +60,8 @@ cmp "$folder/vxt.ini" "$root/packaging/vxt.ini" || fail "closing the window chan
 
 echo "zip: vxt.exe converts with the starter settings"
 printf '\001\002\377' >"$folder/in.bin"
-(cd "$folder" && "$VX_WINE" ./vxt.exe in.bin) || fail "vxt.exe in.bin failed"
+(cd "$folder" && "$VX_WINE" ./vxt.exe --depfile in.d in.bin) || fail "vxt.exe in.bin failed"
 [ "$(cat "$folder/in.inc")" = "db 001h,002h,0FFh" ] || fail "unexpected text: $(cat "$folder/in.inc")"
+[ "$(cat "$folder/in.d")" = "$(printf 'in.inc: in.bin vxt.ini\nvxt.ini:')" ] ||
+  fail "unexpected dependency file: $(cat "$folder/in.d")"
 echo "zip: passed"
