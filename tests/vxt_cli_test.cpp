@@ -654,6 +654,11 @@ TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingO
   EXPECT_EQ(r.err,
             "vxt: in.inc:1:7: expected a value 0 to 255 without leading zeros, found '256'\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"in.inc"});
+  // A text from a pipe is read once, streamed.
+  r = Shell("mkfifo in.fifo\nprintf 'db 1,2' >in.fifo &\n"
+            "\"$VXT\" --no-settings -b dec -p 'db ' --decode in.fifo -o -\nrc=$?\nwait\n(exit $rc)");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "\x01\x02");
 }
 
 TEST_F(VxtCliTest, CheckTellsWhetherAnIncludeFileIsWhatConvertingGivesNow) {

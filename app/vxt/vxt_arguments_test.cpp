@@ -247,6 +247,7 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {u"--check", u"a", u"b.inc", u"c.inc"},
       {u"--check", u"a", u"-"},
       {u"--check", u"--depfile", u"f.d", u"a"},
+      {u"--decode", u"--offset", u"1", u"a.inc"},
   };
   for (const auto& words : cases) {
     std::vector<Text> arguments(words.begin(), words.end());

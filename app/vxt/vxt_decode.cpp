@@ -55,8 +55,9 @@ class ReadSource final : public ByteSource {
 
 class Decoding {
  public:
-  Decoding(VxtSystem& system, const Text& input, const Text& output, const DecodeLayout& layout)
-      : system_(system), input_(input), output_(output), layout_(layout) {}
+  Decoding(VxtSystem& system, const Text& input, const Text& output, const DecodeLayout& layout,
+           const ReplaceOptions& replace)
+      : system_(system), input_(input), output_(output), layout_(layout), replace_(replace) {}
 
   bool Run() {
     if (input_ != kStandardStream) {
@@ -100,9 +101,10 @@ class Decoding {
     return CannotWrite(out != nullptr ? out->LastError() : system_.console.LastError());
   }
 
-  // Standard output (out null) or a device: a file's text is checked before anything is written.
+  // Standard output (out null) or a device: a regular file's text is checked before anything is
+  // written.
   bool InPlace(File* out) {
-    if (inputFile_) {
+    if (inputFile_ && system_.files.KindOf(input_) == PathKind::RegularFile) {
       if (!Pass([](std::span<const uint8_t>) { return true; }, nullptr)) return false;
       if (!inputFile_->Rewind()) return CannotRead(inputFile_->LastError());
     }
@@ -128,7 +130,7 @@ class Decoding {
       inputFile_.reset();
       return passed;
     };
-    const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, {});
+    const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, replace_);
     if (result.ok) return true;
     return reported ? false : CannotWrite(result.error);
   }
@@ -143,6 +145,7 @@ class Decoding {
   const Text& input_;
   const Text& output_;
   const DecodeLayout& layout_;
+  const ReplaceOptions& replace_;
   FileHandle inputFile_;
 };
 
@@ -276,8 +279,8 @@ std::optional<Text> DecodedOutputPath(const Text& path) {
 }
 
 bool DecodeOne(VxtSystem& system, const Text& input, const Text& output,
-               const DecodeLayout& layout) {
-  return Decoding(system, input, output, layout).Run();
+               const DecodeLayout& layout, const ReplaceOptions& replace) {
+  return Decoding(system, input, output, layout, replace).Run();
 }
 
 CheckOutcome CheckOne(VxtSystem& system, const Text& input, const Text& include,

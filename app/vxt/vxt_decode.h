@@ -17,14 +17,15 @@ std::optional<Text> DecodedOutputPath(const Text& path);
 
 // Decodes the include text in input ("-": standard input) under layout into output ("-":
 // standard output), in constant memory. A file output is replaced only when the whole text
-// matched. A text from a file that goes to standard output or a device is read twice, first
-// to check it, so that nothing is written when it does not match; from standard input it is
-// streamed, and what came before a mismatch has been written. True on success; otherwise the
+// matched (put in place as replace says). A text from a regular file that goes to standard
+// output or a device is read twice, first to check it, so that nothing is written when it does
+// not match; from standard input or a pipe it is streamed, and what came before a mismatch has
+// been written. True on success; otherwise the
 // failure has been reported on standard error: "INPUT:LINE:COLUMN: expected ..., found ...",
 // "cannot read: INPUT" or "cannot write OUTPUT"; an existing output file is as it was and no
 // temporary file is left.
 bool DecodeOne(VxtSystem& system, const Text& input, const Text& output,
-               const DecodeLayout& layout);
+               const DecodeLayout& layout, const ReplaceOptions& replace = {});
 
 // What comparing an include file with the conversion of its input found.
 enum class CheckOutcome {

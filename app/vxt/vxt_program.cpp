@@ -157,7 +157,9 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   if (!output) {
     return UsageError(system, u"'" + input + u"' does not end in '.inc': name the output with -o");
   }
-  return DecodeOne(system, input, *output, layout) ? kExitSuccess : kExitFileFailed;
+  ReplaceOptions replace;
+  replace.flush = arguments.flushOutputs;
+  return DecodeOne(system, input, *output, layout, replace) ? kExitSuccess : kExitFileFailed;
 }
 
 // --check: the include file is compared with the conversion of its input; nothing is written.
