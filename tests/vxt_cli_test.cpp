@@ -277,6 +277,8 @@ TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
       {"\"$VXT\" --no-settings -b hex 'dir\xE9/x.bin'", "dir\xE9/x.inc", "00,7F,FF"},
       {"cd 'dir\xE9' && \"$VXT\" --no-settings -b dec x.bin", "dir\xE9/x.inc", "0,127,255"},
       {"\"$VXT\" -s 'set\xE9.ini' -o s.inc 'lat\xE9n.bin'", "s.inc", "00,7F,FF"},
+      {"\"$VXT\" --no-settings -b hex --depfile 'd\xE9.d' 'lat\xE9n.bin'", "d\xE9.d",
+       "lat\xE9n.inc: lat\xE9n.bin\n"},
       // Directive and template bytes go into the text as they were given, UTF-8 or not.
       {"\"$VXT\" --no-settings -b hex -p '\xE9 d\xC3\xA9 ' -x '\xFF%s' -o p.inc 'lat\xE9n.bin'",
        "p.inc",

@@ -22,7 +22,7 @@ size_t BackslashesBefore(TextView path, size_t at) {
 
 // The path as written in the file. Make reads 2N+1 backslashes before a blank as N backslashes
 // and a blank, so the backslashes before a blank are doubled; Ninja reads it the same way.
-std::string Escaped(TextView path) {
+std::string Escaped(TextView path, CarriedBytes carried) {
   Text out;
   for (size_t i = 0; i < path.size(); ++i) {
     const char16_t c = path[i];
@@ -37,7 +37,7 @@ std::string Escaped(TextView path) {
       out.push_back(c);
     }
   }
-  return Utf8FromText(out);
+  return Utf8Of(out, carried);
 }
 
 }  // namespace
@@ -54,14 +54,15 @@ bool CanNameInDepfile(TextView path) {
 }
 
 std::optional<std::string> DepfileText(std::span<const DependencyRule> rules,
-                                       std::span<const Text> extraFiles, Text* unnamable) {
+                                       std::span<const Text> extraFiles, Text* unnamable,
+                                       CarriedBytes carried) {
   std::string text;
   auto name = [&](const Text& path) {
     if (!CanNameInDepfile(path)) {
       *unnamable = path;
       return false;
     }
-    text += Escaped(path);
+    text += Escaped(path, carried);
     return true;
   };
   for (const DependencyRule& rule : rules) {

@@ -66,6 +66,15 @@ TEST(DepfileTest, OneLinePerOutputThenAnEmptyRulePerExtraFile) {
   EXPECT_TRUE(unnamable.empty());
 }
 
+TEST(DepfileTest, NamesThatCarryBytesAreWrittenWithThoseBytesWhenAsked) {
+  // "lat\xE9n" as a POSIX name that is not UTF-8 carries the byte E9 as U+DCE9.
+  const DependencyRule rules[] = {{u"lat\xDCE9n.inc", {u"lat\xDCE9n.bin"}}};
+  Text unnamable;
+  EXPECT_EQ(DepfileText(rules, {}, &unnamable, CarriedBytes::Restored),
+            "lat\xE9n.inc: lat\xE9n.bin\n");
+  EXPECT_EQ(DepfileText(rules, {}, &unnamable), "lat\xEF\xBF\xBDn.inc: lat\xEF\xBF\xBDn.bin\n");
+}
+
 TEST(DepfileTest, AnUnnamableTargetOrExtraFileIsReported) {
   const DependencyRule badTarget{u"out;1.inc", {u"in.bin"}};
   Text unnamable;

@@ -119,8 +119,9 @@ Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
 // The dependency file's text, or nullopt after reporting a path that it cannot name.
 std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& dependencies) {
   Text unnamable;
-  std::optional<std::string> text =
-      DepfileText(dependencies.rules, dependencies.settingsFiles, &unnamable);
+  std::optional<std::string> text = DepfileText(
+      dependencies.rules, dependencies.settingsFiles, &unnamable,
+      system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced);
   if (!text) {
     UsageError(system, u"cannot name '" + unnamable +
                            u"' in a dependency file: Make or Ninja would misread it");

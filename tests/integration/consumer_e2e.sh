@@ -50,6 +50,26 @@ expect_rebuilt() {
   (cd "$src" && "$bin/check_bytes" data.bin "my data.bin") || fail "the embedded bytes differ"
 }
 
+# Calls that cannot work stop the configuration with a message that names the fault.
+case="wrong calls"
+echo "consumer: $case"
+mkdir -p "$work/wrong"
+while IFS='|' read -r call message; do
+  printf 'cmake_minimum_required(VERSION 3.20)\nproject(wrong C)\nfind_package(Voxtrel REQUIRED)\n%s\n%s\n' \
+    'add_executable(app main.c)' "$call" >"$work/wrong/CMakeLists.txt"
+  if cmake -S "$work/wrong" -B "$work/wrong/bin" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    >"$work/wrong.log" 2>&1; then
+    fail "$call configured"
+  fi
+  grep -q "$message" "$work/wrong.log" || fail "$call: no '$message' in $(cat "$work/wrong.log")"
+  rm -rf "$work/wrong/bin"
+done <<'CALLS'
+voxtrel_add_include(INPUT data.bin)|TARGET must name an existing target
+voxtrel_add_include(TARGET nothing INPUT data.bin)|TARGET must name an existing target
+voxtrel_add_include(TARGET app)|INPUT is required
+voxtrel_add_include(TARGET app INPUT data.bin STYLES c)|unknown arguments: STYLES;c
+CALLS
+
 for mode in package source; do
   for generator in Ninja "Unix Makefiles"; do
     case="$mode, $generator"

@@ -45,6 +45,8 @@ printf '\001\002\377' >"$work/in.bin"
 [ -f "$root/usr/share/cmake/Voxtrel/VoxtrelConfig.cmake" ] || fail "no CMake package"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null | grep -q -- '--depfile' ||
   fail "the manual page does not read"
+warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/vxt.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 
 echo "deb: the manual page and the completion know every option of --help"
 manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null)
