@@ -878,23 +878,13 @@ class Decoder {
   // it differs and nothing is taken.
   // Before any line, a header that leaves text on its last line is ended first.
   bool TryFooter(MismatchFound* miss) {
-    if (TryFooterHere(miss)) return true;
-    const size_t lineEnd = LineEndHere();
-    if (linesStarted_ > 0 || lineEnd == 0) return false;
-    const size_t start = pos_;
-    pos_ += lineEnd;
-    MismatchFound afterLineEnd{};
-    if (TryFooterHere(&afterLineEnd)) return true;
-    pos_ = start;
-    if (afterLineEnd.offset > miss->offset) *miss = afterLineEnd;
-    return false;
-  }
-
-  bool TryFooterHere(MismatchFound* miss) {
+    const bool lineEndFirst = linesStarted_ == 0 && !header_.empty() &&
+                              header_.back().kind != TemplateItem::Kind::LineEnd;
     const size_t start = pos_;
     const std::optional<std::string> name = name_;
     const size_t counts = counts_.size();
     try {
+      if (lineEndFirst) MatchLineEnd(u"a line end");
       MatchTemplate(footer_, true);
       return true;
     } catch (const MismatchFound& found) {
