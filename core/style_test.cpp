@@ -135,6 +135,11 @@ TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
   }
 }
 
+void ZeroFilledDecimals(ConversionOptions& o) {
+  o.numberBase = NumberBase::Decimal;
+  o.decimalWidth = 3;
+}
+
 TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
   struct Case {
     const char16_t* style;
@@ -155,22 +160,13 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
       {u"basic", [](ConversionOptions& o) { o.lineNumberMode = LineNumberMode::NoLineNumber; },
        u"these --line-numbers cannot be read back in style basic"},
       {u"gas",
-       [](ConversionOptions& o) {
-         o.numberBase = NumberBase::Decimal;
-         o.decimalWidth = 3;
-       },
+       ZeroFilledDecimals,
        u"zero-filled decimal values are not read as decimals in style gas"},
       {u"z80",
-       [](ConversionOptions& o) {
-         o.numberBase = NumberBase::Decimal;
-         o.decimalWidth = 3;
-       },
+       ZeroFilledDecimals,
        u"zero-filled decimal values are not read as decimals in style z80"},
       {u"nasm",
-       [](ConversionOptions& o) {
-         o.numberBase = NumberBase::Decimal;
-         o.decimalWidth = 3;
-       },
+       ZeroFilledDecimals,
        u""},
       {u"basic", [](ConversionOptions& o) { o.decimalWidth = 2; },
        u"a --decimal-width below 3 cuts values in style basic"},
