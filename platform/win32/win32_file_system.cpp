@@ -103,7 +103,11 @@ class Win32File final : public File {
 
   bool TruncateHere() override { return !Failed(SetEndOfFile(handle_) == 0); }
 
-  bool Flush() override { return !Failed(FlushFileBuffers(handle_) == 0); }
+  // A console or a pipe has no disk behind it (and a pipe's flush would wait for its reader).
+  bool Flush() override {
+    if (GetFileType(handle_) != FILE_TYPE_DISK) return true;
+    return !Failed(FlushFileBuffers(handle_) == 0);
+  }
 
   bool Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return true;
@@ -216,6 +220,8 @@ bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relative
   }
   return true;
 }
+
+bool Win32FileSystem::FlushFolderOf(const Text&) { return true; }
 
 bool Win32FileSystem::Remove(const Text& path) {
   if (Failed(DeleteFileW(WideOf(path)) == 0)) return false;
