@@ -375,6 +375,48 @@ TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
   EXPECT_EQ(r.out, "101,102");
 }
 
+// A pipe's, a device's or a /proc file's reported size (0) says nothing: such an input is read
+// whole where the header needs its size, and has no end for a negative offset to count from.
+TEST_F(VxtCliTest, AnInputWithoutASizeIsReadWholeAndHasNoEndToCountFrom) {
+  Put("in.bin", "abc");
+  const std::string fifo = "mkfifo in.fifo\nprintf abc >in.fifo &\n";
+  const std::string unknown = ": its size, which the offset counts from, is unknown\n";
+  const struct {
+    std::string script;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {fifo + "\"$VXT\" OPTIONS -o - in.fifo", 0, "3:97,98,99", ""},
+      {"printf abc | \"$VXT\" OPTIONS -o - /dev/stdin", 0, "3:97,98,99", ""},
+      {"\"$VXT\" OPTIONS -o - /dev/stdin <in.bin", 0, "3:97,98,99", ""},  // a file after all
+      {fifo + "\"$VXT\" OPTIONS --offset -1 -o - in.fifo", 1, "",
+       "vxt: cannot read: in.fifo" + unknown},
+      {"printf abc | \"$VXT\" OPTIONS --offset -1 -o - /dev/stdin", 1, "",
+       "vxt: cannot read: /dev/stdin" + unknown},
+      {"\"$VXT\" OPTIONS --offset -1 -o - /dev/stdin <in.bin", 0, "1:99", ""},
+      {"\"$VXT\" OPTIONS --offset -1 -o - /proc/self/cmdline", 1, "",
+       "vxt: cannot read: /proc/self/cmdline" + unknown},
+  };
+  for (const auto& c : cases) {
+    std::string script = c.script;
+    script.replace(script.find("OPTIONS"), 7, "--no-settings -b dec --header '${size}:'");
+    SCOPED_TRACE(script);
+    const Result r = Shell(script + "\nrc=$?\nrm -f in.fifo\n(exit $rc)");
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A /proc file of size 0 that holds bytes: vxt's own command line, NUL after each argument.
+  const Result r = Vxt("--no-settings -b dec -n 1000 --header '${size}:' -o - /proc/self/cmdline");
+  EXPECT_EQ(r.exitCode, 0);
+  const size_t colon = r.out.find(':');
+  ASSERT_NE(colon, std::string::npos);
+  const std::string values = r.out.substr(colon + 1);
+  EXPECT_EQ(std::stoul(r.out.substr(0, colon)), std::count(values.begin(), values.end(), ',') + 1u);
+  EXPECT_EQ(values.substr(values.size() - 2), ",0");
+}
+
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   struct Case {
     const char* flags;

@@ -60,7 +60,9 @@ class Win32File final : public File {
   explicit Win32File(HANDLE handle) : handle_(handle) {}
   ~Win32File() override { Close(); }
 
+  // A pipe's or a console's size says nothing about what comes through it.
   std::optional<uint64_t> Size() override {
+    if (GetFileType(handle_) != FILE_TYPE_DISK) return std::nullopt;
     LARGE_INTEGER size;
     if (Failed(!GetFileSizeEx(handle_, &size))) return std::nullopt;
     return static_cast<uint64_t>(size.QuadPart);
