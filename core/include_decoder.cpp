@@ -783,7 +783,6 @@ class Decoder {
       LineKind kind;
       try {
         kind = Line();
-        ++linesRead_;
       } catch (const MismatchFound& lineMiss) {
         if (triedFooter && footerMiss.offset > lineMiss.offset) throw footerMiss;
         throw;
@@ -795,6 +794,7 @@ class Decoder {
 
   // One line, from its number to its line end. Last: the line holds the text's last byte.
   LineKind Line() {
+    ++linesStarted_;
     if (fastLineBytes_ != 0 && Fill(fastLineBytes_) && FastLine()) return LineKind::More;
     if (numberFirst_) MatchLineNumber();
     MatchLiteral(head_);
@@ -878,23 +878,13 @@ class Decoder {
   // it differs and nothing is taken.
   // Before any line, a header that leaves text on its last line is ended first.
   bool TryFooter(MismatchFound* miss) {
-    if (TryFooterHere(miss)) return true;
-    const size_t lineEnd = LineEndHere();
-    if (linesRead_ > 0 || lineEnd == 0) return false;
-    const size_t start = pos_;
-    pos_ += lineEnd;
-    MismatchFound afterLineEnd{};
-    if (TryFooterHere(&afterLineEnd)) return true;
-    pos_ = start;
-    if (afterLineEnd.offset > miss->offset) *miss = afterLineEnd;
-    return false;
-  }
-
-  bool TryFooterHere(MismatchFound* miss) {
+    const bool lineEndFirst = linesStarted_ == 0 && !header_.empty() &&
+                              header_.back().kind != TemplateItem::Kind::LineEnd;
     const size_t start = pos_;
     const std::optional<std::string> name = name_;
     const size_t counts = counts_.size();
     try {
+      if (lineEndFirst) MatchLineEnd(u"a line end");
       MatchTemplate(footer_, true);
       return true;
     } catch (const MismatchFound& found) {
@@ -1081,7 +1071,7 @@ class Decoder {
 
   std::optional<std::string> name_;
   bool endedInHeader_ = false;  // the footer followed the header's name
-  uint64_t linesRead_ = 0;
+  uint64_t linesStarted_ = 0;
   std::vector<CountRead> counts_;
 
   // The window, with room before its first byte for reads that reach back a little.

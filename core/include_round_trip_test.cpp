@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -224,6 +225,66 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
   EXPECT_GT(refused, 100);
   EXPECT_GT(templateRefused, 0);
   EXPECT_LT(templateRefused, decodable / 10);
+}
+
+// The text with what the decoder lets pass folded away: letters in either case, LF or CR LF, a
+// byte order mark, a last line end.
+std::string Folded(std::string text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::string folded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(text[i]))));
+  }
+  if (!folded.empty() && folded.back() == '\n') folded.pop_back();
+  return folded;
+}
+
+// Texts changed at random: each is refused, or read as bytes whose text it is.
+TEST(IncludeRoundTrip, AChangedTextIsRefusedOrReadAsTheBytesItStandsFor) {
+  Randomizer r(1225);
+  int mismatches = 0, decodedAnyway = 0;
+  for (int round = 0; round < 3000; ++round) {
+    DecodeLayout layout = RandomLayout(r);
+    if (!DecodeRefusal(layout).empty()) continue;
+    const std::vector<uint8_t> input =
+        r.Input(static_cast<size_t>(std::max(layout.options.bytesPerLine, 1)));
+    std::string text = Convert(input, layout);
+    const size_t changes = 1 + r.Below(3);
+    for (size_t i = 0; i < changes; ++i) {
+      const size_t at = text.empty() ? 0 : r.Below(text.size() + 1);
+      const char c = r.Pick({',', ';', '\n', '\r', '0', '9', 'F', 'x', ' ', '\xC3'});
+      switch (r.Below(3)) {
+        case 0:
+          text.insert(at, 1, c);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = c;
+      }
+    }
+    TextSource source(text, r);
+    std::vector<uint8_t> decoded;
+    const DecodeResult result =
+        DecodeIncludeText(source, layout, [&](std::span<const uint8_t> chunk) {
+          decoded.insert(decoded.end(), chunk.begin(), chunk.end());
+          return true;
+        });
+    if (result.outcome == DecodeResult::Outcome::Mismatch) {
+      ++mismatches;
+      EXPECT_GE(result.mismatch.line, 1u);
+      EXPECT_GE(result.mismatch.column, 1u);
+      continue;
+    }
+    ASSERT_EQ(result.outcome, DecodeResult::Outcome::Decoded);
+    ++decodedAnyway;
+    ASSERT_EQ(Folded(Convert(decoded, layout)), Folded(text))
+        << "round " << round << "\n" << Describe(layout) << "\ntext: [" << text << "]";
+  }
+  EXPECT_GT(mismatches, 1000);
+  EXPECT_GT(decodedAnyway, 10);
 }
 
 }  // namespace
