@@ -432,6 +432,15 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
       {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
       {"--style pascal in.bin Begin",
        "vxt: name 'Begin' is a reserved word in style pascal (name it with --name)"},
+      {"--style gas -x '$%s' in.bin",
+       "vxt: --hex-format '$%s' is not read as a hexadecimal number in style gas (use '0x%s' or "
+       "'0X%s')"},
+      {"--style nasm -b bin in.bin", "vxt: this --base cannot be read back in style nasm"},
+      {"--style z80 -b dec -w 3 in.bin",
+       "vxt: zero-filled decimal values are not read as decimals in style z80"},
+      {"--style pascal -b bin --binary-prefix '' in.bin",
+       "vxt: --binary-prefix '' is not read as a binary number in style pascal (use '%')"},
+      {"--style masm --name cld in.bin", "vxt: name 'cld' is a reserved word in style masm"},
   };
   Put("in.bin", "\x01");
   Put("Begin", "\x02");
