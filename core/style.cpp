@@ -277,16 +277,19 @@ std::vector<Style> MakeBuiltInStyles() {
   // more value. A leading zero means octal in C, C++ and GNU as.
   // Only these forms read as the intended byte: bare digits or another target's prefix are
   // names, other numbers or errors there. z80asm reads no zero-filled decimals.
+  // C, C++ and Pascal have no array of no elements; MASM reads a name alone as no label.
   constexpr StyleLimits kCLike{.bases = kHexDec,
                                .lineNumberModes = kNoLineNumbers,
                                .arrayMode = true,
                                .zeroFilledDecimal = false,
-                               .hexTemplates = kCHex};
+                               .hexTemplates = kCHex,
+                               .emptyArray = false};
   constexpr StyleLimits kCppLike{.lineNumberModes = kNoLineNumbers,
                                  .arrayMode = true,
                                  .zeroFilledDecimal = false,
                                  .hexTemplates = kCHex,
-                                 .binaryPrefixes = kCBinary};
+                                 .binaryPrefixes = kCBinary,
+                                 .emptyArray = false};
   constexpr StyleLimits kRust{.lineNumberModes = kNoLineNumbers,
                               .arrayMode = true,
                               .hexTemplates = kRustHex,
@@ -294,7 +297,8 @@ std::vector<Style> MakeBuiltInStyles() {
   constexpr StyleLimits kPascal{.lineNumberModes = kNoLineNumbers,
                                 .arrayMode = true,
                                 .hexTemplates = kDollarHex,
-                                .binaryPrefixes = kPercentBinary};
+                                .binaryPrefixes = kPercentBinary,
+                                .emptyArray = false};
   // YASM reads no binary prefix (only a "b" after the digits), so NASM's "0b" is refused.
   constexpr StyleLimits kNasm{.bases = kHexDec,
                               .lineNumberModes = kCommentLineNumbers,
@@ -308,7 +312,8 @@ std::vector<Style> MakeBuiltInStyles() {
   constexpr StyleLimits kMasm{.bases = kHexDec,
                               .lineNumberModes = kCommentLineNumbers,
                               .arrayMode = false,
-                              .hexTemplates = kSuffixHex};
+                              .hexTemplates = kSuffixHex,
+                              .emptyArray = false};
   constexpr StyleLimits kCa65{.lineNumberModes = kCommentLineNumbers,
                               .arrayMode = false,
                               .hexTemplates = kCa65Hex,
@@ -646,11 +651,18 @@ std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOp
 }
 
 Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
+  if (size == 0 && NeedsAByte(style)) return EmptySliceRefusal(style);
   const std::optional<uint64_t> most = MostBytesNumbered(style, options);
   if (!most || size <= *most) return {};
   return UnsignedText(size) + u" bytes need line numbers past " +
          DecimalText(style.limits.highestLineNumber) + u" in style " + style.name + u" (at most " +
          UnsignedText(*most) + u" bytes with these --start, --step and --per-line)";
+}
+
+bool NeedsAByte(const Style& style) { return style.limits.checked && !style.limits.emptyArray; }
+
+Text EmptySliceRefusal(const Style& style) {
+  return u"no bytes to convert, and style " + style.name + u" cannot declare an empty array";
 }
 
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,

@@ -40,6 +40,7 @@ struct StyleLimits {
   std::span<const std::u16string_view> binaryPrefixes{};
   // Line numbers must rise from 0 or more to at most this; 0: any numbers.
   int32_t highestLineNumber = 0;
+  bool emptyArray = true;  // the target declares an array of no bytes
 };
 
 // A named style. Header and footer are templates (see ExpandTemplate); a line end in them is
@@ -98,9 +99,16 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options);
 // CheckStyleOptions), or nullopt when there is no such limit.
 std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOptions& options);
 
-// Why a slice of size bytes is more than the style's line numbers can number (a one-line
-// message), or the empty text when it is not.
+// Why a slice of size bytes cannot be declared in the style's target (a one-line message): more
+// bytes than its line numbers can number, or none where it has no empty arrays; the empty text
+// when it can.
 Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size);
+
+// True when the style's target cannot declare an array of no bytes (see EmptySliceRefusal).
+bool NeedsAByte(const Style& style);
+
+// The one-line message for an empty slice in such a style.
+Text EmptySliceRefusal(const Style& style);
 
 // The values per line that keep every line within maxLine characters, at most
 // options.bytesPerLine (below 1 counts as 1); firstLineHead is the text that the header leaves

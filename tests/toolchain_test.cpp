@@ -179,10 +179,14 @@ TEST_P(ToolchainTest, GivesBackTheInputBytes) {
   const std::string styleName = chain.style;
   const Style* style = FindBuiltInStyle(Text(styleName.begin(), styleName.end()));
   const int32_t perLine = style != nullptr ? style->options.bytesPerLine : 10;
-  const size_t sizes[] = {1, static_cast<size_t>(perLine) - 1, static_cast<size_t>(perLine),
-                          static_cast<size_t>(perLine) + 1, 3000};
-  for (size_t size : sizes) {
-    if (size == 0) continue;
+  // No bytes too, where the target declares an empty array (the others refuse it); BASIC's
+  // FOR loop runs at least once, so its READ loop cannot read no bytes.
+  const bool empty = style != nullptr && style->limits.emptyArray && chain.build != kBasic;
+  const size_t sizes[] = {empty ? size_t{0} : size_t{1}, 1, static_cast<size_t>(perLine) - 1,
+                          static_cast<size_t>(perLine), static_cast<size_t>(perLine) + 1, 3000};
+  for (size_t at = 0; at < std::size(sizes); ++at) {
+    const size_t size = sizes[at];
+    if ((size == 0 && !empty) || (at > 0 && size == sizes[at - 1])) continue;
     SCOPED_TRACE(std::to_string(size) + " bytes");
     const fs::path folder = dir_ / std::to_string(size);
     fs::create_directory(folder);

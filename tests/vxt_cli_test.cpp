@@ -451,6 +451,29 @@ TEST_F(VxtCliTest, AnInputWithoutASizeIsReadWholeAndHasNoEndToCountFrom) {
   EXPECT_EQ(values.substr(values.size() - 2), ",0");
 }
 
+// An empty slice has no array in C: a file's is a usage error, an empty standard input ends
+// the run with nothing written; a slice with a byte is converted.
+TEST_F(VxtCliTest, AStyleWithoutEmptyArraysRefusesAnEmptySlice) {
+  Put("abc.bin", "abc");
+  const std::string refusal = "no bytes to convert, and style c cannot declare an empty array\n";
+  Result r = Vxt("--no-settings --style c --offset 3 -o abc.h abc.bin");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vxt: " + refusal + kUsageHint);
+  for (const char* output : {"-o piped.h", "-o -"}) {
+    r = Vxt(std::string("--no-settings --style c ") + output + " -");
+    EXPECT_EQ(r.exitCode, 1) << output;
+    EXPECT_EQ(r.err, "vxt: cannot read: standard input: " + refusal);
+    EXPECT_EQ(r.out, "");
+    r = Vxt(std::string("--no-settings --style pascal --length 0 ") + output + " -", "abc");
+    EXPECT_EQ(r.exitCode, 1) << output;
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"abc.bin"});
+  r = Vxt("--no-settings --style c --eol lf --offset 2 -o - -", "abc");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            "const unsigned char data[] = {\n  0x63\n};\nconst unsigned int data_len = 1;\n");
+}
+
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   struct Case {
     const char* flags;
@@ -730,6 +753,17 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
       std::string input(size, '\0');
       for (char& c : input) c = static_cast<char>(random());
       Put("data.bin", input);
+      // C, C++, Pascal and MASM have no empty array: refused before anything is written.
+      const std::string noEmpty[] = {"c", "cpp", "pascal", "masm"};
+      if (size == 0 && std::find(std::begin(noEmpty), std::end(noEmpty), style) != std::end(noEmpty)) {
+        fs::remove(work_ / "data.inc");
+        const Result refused = Vxt(flags + " data.bin");
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.err, "vxt: no bytes to convert, and style " + std::string(style) +
+                                   " cannot declare an empty array\n" + kUsageHint);
+        EXPECT_FALSE(Exists("data.inc"));
+        continue;
+      }
       ASSERT_EQ(Vxt(flags + " data.bin").exitCode, 0);
       const std::string named = random() % 2 != 0 ? " --name data_bin" : "";
       const Result r = Vxt(flags + named + " --decode data.inc -o out.bin");

@@ -93,6 +93,26 @@ class SpooledSource final : public ByteSource {
   bool handed_ = false;
 };
 
+// Hands out a source's first block, read ahead to see whether there is one, then the rest.
+class PeekedSource final : public ByteSource {
+ public:
+  explicit PeekedSource(ByteSource& source) : source_(source), first_(source.NextBlock()) {}
+  bool empty() const { return first_.empty(); }
+  std::span<const uint8_t> NextBlock() override {
+    if (first_.empty()) return {};  // the source has ended
+    if (!handedFirst_) {
+      handedFirst_ = true;
+      return first_;
+    }
+    return source_.NextBlock();
+  }
+
+ private:
+  ByteSource& source_;
+  std::span<const uint8_t> first_;
+  bool handedFirst_ = false;
+};
+
 // Whether a text of count values, count % perLine of them on an unfinished last line, ends
 // where a line begins.
 bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
@@ -211,7 +231,18 @@ class Conversion {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
       if (TooLong(size, result)) return result;
-      Stream(slice, write, options_, around_, size, Carried(), result);
+      if (around_.emptyRefusal.empty()) {
+        Stream(slice, write, options_, around_, size, Carried(), result);
+      } else {
+        // The first block, read ahead, tells whether there is a byte at all.
+        PeekedSource peeked(slice);
+        if (peeked.empty()) {
+          result.FailRead(reader.failed() ? InputError()
+                                          : FileError{FileErrorKind::Other, around_.emptyRefusal});
+          return result;
+        }
+        Stream(peeked, write, options_, around_, size, Carried(), result);
+      }
     } else {
       SpooledSource spool;
       if (!spool.Fill(slice) || reader.failed()) {
@@ -219,6 +250,10 @@ class Conversion {
         return result;
       }
       if (TooLong(spool.size(), result)) return result;
+      if (spool.size() == 0 && !around_.emptyRefusal.empty()) {
+        result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+        return result;
+      }
       Stream(spool, write, options_, around_, spool.size(), Carried(), result);
     }
     if (reader.failed()) result.FailRead(InputError());

@@ -43,6 +43,8 @@ struct TextAround {
   // A slice of more bytes is refused before anything is written (the style's line numbers
   // cannot number more); none: any size.
   std::optional<uint64_t> mostBytes{};
+  // Not empty: an empty slice is refused, for this reason, before anything is written.
+  Text emptyRefusal{};
 };
 
 // How a file output is written.

@@ -64,13 +64,17 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
     return std::nullopt;
   }
   if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
-  if (plan.style) text.mostBytes = MostBytesNumbered(*plan.style, result.options);
+  if (plan.style) {
+    text.mostBytes = MostBytesNumbered(*plan.style, result.options);
+    if (NeedsAByte(*plan.style)) text.emptyRefusal = EmptySliceRefusal(*plan.style);
+  }
   return result;
 }
 
 Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
                     const Text& input) {
-  if (!plan.style || !input_plan.around.mostBytes || input == kStandardStream ||
+  const bool limited = input_plan.around.mostBytes || !input_plan.around.emptyRefusal.empty();
+  if (!plan.style || !limited || input == kStandardStream ||
       files.KindOf(input) != PathKind::RegularFile) {
     return {};
   }
