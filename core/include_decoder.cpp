@@ -65,25 +65,10 @@ uint64_t NewlineCount(const uint8_t* data, size_t size) {
   return count;
 }
 
+// Text of the include as a message shows it: quoted, control characters as C escapes and bytes
+// that are not UTF-8 as "\x" escapes, so that the message stays one line.
 Text Quoted(std::string_view utf8) {
-  Text shown(u"'");
-  for (char16_t unit : TextFromUtf8(utf8)) {
-    switch (unit) {
-      case u'\r':
-        shown += u"\\r";
-        break;
-      case u'\n':
-        shown += u"\\n";
-        break;
-      case u'\t':
-        shown += u"\\t";
-        break;
-      default:
-        shown.push_back(unit);
-    }
-  }
-  shown.push_back(u'\'');
-  return shown;
+  return QuotedText(WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(utf8))));
 }
 
 std::string Utf8Number(int64_t value) { return Utf8FromText(DecimalText(value)); }

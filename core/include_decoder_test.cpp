@@ -81,6 +81,12 @@ DecodeLayout Numbered(LineNumberMode mode, bool arrayMode) {
   return layout;
 }
 
+DecodeLayout PrefixedWith(const Text& prefix) {
+  DecodeLayout layout = Hex(4);
+  layout.options.dataPrefix = prefix;
+  return layout;
+}
+
 DecodeLayout CStyle() {
   DecodeLayout layout = Hex(2);
   layout.options.dataPrefix = u"  ";
@@ -167,6 +173,14 @@ TEST(IncludeDecoder, NamesWhereATextStopsMatching) {
       {"a character after the byte order mark counts from 1", Hex(4), "\xEF\xBB\xBF" "db 0x01;",
        "1:8: expected ',', found ';'"},
       {"columns count characters", Hex(4), "db 0x01,\xC3\xA9", "1:9: expected a value '0x00' to '0xFF', found '\xC3\xA9'"},
+      {"control characters are shown escaped", Hex(4), "db 0x01,\x1B[31mX\x7F\t",
+       "1:9: expected a value '0x00' to '0xFF', found '\\x1B[31mX\\x7F'"},
+      {"a NUL is shown escaped", Hex(4), std::string("db 0x01\0" "0x02", 12),
+       "1:8: expected ',', found '\\x00'"},
+      {"bytes that are not UTF-8 are shown escaped", Hex(4), "\xFF\xFE" "d\0b\0",
+       "1:1: expected 'db ', found '\\xFF\\xFEd'"},
+      {"a control character in the expected text is escaped", PrefixedWith(u"\x1B"), "db ",
+       "1:1: expected '\\x1B', found 'd'"},
       {"wrong size in the footer", CStyle(),
        "const unsigned char x[] = {\n  0x01\n};\nconst unsigned int x_len = 2;\n",
        "4:28: expected 1 (the number of bytes), found '2'"},
