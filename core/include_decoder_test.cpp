@@ -214,6 +214,53 @@ TEST(IncludeDecoder, AKnownNameMustStandThere) {
             "1:1: expected 'const unsigned char icon[] = {', found 'const unsigned char logo[] = {'");
 }
 
+// Where the values per line depend on the name (a line limit that counts the header's part of
+// the first line), they are planned with the name given or read from the text.
+TEST(IncludeDecoder, PlansTheValuesPerLineWithTheNameTheTextHolds) {
+  DecodeLayout layout = Hex(4);
+  layout.header = u"${name} ";
+  layout.footer = u"${name}_end\n";
+  layout.bytesPerLineFor = [](TextView name) -> std::optional<int32_t> {
+    if (name.size() > 3) return std::nullopt;
+    return static_cast<int32_t>(4 - name.size());
+  };
+  struct Case {
+    std::optional<Text> name;
+    std::string text;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "ab db 0x01,0x02\r\ndb 0x03\r\nab_end\n", Bytes({1, 2, 3}), "(no mismatch)"},
+      {{}, "a db 0x01,0x02,0x03\r\ndb 0x04\r\na_end\n", Bytes({1, 2, 3, 4}), "(no mismatch)"},
+      {u"ab", "ab db 0x01,0x02\r\ndb 0x03\r\nab_end\n", Bytes({1, 2, 3}), "(no mismatch)"},
+      {{}, "ab db 0x01,0x02,0x03\r\nab_end\n", {},
+       "1:16: expected a line end, found ','"},
+      {{}, "abcd db 0x01\r\nabcd_end\n", {},
+       "1:1: expected a name that leaves room for one value a line within the line limit, "
+       "found 'abcd'"},
+  };
+  for (const Case& c : cases) {
+    layout.name = c.name;
+    const Decoded decoded = Decode(c.text, layout);
+    EXPECT_EQ(Message(decoded), c.message) << c.text;
+    EXPECT_EQ(decoded.bytes, c.bytes) << c.text;
+  }
+}
+
+TEST(IncludeDecoder, ReadsNamesUpToTheLongestAConversionWrites) {
+  const DecodeLayout layout = CStyle();
+  auto text = [](size_t length) {
+    const std::string name(length, 'n');
+    return "const unsigned char " + name + "[] = {\n  0x05\n};\nconst unsigned int " + name +
+           "_len = 1;\n";
+  };
+  EXPECT_EQ(Decode(text(kLongestReadName), layout).bytes, Bytes({5}));
+  EXPECT_EQ(Message(Decode(text(kLongestReadName + 1), layout)),
+            "1:21: expected a name of at most 4096 characters, found '" + std::string(40, 'n') +
+                "'");
+}
+
 TEST(IncludeDecoder, CountsLinesAndColumnsAcrossManyWindows) {
   // Lines read whole and lines read with every check, an LF-ended line among them, then a fault.
   std::string text;
