@@ -7,6 +7,7 @@ vx_folder(vxt
   TESTS vxt/depfile_test.cpp vxt/settings_snapshot_test.cpp vxt/vxt_arguments_test.cpp
     vxt/vxt_convert_test.cpp vxt/vxt_decode_test.cpp vxt/vxt_messages_test.cpp
     vxt/vxt_options_test.cpp vxt/vxt_output_check_test.cpp vxt/vxt_plan_test.cpp
+    vxt/vxt_program_test.cpp
     vxt/vxt_style_test.cpp
   DEPS vx_ui vx_run vx_settings vx_core vx_headless vx_platform
   TEST_DEPS vx_testing)

@@ -38,6 +38,7 @@ class InputOnlyFileSystem final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text&, Text*) override { return nullptr; }
   bool ReplaceWith(const Text&, const Text&) override { return false; }
   bool Remove(const Text&) override { return false; }
+  bool FlushFolderOf(const Text&) override { return false; }
   PathKind KindOf(const Text&) override { return PathKind::RegularFile; }
   std::optional<FileIdentity> IdentityOf(const Text&) override { return std::nullopt; }
   FileError LastError() const override { return FileErrorOf(FileErrorKind::Other); }

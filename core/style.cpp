@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/value_text.h"
+#include "core/x86_words.h"
 
 namespace vx {
 namespace {
@@ -56,7 +57,11 @@ constexpr Words kCppWords[] = {u"alignas",       u"alignof",     u"and",
                                u"typename",      u"union",       u"unsigned",
                                u"using",         u"virtual",     u"void",
                                u"volatile",      u"wchar_t",     u"while",
-                               u"xor",           u"xor_eq"};
+                               u"xor",           u"xor_eq",
+                               // What the style's own #include <cstddef> declares.
+                               u"std",           u"size_t",      u"ptrdiff_t",
+                               u"nullptr_t",     u"max_align_t", u"NULL",
+                               u"offsetof"};
 
 // Strict and reserved keywords of Rust 2021, and "_".
 constexpr Words kRustWords[] = {
@@ -142,7 +147,8 @@ constexpr Words kPascalWords[] = {u"and",
                                   u"with",
                                   u"xor"};
 
-// x86 registers and the data and symbol directives of NASM-like and MASM-like assemblers.
+// x86 registers, the data and symbol directives of NASM-like and MASM-like assemblers, and "?"
+// (an uninitialised value); X86ReservedWords adds every mnemonic and register.
 constexpr Words kX86Words[] = {
     u"al",     u"ah",     u"ax",       u"eax",     u"rax",      u"bl",        u"bh",
     u"bx",     u"ebx",    u"rbx",      u"cl",      u"ch",       u"cx",        u"ecx",
@@ -170,7 +176,7 @@ constexpr Words kX86Words[] = {
     u"struct", u"union",  u"typedef",  u"option",  u"invoke",   u"proto",     u"local",
     u"uses",   u"mov",    u"nop",      u"ret",     u"call",     u"jmp",       u"push",
     u"pop",    u"int",    u"add",      u"sub",     u"inc",      u"dec",       u"lea",
-    u"cmp"};
+    u"cmp",    u"?"};
 
 // 6502 registers, mnemonics and ca65's words that stand where a label may.
 constexpr Words kCa65Words[] = {
@@ -202,20 +208,33 @@ constexpr NameRule kCName{.reservesUnderscoreCapital = true, .reserved = kCWords
 constexpr NameRule kCppName{.reservesUnderscoreCapital = true, .reserved = kCppWords};
 constexpr NameRule kRustName{.reserved = kRustWords};
 constexpr NameRule kPascalName{.ignoresCase = true, .maxLength = 127, .reserved = kPascalWords};
-constexpr NameRule kNasmName{.alsoFirst = u"?",
-                             .alsoInside = u"$#@~.?",
-                             .ignoresCase = true,
-                             .maxLength = 4095,
-                             .reserved = kX86Words};
-constexpr NameRule kGasName{.alsoFirst = u".", .alsoInside = u".$"};
-constexpr NameRule kMasmName{.alsoFirst = u"?@",
-                             .alsoInside = u"?@$",
-                             .ignoresCase = true,
-                             .maxLength = 247,
-                             .reserved = kX86Words};
+// NASM keeps 4095 characters of a name and MASM 247; the names leave room for "_len".
+NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
+                 size_t longestName) {
+  return {.alsoFirst = alsoFirst,
+          .alsoInside = alsoInside,
+          .ignoresCase = true,
+          .maxLength = longestName - 4,
+          .reserved = kX86Words,
+          .reservedToo = X86ReservedWords()};
+}
+// A leading "." would make names such as ".text" or ".data" directives or sections.
+constexpr NameRule kGasName{.alsoInside = u".$"};
 constexpr NameRule kCa65Name{.ignoresCase = true, .reserved = kCa65Words};
 constexpr NameRule kZ80Name{.ignoresCase = true, .reserved = kZ80Words};
 constexpr NameRule kNoName{.needed = false};
+
+// The hexadecimal and binary literals of each target (as templates and prefixes).
+constexpr Words kCHex[] = {u"0x%s", u"0X%s"};
+constexpr Words kCBinary[] = {u"0b", u"0B"};
+constexpr Words kRustHex[] = {u"0x%s", u"0x%su8"};
+constexpr Words kRustBinary[] = {u"0b"};
+constexpr Words kDollarHex[] = {u"$%s"};
+constexpr Words kPercentBinary[] = {u"%"};
+constexpr Words kNasmHex[] = {u"0x%s", u"0X%s", u"0%sh", u"0%sH", u"$0%s"};
+constexpr Words kSuffixHex[] = {u"0%sh", u"0%sH"};
+constexpr Words kCa65Hex[] = {u"$%s", u"0%sh", u"0%sH"};
+constexpr Words kZ80Hex[] = {u"0%sh", u"0%sH", u"$%s", u"0x%s"};
 
 constexpr uint32_t kNoLineNumbers = Bit(LineNumberMode::NoLineNumber);
 constexpr uint32_t kCommentLineNumbers =
@@ -256,18 +275,49 @@ std::vector<Style> MakeBuiltInStyles() {
   constexpr uint32_t kEvery = kHexDec | Bit(NumberBase::Binary);
   // Initialisers take commas between lines; assemblers would read a line's last comma as one
   // more value. A leading zero means octal in C, C++ and GNU as.
+  // Only these forms read as the intended byte: bare digits or another target's prefix are
+  // names, other numbers or errors there. z80asm reads no zero-filled decimals.
   constexpr StyleLimits kCLike{.bases = kHexDec,
                                .lineNumberModes = kNoLineNumbers,
                                .arrayMode = true,
-                               .zeroFilledDecimal = false};
-  constexpr StyleLimits kCppLike{
-      .lineNumberModes = kNoLineNumbers, .arrayMode = true, .zeroFilledDecimal = false};
-  constexpr StyleLimits kArrayOf{.lineNumberModes = kNoLineNumbers, .arrayMode = true};
-  constexpr StyleLimits kAssembler{.lineNumberModes = kCommentLineNumbers, .arrayMode = false};
-  constexpr StyleLimits kGnuAs{
-      .lineNumberModes = kNoLineNumbers, .arrayMode = false, .zeroFilledDecimal = false};
-  constexpr StyleLimits kMasm{
-      .bases = kHexDec, .lineNumberModes = kCommentLineNumbers, .arrayMode = false};
+                               .zeroFilledDecimal = false,
+                               .hexTemplates = kCHex};
+  constexpr StyleLimits kCppLike{.lineNumberModes = kNoLineNumbers,
+                                 .arrayMode = true,
+                                 .zeroFilledDecimal = false,
+                                 .hexTemplates = kCHex,
+                                 .binaryPrefixes = kCBinary};
+  constexpr StyleLimits kRust{.lineNumberModes = kNoLineNumbers,
+                              .arrayMode = true,
+                              .hexTemplates = kRustHex,
+                              .binaryPrefixes = kRustBinary};
+  constexpr StyleLimits kPascal{.lineNumberModes = kNoLineNumbers,
+                                .arrayMode = true,
+                                .hexTemplates = kDollarHex,
+                                .binaryPrefixes = kPercentBinary};
+  // YASM reads no binary prefix (only a "b" after the digits), so NASM's "0b" is refused.
+  constexpr StyleLimits kNasm{.bases = kHexDec,
+                              .lineNumberModes = kCommentLineNumbers,
+                              .arrayMode = false,
+                              .hexTemplates = kNasmHex};
+  constexpr StyleLimits kGnuAs{.lineNumberModes = kNoLineNumbers,
+                               .arrayMode = false,
+                               .zeroFilledDecimal = false,
+                               .hexTemplates = kCHex,
+                               .binaryPrefixes = kCBinary};
+  constexpr StyleLimits kMasm{.bases = kHexDec,
+                              .lineNumberModes = kCommentLineNumbers,
+                              .arrayMode = false,
+                              .hexTemplates = kSuffixHex};
+  constexpr StyleLimits kCa65{.lineNumberModes = kCommentLineNumbers,
+                              .arrayMode = false,
+                              .hexTemplates = kCa65Hex,
+                              .binaryPrefixes = kPercentBinary};
+  constexpr StyleLimits kZ80{.lineNumberModes = kCommentLineNumbers,
+                             .arrayMode = false,
+                             .zeroFilledDecimal = false,
+                             .hexTemplates = kZ80Hex,
+                             .binaryPrefixes = kPercentBinary};
   constexpr StyleLimits kBasic{.bases = Bit(NumberBase::Decimal),
                                .lineNumberModes = Bit(LineNumberMode::NumberFirst),
                                .arrayMode = false};
@@ -289,13 +339,13 @@ std::vector<Style> MakeBuiltInStyles() {
       u"};\ninline constexpr std::size_t ${name}_size = ${size};\n", 0, kCppName, kCppLike);
   add(u"rust", u"Rust: a static byte array", {kHex, 12, u"    ", u"0x%s", u"0b", true},
       u"#[allow(non_upper_case_globals)]\npub static ${name}: [u8; ${size}] = [\n", u"];\n", 0,
-      kRustName, kArrayOf);
+      kRustName, kRust);
   add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
-      u");\n", 1023, kPascalName, kArrayOf);
+      u");\n", 1023, kPascalName, kPascal);
   add(u"nasm", u"NASM and YASM: a label, db lines and the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false}, u"${name}:\n", u"${name}_len equ ${size}\n", 0,
-      kNasmName, kAssembler);
+      X86Name(u"?", u"$#@~.?", 4095), kNasm);
   add(u"gas", u"GNU as: a global label in .rodata, .byte lines and the length",
       {kHex, 16, u"  .byte ", u"0x%s", u"0b", false},
       u"  .section .rodata\n  .globl ${name}\n${name}:\n", u"  .set ${name}_len, ${size}\n", 0,
@@ -303,13 +353,13 @@ std::vector<Style> MakeBuiltInStyles() {
   // The name begins the first db line, which makes it a byte label.
   add(u"masm", u"MASM-style assemblers: a byte label on db lines and the length",
       {kHex, 16, u"  db ", u"0%sh", u"", false}, u"${name}", u"${name}_len equ ${size}\n", 512,
-      kMasmName, kMasm);
+      X86Name(u"?@", u"?@$", 247), kMasm);
   add(u"ca65", u"cc65's assembler: a label, .byte lines and the length",
       {kHex, 16, u"  .byte ", u"$%s", u"%", false}, u"${name}:\n", u"${name}_len = ${size}\n", 0,
-      kCa65Name, kAssembler);
+      kCa65Name, kCa65);
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
       {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
-      kZ80Name, kAssembler);
+      kZ80Name, kZ80);
   add(u"basic", u"line-numbered BASIC: DATA lines from 1000, step 10",
       {NumberBase::Decimal, 16, u" DATA ", u"", u"", false, LineNumberMode::NumberFirst, 1000, 10},
       u"", u"", 80, kNoName, kBasic);
@@ -368,6 +418,37 @@ Placeholder PlaceholderAt(TextView text, size_t at, size_t* length) {
     }
   }
   return Placeholder::None;
+}
+
+// True when forms is empty (anything goes) or holds text.
+bool IsOneOf(TextView text, std::span<const std::u16string_view> forms) {
+  return forms.empty() || std::find(forms.begin(), forms.end(), text) != forms.end();
+}
+
+// "'a' or 'b'", "'a', 'b' or 'c'".
+Text Listed(std::span<const std::u16string_view> forms) {
+  Text out;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) out += i + 1 == forms.size() ? u" or " : u", ";
+    out += QuotedText(forms[i]);
+  }
+  return out;
+}
+
+Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
+  const Text target = u" in style " + style.name;
+  const Text hexTemplate = options.hexTemplates.empty()
+                               ? Text()
+                               : FieldOf(options.hexTemplates, options.hexFormatIndex + 1, u"|");
+  if (hexTemplate.find(u"%s") == Text::npos) {
+    return u"a --hex-format without %s gives no values" + target;
+  }
+  const auto& forms = style.limits.hexTemplates;
+  if (!IsOneOf(hexTemplate, forms)) {
+    return u"--hex-format " + QuotedText(hexTemplate) + u" is not read as a hexadecimal number" +
+           target + u" (use " + Listed(forms) + u")";
+  }
+  return {};
 }
 
 }  // namespace
@@ -467,9 +548,11 @@ Text CheckName(const Style& style, TextView name) {
       (name[1] == u'_' || (name[1] >= u'A' && name[1] <= u'Z'))) {
     return u"name " + shown + u" is reserved for the implementation" + target;
   }
-  for (TextView word : rule.reserved) {
-    if (SameWord(name, word, rule.ignoresCase)) {
-      return u"name " + shown + u" is a reserved word" + target;
+  for (const auto& words : {rule.reserved, rule.reservedToo}) {
+    for (TextView word : words) {
+      if (SameWord(name, word, rule.ignoresCase)) {
+        return u"name " + shown + u" is a reserved word" + target;
+      }
     }
   }
   return {};
@@ -495,13 +578,14 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   if (options.numberBase == NumberBase::Decimal && options.decimalWidth != 0 &&
       (options.decimalWidth < 3 || !limits.zeroFilledDecimal)) {
     return options.decimalWidth < 3 ? u"a --decimal-width below 3 cuts values" + target
-                                    : u"zero-filled decimal values are read as octal" + target;
+                                    : u"zero-filled decimal values are not read as decimals" + target;
   }
-  const Text hexTemplate = options.hexTemplates.empty()
-                               ? Text()
-                               : FieldOf(options.hexTemplates, options.hexFormatIndex + 1, u"|");
-  if (options.numberBase == NumberBase::Hexadecimal && hexTemplate.find(u"%s") == Text::npos) {
-    return u"a --hex-format without %s gives no values" + target;
+  if (options.numberBase == NumberBase::Hexadecimal) return CheckHexTemplate(style, options);
+  if (options.numberBase == NumberBase::Binary &&
+      !IsOneOf(options.binaryPrefix, limits.binaryPrefixes)) {
+    return u"--binary-prefix " + QuotedText(options.binaryPrefix) +
+           u" is not read as a binary number" + target + u" (use " +
+           Listed(limits.binaryPrefixes) + u")";
   }
   return {};
 }

@@ -22,6 +22,7 @@ struct NameRule {
   bool reservesUnderscoreCapital = false;           // "__..." and "_X..." are the implementation's
   size_t maxLength = 0;                             // 0: no limit
   std::span<const std::u16string_view> reserved{};  // words that cannot be names
+  std::span<const std::u16string_view> reservedToo{};  // more of them (lower case)
 };
 
 // What a target reads back as the same bytes. A run whose options leave these is refused, so
@@ -33,6 +34,10 @@ struct StyleLimits {
   uint32_t lineNumberModes = 0b111;
   std::optional<bool> arrayMode{};  // the comma rule the target needs, if it needs one
   bool zeroFilledDecimal = true;    // a decimal value with leading zeros is still decimal
+  // The hexadecimal templates and binary prefixes that the target reads as the intended byte,
+  // whatever the digits; empty: any.
+  std::span<const std::u16string_view> hexTemplates{};
+  std::span<const std::u16string_view> binaryPrefixes{};
 };
 
 // A named style. Header and footer are templates (see ExpandTemplate); a line end in them is
@@ -81,8 +86,9 @@ Text CheckName(const Style& style, TextView name);
 
 // Why the options would not read back as the same bytes in the style's target (a one-line
 // message naming the option), or the empty text when they would. Checked: the base and the line
-// numbers the target reads, its comma rule, decimal widths that cut values or read as octal, and
-// hexadecimal values without a template (bare digits read as names).
+// numbers the target reads, its comma rule, decimal widths that cut values or that the target
+// does not read as decimals, hexadecimal values without a template (bare digits read as names),
+// and hexadecimal templates and binary prefixes that are not among the target's own.
 Text CheckStyleOptions(const Style& style, const ConversionOptions& options);
 
 // The values per line that keep every line within maxLine characters, at most

@@ -89,7 +89,8 @@ TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
     Text name;
     Text error;  // empty: accepted
   };
-  const Text longName(248, u'a');
+  const Text longName(244, u'a');  // with "_len", more than MASM's 247 characters
+  const Text longNasmName(4092, u'n');
   const Case cases[] = {
       {u"c", u"font_bin", u""},
       {u"c", u"int", u"name 'int' is a reserved word in style c"},
@@ -107,9 +108,21 @@ TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
       {u"pascal", u"BYTE", u"name 'BYTE' is a reserved word in style pascal"},
       {u"nasm", u"EAX", u"name 'EAX' is a reserved word in style nasm"},
       {u"nasm", u"?tbl.x", u""},
-      {u"gas", u".Ltbl$1", u""},
+      {u"gas", u"Ltbl.1$", u""},
+      {u"gas", u".text", u"name '.text' cannot start with '.' in style gas"},
+      {u"cpp", u"size_t", u"name 'size_t' is a reserved word in style cpp"},
+      {u"cpp", u"std", u"name 'std' is a reserved word in style cpp"},
+      {u"c", u"size_t", u""},
+      {u"masm", u"STD", u"name 'STD' is a reserved word in style masm"},
+      {u"masm", u"lodsb", u"name 'lodsb' is a reserved word in style masm"},
+      {u"nasm", u"xmm0", u"name 'xmm0' is a reserved word in style nasm"},
+      {u"nasm", u"st0", u"name 'st0' is a reserved word in style nasm"},
+      {u"nasm", u"?", u"name '?' is a reserved word in style nasm"},
+      {u"nasm", longNasmName,
+       u"name '" + longNasmName + u"' is longer than 4091 characters in style nasm"},
+      {u"nasm", longNasmName.substr(1), u""},
       {u"masm", u"@tbl", u""},
-      {u"masm", longName, u"name '" + longName + u"' is longer than 247 characters in style masm"},
+      {u"masm", longName, u"name '" + longName + u"' is longer than 243 characters in style masm"},
       {u"masm", longName.substr(1), u""},
       {u"ca65", u"X", u"name 'X' is a reserved word in style ca65"},
       {u"z80", u"hl", u"name 'hl' is a reserved word in style z80"},
@@ -120,6 +133,11 @@ TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
     EXPECT_EQ(CheckName(Get(c.style), c.name), c.error)
         << Utf8FromText(c.style) << " " << Utf8FromText(c.name);
   }
+}
+
+void ZeroFilledDecimals(ConversionOptions& o) {
+  o.numberBase = NumberBase::Decimal;
+  o.decimalWidth = 3;
 }
 
 TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
@@ -142,16 +160,13 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
       {u"basic", [](ConversionOptions& o) { o.lineNumberMode = LineNumberMode::NoLineNumber; },
        u"these --line-numbers cannot be read back in style basic"},
       {u"gas",
-       [](ConversionOptions& o) {
-         o.numberBase = NumberBase::Decimal;
-         o.decimalWidth = 3;
-       },
-       u"zero-filled decimal values are read as octal in style gas"},
+       ZeroFilledDecimals,
+       u"zero-filled decimal values are not read as decimals in style gas"},
+      {u"z80",
+       ZeroFilledDecimals,
+       u"zero-filled decimal values are not read as decimals in style z80"},
       {u"nasm",
-       [](ConversionOptions& o) {
-         o.numberBase = NumberBase::Decimal;
-         o.decimalWidth = 3;
-       },
+       ZeroFilledDecimals,
        u""},
       {u"basic", [](ConversionOptions& o) { o.decimalWidth = 2; },
        u"a --decimal-width below 3 cuts values in style basic"},
@@ -167,6 +182,75 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
     c.change(options);
     EXPECT_EQ(CheckStyleOptions(Get(c.style), options), c.error) << Utf8FromText(c.error);
   }
+}
+
+TEST(StyleTest, OnlyTheTargetsOwnHexadecimalAndBinaryFormsAreAccepted) {
+  struct Case {
+    const char16_t* style;
+    NumberBase base;
+    const char16_t* form;  // the hexadecimal template or the binary prefix
+    const char16_t* error;
+  };
+  constexpr auto kHex = NumberBase::Hexadecimal;
+  constexpr auto kBin = NumberBase::Binary;
+  const Case cases[] = {
+      {u"c", kHex, u"0X%s", u""},
+      {u"c", kHex, u"%s",
+       u"--hex-format '%s' is not read as a hexadecimal number in style c (use '0x%s' or "
+       u"'0X%s')"},
+      {u"rust", kHex, u"0x%su8", u""},
+      {u"rust", kHex, u"0X%s",
+       u"--hex-format '0X%s' is not read as a hexadecimal number in style rust (use '0x%s' or "
+       u"'0x%su8')"},
+      {u"pascal", kHex, u"0x%s",
+       u"--hex-format '0x%s' is not read as a hexadecimal number in style pascal (use '$%s')"},
+      {u"nasm", kHex, u"$0%s", u""},
+      {u"nasm", kHex, u"0%sH", u""},
+      {u"nasm", kHex, u"$%s",
+       u"--hex-format '$%s' is not read as a hexadecimal number in style nasm (use '0x%s', "
+       u"'0X%s', '0%sh', '0%sH' or '$0%s')"},
+      {u"gas", kHex, u"$%s",
+       u"--hex-format '$%s' is not read as a hexadecimal number in style gas (use '0x%s' or "
+       u"'0X%s')"},
+      {u"masm", kHex, u"%sh",
+       u"--hex-format '%sh' is not read as a hexadecimal number in style masm (use '0%sh' or "
+       u"'0%sH')"},
+      {u"ca65", kHex, u"0%sh", u""},
+      {u"ca65", kHex, u"0x%s",
+       u"--hex-format '0x%s' is not read as a hexadecimal number in style ca65 (use '$%s', "
+       u"'0%sh' or '0%sH')"},
+      {u"z80", kHex, u"$%s", u""},
+      {u"z80", kHex, u"#%s",
+       u"--hex-format '#%s' is not read as a hexadecimal number in style z80 (use '0%sh', "
+       u"'0%sH', '$%s' or '0x%s')"},
+      {u"cpp", kBin, u"0B", u""},
+      {u"cpp", kBin, u"%",
+       u"--binary-prefix '%' is not read as a binary number in style cpp (use '0b' or '0B')"},
+      {u"gas", kBin, u"",
+       u"--binary-prefix '' is not read as a binary number in style gas (use '0b' or '0B')"},
+      {u"pascal", kBin, u"0b",
+       u"--binary-prefix '0b' is not read as a binary number in style pascal (use '%')"},
+      {u"z80", kBin, u"", u"--binary-prefix '' is not read as a binary number in style z80 (use '%')"},
+      {u"rust", kBin, u"B", u"--binary-prefix 'B' is not read as a binary number in style rust (use '0b')"},
+      // YASM reads no binary prefix at all.
+      {u"nasm", kBin, u"0b", u"this --base cannot be read back in style nasm"},
+      {u"masm", kBin, u"", u"this --base cannot be read back in style masm"},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options = Get(c.style).options;
+    options.numberBase = c.base;
+    (c.base == kHex ? options.hexTemplates : options.binaryPrefix) = c.form;
+    options.hexFormatIndex = 0;
+    EXPECT_EQ(CheckStyleOptions(Get(c.style), options), c.error) << Utf8FromText(c.error);
+  }
+  // Only the chosen template of a list counts, and only with its base.
+  ConversionOptions listed = Get(u"ca65").options;
+  listed.hexTemplates = u"0x%s|$%s";
+  listed.hexFormatIndex = 1;
+  EXPECT_EQ(CheckStyleOptions(Get(u"ca65"), listed), u"");
+  listed.numberBase = NumberBase::Decimal;
+  listed.hexFormatIndex = 0;
+  EXPECT_EQ(CheckStyleOptions(Get(u"ca65"), listed), u"");
   Style mine = Get(u"gas");
   mine.limits.checked = false;
   ConversionOptions anything = mine.options;

@@ -1,5 +1,6 @@
 #include "core/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -154,6 +155,11 @@ void AppendUtf8(TextView text, std::string& out) { EncodeUtf8(text, out, AppendR
 
 Text TextFromUtf8(std::string_view bytes) {
   return DecodeUtf8(bytes, [](Text& out, std::string_view) { out.push_back(kReplacement); });
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -22,6 +22,9 @@ void AppendUtf8(TextView text, std::string& out);
 // kept as U+0000.
 Text TextFromUtf8(std::string_view bytes);
 
+// True when every byte is below 0x80.
+bool IsAscii(std::string_view bytes);
+
 // True when every byte belongs to a well-formed UTF-8 sequence (NUL included).
 bool IsValidUtf8(std::string_view bytes);
 

@@ -28,6 +28,13 @@ ReplaceResult WriteAndClose(FileHandle file, const ContentWriter& write, bool fl
   return result;
 }
 
+// After path got its new content under its name: with flush, the folder's entry goes to the
+// disk too, without which a crash could still bring back the old file or none.
+ReplaceResult FolderFlushed(FileSystem& files, const Text& path, ReplaceResult result, bool flush) {
+  if (result.ok && flush && !files.FlushFolderOf(path)) return {false, files.LastError()};
+  return result;
+}
+
 ReplaceResult WriteInPlace(FileSystem& files, const Text& path, const ContentWriter& write,
                            bool flush) {
   FileHandle file;
@@ -40,7 +47,7 @@ ReplaceResult WriteInPlace(FileSystem& files, const Text& path, const ContentWri
     if (!firstError.failed()) firstError = files.LastError();
   }
   if (!file) return {false, firstError};
-  return WriteAndClose(std::move(file), write, flush);
+  return FolderFlushed(files, path, WriteAndClose(std::move(file), write, flush), flush);
 }
 
 }  // namespace
@@ -59,8 +66,29 @@ ReplaceResult ReplaceFileContent(FileSystem& files, const Text& path, const Cont
     return result;
   }
   if (result.ok && !files.ReplaceWith(tempPath, path)) result = {false, files.LastError()};
-  if (!result.ok) files.Remove(tempPath);
-  return result;
+  if (!result.ok) {
+    files.Remove(tempPath);
+    return result;
+  }
+  return FolderFlushed(files, path, result, options.flush);
+}
+
+ReplaceResult WriteOutputContent(FileSystem& files, const Text& path, const ContentWriter& write,
+                                 const ReplaceOptions& options) {
+  switch (files.KindOf(path)) {
+    case PathKind::Folder:
+      return {false, FileErrorOf(FileErrorKind::IsFolder)};
+    case PathKind::Other: {
+      // Never created afresh: a device or a stream is opened as it is, a stream where it stands.
+      FileHandle file = files.Open(path, kTruncateShared);
+      if (!file) return {false, files.LastError()};
+      return WriteAndClose(std::move(file), write, options.flush);
+    }
+    case PathKind::Missing:
+    case PathKind::RegularFile:
+      break;
+  }
+  return ReplaceFileContent(files, path, write, options);
 }
 
 bool ReplaceFileContent(FileSystem& files, const Text& path, std::span<const uint8_t> bytes) {

@@ -58,7 +58,9 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // The size in bytes, or nullopt when it cannot be had.
+  // The size in bytes of a file on a disk, or nullopt when it cannot be had or says nothing: a
+  // pipe, a device, a file of the system's own (/proc) that reports 0 or a page whatever it
+  // holds. Such a file is read to its end instead.
   virtual std::optional<uint64_t> Size() = 0;
   // Reads up to buffer.size() bytes at the current position: the count, 0 at the end of the
   // file, or nullopt when the read failed.
@@ -76,7 +78,8 @@ class File {
   // Cuts the file at the current position; false on failure.
   virtual bool TruncateHere() = 0;
   // Puts what was written on the disk itself (fsync, FlushFileBuffers), so that it survives a
-  // crash of the system; false on failure.
+  // crash of the system; false on failure. A pipe or a device, which has no disk to sync, counts
+  // as flushed.
   virtual bool Flush() = 0;
   // Writes out what is buffered and closes; false when that failed (a full disk, say). Later
   // calls do nothing and give true.
@@ -115,6 +118,12 @@ class FileSystem {
   // Removes the file; false when it could not be removed.
   virtual bool Remove(const Text& path) = 0;
 
+  // Puts on the disk the folder entry that names path now (after ReplaceWith, or after path was
+  // created), so that a crash of the system keeps the file under its name; false on failure. A
+  // folder that cannot be synced by itself (a file system that does not support it) counts as
+  // done.
+  virtual bool FlushFolderOf(const Text& path) = 0;
+
   // What path names now, following symbolic links. Never fails: a path that cannot be examined
   // is Missing.
   virtual PathKind KindOf(const Text& path) = 0;
@@ -129,9 +138,10 @@ class FileSystem {
 
 // How ReplaceFileContent puts the new content in place.
 struct ReplaceOptions {
-  // The new content is put on the disk before it takes the old one's place, so that a crash of
-  // the system leaves the old bytes or the new ones; for hand-written data that cannot be made
-  // again. Without it, a crash soon after the replacement may leave an empty file.
+  // The new content is put on the disk before it takes the old one's place, and the folder's
+  // entry after, so that a crash of the system leaves the old bytes or the new ones; for
+  // hand-written data that cannot be made again. Without it, a crash soon after the replacement
+  // may leave an empty file.
   bool flush = false;
   // When no temporary file can be made beside path (a folder that may not be written, say), path
   // itself is written: created afresh, or truncated when that is refused (an existing hidden
@@ -157,8 +167,16 @@ using ContentWriter = std::function<bool(File&)>;
 // Replaces the whole content of path with what write writes, so that path holds either its old
 // bytes or the new ones, never a mix: the content goes to a temporary file beside path, which
 // then takes its place in one step. A path that does not exist yet is created. On failure path
-// is as it was and no temporary file is left (but see options.inPlaceWithoutTemporary).
+// is as it was and no temporary file is left (but see options.inPlaceWithoutTemporary); only a
+// failed flush of the folder (options.flush) comes after path holds the new content.
 ReplaceResult ReplaceFileContent(FileSystem& files, const Text& path, const ContentWriter& write,
+                                 const ReplaceOptions& options);
+
+// Writes the whole content of an output as vxt writes every file it makes: a device, a pipe or
+// an open stream (PathKind::Other: /dev/null, a FIFO, /dev/stdout) is written where it stands,
+// never replaced by a file (flushed with options.flush as far as it can be); a folder is refused
+// (IsFolder); anything else goes through ReplaceFileContent with options.
+ReplaceResult WriteOutputContent(FileSystem& files, const Text& path, const ContentWriter& write,
                                  const ReplaceOptions& options);
 
 // The whole content of an open file, read from its position to its end. The size the file

@@ -53,9 +53,68 @@ TEST(ReplaceFileContentTest, BytesForTheSettingsFileAreFlushedBeforeTheyReplaceT
   ASSERT_TRUE(ReplaceFileContent(files, u"C:\\d\\a.ini", Bytes("new")));
   std::vector<FileCallKind> order;
   for (const FileCall& call : files.Calls()) order.push_back(call.kind);
+  // The folder's entry last: the new name must reach the disk too.
   EXPECT_EQ(order, (std::vector<FileCallKind>{FileCallKind::CreateTemporary, FileCallKind::Write,
                                               FileCallKind::Flush, FileCallKind::Close,
-                                              FileCallKind::Replace}));
+                                              FileCallKind::Replace, FileCallKind::FlushFolder}));
+  EXPECT_EQ(files.CallsOf(FileCallKind::FlushFolder).front().path, u"C:\\d\\a.ini");
+}
+
+TEST(ReplaceFileContentTest, AFlushedReplacementSyncsTheFolderAndReportsWhenThatFails) {
+  const ContentWriter write = [](File& file) { return file.Write(Bytes("new")); };
+  const struct {
+    const char* what;
+    bool flush;
+    bool inPlace;  // no temporary file can be made
+    bool failFolder;
+    size_t folderFlushes;
+    bool ok;
+  } cases[] = {
+      {"not asked", false, false, false, 0, true},
+      {"replaced", true, false, false, 1, true},
+      {"written in place", true, true, false, 1, true},
+      {"the folder's flush fails", true, false, true, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    files.SetFile(u"C:\\d\\a.inc", "old");
+    if (c.inPlace) files.FailCreateTemporary();
+    if (c.failFolder) files.FailFlush(u"C:\\d\\a.inc");
+    const ReplaceResult result = ReplaceFileContent(
+        files, u"C:\\d\\a.inc", write, {.flush = c.flush, .inPlaceWithoutTemporary = true});
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.error.kind, c.ok ? FileErrorKind::None : FileErrorKind::InputOutput);
+    EXPECT_EQ(files.CallsOf(FileCallKind::FlushFolder).size(), c.folderFlushes);
+    EXPECT_EQ(files.Content(u"C:\\d\\a.inc"), "new");
+  }
+}
+
+TEST(WriteOutputContentTest, ADeviceIsWrittenInPlaceAFolderRefusedAFileReplaced) {
+  const ContentWriter write = [](File& file) { return file.Write(Bytes("new")); };
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush);
+    MemoryFileSystem files;
+    files.SetFile(u"C:\\d\\dev", "old");
+    files.SetDevice(u"C:\\d\\dev");
+    files.SetFile(u"C:\\d\\a.inc", "old");
+    files.AddFolder(u"C:\\d\\sub");
+    EXPECT_TRUE(WriteOutputContent(files, u"C:\\d\\dev", write, {.flush = flush}).ok);
+    EXPECT_TRUE(files.CallsOf(FileCallKind::CreateTemporary).empty()) << "never replaced";
+    EXPECT_EQ(files.CallsOf(FileCallKind::Open).front().mode.disposition,
+              FileDisposition::TruncateExisting);
+    EXPECT_EQ(files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
+    EXPECT_EQ(files.Content(u"C:\\d\\dev"), "new");
+
+    const ReplaceResult folder = WriteOutputContent(files, u"C:\\d\\sub", write, {});
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.error.kind, FileErrorKind::IsFolder);
+
+    EXPECT_TRUE(WriteOutputContent(files, u"C:\\d\\a.inc", write, {.flush = flush}).ok);
+    EXPECT_EQ(files.CallsOf(FileCallKind::Replace).size(), 1u);
+    EXPECT_EQ(files.CallsOf(FileCallKind::FlushFolder).size(), flush ? 1u : 0u);
+    EXPECT_EQ(files.FilePaths(), (std::vector<Text>{u"C:\\d\\a.inc", u"C:\\d\\dev"}));
+  }
 }
 
 TEST(ReplaceFileContentTest, TellsWhyItFailedAndWritesInPlaceOnlyWhenAllowed) {
@@ -152,10 +211,8 @@ TEST(ReplaceFileContentTest, KeepIdenticalLeavesAFileWithTheSameBytesUntouched) 
     std::optional<std::string> old;  // none: the file is missing
     bool replaced;
   } const cases[] = {
-      {"same bytes", "db 1,2\r\n", false},
-      {"one byte differs", "db 1,3\r\n", true},
-      {"longer", "db 1,2\r\ndb 3", true},
-      {"empty", "", true},
+      {"same bytes", "db 1,2\r\n", false}, {"one byte differs", "db 1,3\r\n", true},
+      {"longer", "db 1,2\r\ndb 3", true},  {"empty", "", true},
       {"missing", std::nullopt, true},
   };
   for (const Case& c : cases) {

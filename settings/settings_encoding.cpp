@@ -9,13 +9,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-bool HasNonAscii(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 SettingsText FromUtf16(std::string_view bytes, bool bigEndian) {
   const Text text = TextFromUtf16Bytes(bytes, bigEndian);
   const bool exact = bytes.size() % 2 == 0 && !HasUnpairedSurrogate(text);
@@ -36,7 +29,7 @@ SettingsText DecodeSettings(std::string_view bytes) {
   if (bytes.empty()) return {};
   // Without a mark: ISO 8859-1, unless an editor saved UTF-8 without its mark. ASCII reads the
   // same either way; anything else that is valid UTF-8 is hardly ever meant as ISO 8859-1.
-  if (HasNonAscii(bytes) && IsValidUtf8(bytes)) {
+  if (!IsAscii(bytes) && IsValidUtf8(bytes)) {
     return {SettingsEncoding::Utf8WithMark, std::string(bytes), true};
   }
   return {SettingsEncoding::Utf8WithMark, Utf8FromText(TextFromLatin1(bytes)), true};

@@ -61,13 +61,6 @@ int32_t DecimalValue(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-bool HasNonAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 bool HasMark(SettingsEncoding encoding) { return encoding != SettingsEncoding::Utf8; }
 
 }  // namespace
@@ -290,7 +283,7 @@ void SettingsFile::Close() {
   try {
     // A file that started empty is written without the mark, unless the text needs it: without
     // the mark, the next Open would read UTF-8 as ISO 8859-1 and change every such character.
-    if (state->encoding == SettingsEncoding::Utf8 && HasNonAscii(state->Rendered())) {
+    if (state->encoding == SettingsEncoding::Utf8 && !IsAscii(state->Rendered())) {
       state->encoding = SettingsEncoding::Utf8WithMark;
     }
     const std::string text = EncodeSettings(state->Rendered(), state->encoding);

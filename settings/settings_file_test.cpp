@@ -65,6 +65,7 @@ class ReportedSizeFileSystem final : public FileSystem {
     return files_.ReplaceWith(from, to);
   }
   bool Remove(const Text& path) override { return files_.Remove(path); }
+  bool FlushFolderOf(const Text& path) override { return files_.FlushFolderOf(path); }
   PathKind KindOf(const Text& path) override { return files_.KindOf(path); }
   std::optional<FileIdentity> IdentityOf(const Text& path) override {
     return files_.IdentityOf(path);

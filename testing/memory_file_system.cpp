@@ -48,6 +48,7 @@ class MemoryFileSystem::MemoryFile final : public File {
     const bool ok = Usable() && !files_->Matches(files_->failingSizes_, path_);
     Log(FileCallKind::Size, 0, 0, ok);
     if (!ok) return Fail(FileErrorKind::InputOutput), std::nullopt;
+    if (node_->device) return std::nullopt;
     return node_->bytes.size();
   }
 
@@ -290,6 +291,15 @@ FileErrorKind MemoryFileSystem::ReplaceRefusal(const Text& from, const Text& to)
   }
   if (target != nullptr && target->readOnly) return FileErrorKind::AccessDenied;
   return FileErrorKind::None;
+}
+
+bool MemoryFileSystem::FlushFolderOf(const Text& path) {
+  FileCall call = CallOf(FileCallKind::FlushFolder, path);
+  call.ok = !Matches(failingFlushes_, path);
+  lastError_ = FileErrorOf(call.ok ? FileErrorKind::None : FileErrorKind::InputOutput);
+  const bool ok = call.ok;
+  Log(std::move(call));
+  return ok;
 }
 
 bool MemoryFileSystem::Remove(const Text& path) {

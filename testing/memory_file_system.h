@@ -35,7 +35,8 @@ enum class FileCallKind {
   Close,
   CreateTemporary,
   Replace,
-  Remove
+  Remove,
+  FlushFolder
 };
 
 // One call that a MemoryFileSystem or one of its handles received.
@@ -77,6 +78,8 @@ class MemoryFileSystem final : public FileSystem {
   bool ReplaceWith(const Text& from, const Text& to) override;
   // Fails for a missing, open or read-only file.
   bool Remove(const Text& path) override;
+  // Logged with path; fails (InputOutput) after FailFlush of path or of kAnyFile.
+  bool FlushFolderOf(const Text& path) override;
   // A file is a RegularFile unless SetDevice marked it; a folder (the current folder "" too) is
   // a Folder. Not logged: asking changes nothing.
   PathKind KindOf(const Text& path) override;
@@ -99,7 +102,8 @@ class MemoryFileSystem final : public FileSystem {
   void SetReadOnly(const Text& path, bool readOnly = true);
   void SetHidden(const Text& path, bool hidden = true);
   // Makes an existing file stand for a device or a pipe: KindOf gives Other; its bytes are read
-  // and written as a file's, but it cannot seek (std::invalid_argument when it is missing).
+  // and written as a file's, but it has no size and cannot seek (std::invalid_argument when it
+  // is missing).
   void SetDevice(const Text& path);
   // Lets another process hold the existing file open with access, sharing it as the two flags
   // say, until ReleaseElsewhere (std::invalid_argument when the file is missing).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -374,6 +375,48 @@ TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
   EXPECT_EQ(r.out, "101,102");
 }
 
+// A pipe's, a device's or a /proc file's reported size (0) says nothing: such an input is read
+// whole where the header needs its size, and has no end for a negative offset to count from.
+TEST_F(VxtCliTest, AnInputWithoutASizeIsReadWholeAndHasNoEndToCountFrom) {
+  Put("in.bin", "abc");
+  const std::string fifo = "mkfifo in.fifo\nprintf abc >in.fifo &\n";
+  const std::string unknown = ": its size, which the offset counts from, is unknown\n";
+  const struct {
+    std::string script;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {fifo + "\"$VXT\" OPTIONS -o - in.fifo", 0, "3:97,98,99", ""},
+      {"printf abc | \"$VXT\" OPTIONS -o - /dev/stdin", 0, "3:97,98,99", ""},
+      {"\"$VXT\" OPTIONS -o - /dev/stdin <in.bin", 0, "3:97,98,99", ""},  // a file after all
+      {fifo + "\"$VXT\" OPTIONS --offset -1 -o - in.fifo", 1, "",
+       "vxt: cannot read: in.fifo" + unknown},
+      {"printf abc | \"$VXT\" OPTIONS --offset -1 -o - /dev/stdin", 1, "",
+       "vxt: cannot read: /dev/stdin" + unknown},
+      {"\"$VXT\" OPTIONS --offset -1 -o - /dev/stdin <in.bin", 0, "1:99", ""},
+      {"\"$VXT\" OPTIONS --offset -1 -o - /proc/self/cmdline", 1, "",
+       "vxt: cannot read: /proc/self/cmdline" + unknown},
+  };
+  for (const auto& c : cases) {
+    std::string script = c.script;
+    script.replace(script.find("OPTIONS"), 7, "--no-settings -b dec --header '${size}:'");
+    SCOPED_TRACE(script);
+    const Result r = Shell(script + "\nrc=$?\nrm -f in.fifo\n(exit $rc)");
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  // A /proc file of size 0 that holds bytes: vxt's own command line, NUL after each argument.
+  const Result r = Vxt("--no-settings -b dec -n 1000 --header '${size}:' -o - /proc/self/cmdline");
+  EXPECT_EQ(r.exitCode, 0);
+  const size_t colon = r.out.find(':');
+  ASSERT_NE(colon, std::string::npos);
+  const std::string values = r.out.substr(colon + 1);
+  EXPECT_EQ(std::stoul(r.out.substr(0, colon)), std::count(values.begin(), values.end(), ',') + 1u);
+  EXPECT_EQ(values.substr(values.size() - 2), ",0");
+}
+
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   struct Case {
     const char* flags;
@@ -389,6 +432,15 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
       {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
       {"--style pascal in.bin Begin",
        "vxt: name 'Begin' is a reserved word in style pascal (name it with --name)"},
+      {"--style gas -x '$%s' in.bin",
+       "vxt: --hex-format '$%s' is not read as a hexadecimal number in style gas (use '0x%s' or "
+       "'0X%s')"},
+      {"--style nasm -b bin in.bin", "vxt: this --base cannot be read back in style nasm"},
+      {"--style z80 -b dec -w 3 in.bin",
+       "vxt: zero-filled decimal values are not read as decimals in style z80"},
+      {"--style pascal -b bin --binary-prefix '' in.bin",
+       "vxt: --binary-prefix '' is not read as a binary number in style pascal (use '%')"},
+      {"--style masm --name cld in.bin", "vxt: name 'cld' is a reserved word in style masm"},
   };
   Put("in.bin", "\x01");
   Put("Begin", "\x02");
@@ -483,6 +535,16 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
       "in.bin in.dat",
       "in.bin ./in.bin",
       "sub//in.bin sub/./in.bin",
+      // The dependency file over an input, the output or the settings file; an output over the
+      // settings file.
+      "--depfile in.bin in.bin",
+      "--depfile ./in.bin -o x.inc in.bin",
+      "--depfile x.inc -o x.inc in.bin",
+      "--depfile in.inc in.bin",
+      "--depfile vxt.ini in.bin",
+      "--settings vxt.ini --depfile ./vxt.ini in.bin",
+      "-o vxt.ini in.bin",
+      "--decode -o vxt.ini -b dec in.bin",
   };
   for (const char* arguments : cases) {
     SCOPED_TRACE(arguments);
@@ -495,6 +557,8 @@ TEST_F(VxtCliTest, UsageErrorsTouchNothing) {
     EXPECT_EQ(r.err.substr(r.err.size() - (sizeof(kUsageHint) - 1)), kUsageHint);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"in.bin", "vxt.ini"}));
+    EXPECT_EQ(Get("in.bin"), "\x01");
+    EXPECT_EQ(Get("vxt.ini"), "[user]\n");
   }
 }
 
@@ -664,8 +728,9 @@ TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingO
             "vxt: in.inc:1:7: expected a value 0 to 255 without leading zeros, found '256'\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"in.inc"});
   // A text from a pipe is read once, streamed.
-  r = Shell("mkfifo in.fifo\nprintf 'db 1,2' >in.fifo &\n"
-            "\"$VXT\" --no-settings -b dec -p 'db ' --decode in.fifo -o -\nrc=$?\nwait\n(exit $rc)");
+  r = Shell(
+      "mkfifo in.fifo\nprintf 'db 1,2' >in.fifo &\n"
+      "\"$VXT\" --no-settings -b dec -p 'db ' --decode in.fifo -o -\nrc=$?\nwait\n(exit $rc)");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "\x01\x02");
 }
@@ -741,13 +806,56 @@ TEST_F(VxtCliTest, AnInputIsReadWholeBeforeItIsReplacedByItsOwnText) {
 
 TEST_F(VxtCliTest, APipeOrDeviceIsWrittenInPlaceNotReplaced) {
   Put("in.bin", "\x01\x02");
-  const Result r = Shell(
-      "mkfifo out.fifo\ncat out.fifo >got.txt &\n"
-      "\"$VXT\" --no-settings -b hex -o out.fifo in.bin\nrc=$?\nwait\n(exit $rc)");
+  // As root, device nodes of the test's own: a binary that replaced one must not get at the
+  // machine's /dev/null. Other users cannot replace those, so the system's serve them.
+  const bool ownNodes = geteuid() == 0;
+  const std::string null = ownNodes ? "null" : "/dev/null";
+  const std::string full = ownNodes ? "full" : "/dev/full";
+  if (ownNodes) {
+    ASSERT_EQ(mknod((work_ / null).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(mknod((work_ / full).c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  const std::string noSpace = "vxt: cannot write: " + full + ": No space left on device\n";
+  // The pipe's reader gives up after a while, should vxt never open the pipe.
+  const std::string fifo = "mkfifo out.fifo\ntimeout 20 cat out.fifo >got.txt &\n";
+  const std::string after = "\nrc=$?\nwait\nrm out.fifo\n(exit $rc)";
+  const struct {
+    std::string script;
+    int exitCode;
+    std::string err;
+    std::string got;  // what the pipe's reader got
+  } cases[] = {
+      {fifo + "\"$VXT\" OPTIONS -o out.fifo in.bin" + after, 0, "", "01,02"},
+      {fifo + "\"$VXT\" OPTIONS --depfile out.fifo -o x.inc in.bin" + after, 0, "",
+       "x.inc: in.bin\n"},
+      {"\"$VXT\" OPTIONS -o " + null + " in.bin", 0, "", ""},
+      {"\"$VXT\" OPTIONS --depfile " + null + " -o x.inc in.bin", 0, "", ""},
+      {"\"$VXT\" OPTIONS -o " + full + " in.bin", 1, noSpace, ""},
+      {"\"$VXT\" OPTIONS --depfile " + full + " -o x.inc in.bin", 1, noSpace, ""},
+  };
+  for (const char* options : {"--no-settings -b hex", "--no-settings -b hex --fsync"}) {
+    for (const auto& c : cases) {
+      std::string script = c.script;
+      script.replace(script.find("OPTIONS"), 7, options);
+      SCOPED_TRACE(script);
+      fs::remove(work_ / "got.txt");
+      const Result r = Shell(script);
+      EXPECT_EQ(r.exitCode, c.exitCode);
+      EXPECT_EQ(r.err, c.err);
+      if (!c.got.empty()) {
+        EXPECT_EQ(Get("got.txt"), c.got);
+      }
+      EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+      for (const std::string& node : {null, full}) {
+        EXPECT_TRUE(fs::is_character_file(ownNodes ? work_ / node : fs::path(node))) << node;
+      }
+    }
+  }
+  // A stream, a log appended to, keeps its lines.
+  Put("log.txt", "earlier lines\n");
+  const Result r = Vxt("--no-settings --fsync --depfile /dev/stdout -o x.inc in.bin >>log.txt");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(fs::is_fifo(work_ / "out.fifo"));
-  EXPECT_EQ(Get("got.txt"), "01,02");
+  EXPECT_EQ(Get("log.txt"), "earlier lines\nx.inc: in.bin\n");
 }
 
 // The desktop program, run over the same folder with the same settings file (autosave on),

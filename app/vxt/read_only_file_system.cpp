@@ -22,6 +22,11 @@ bool ReadOnlyFileSystem::Remove(const Text&) {
   return false;
 }
 
+bool ReadOnlyFileSystem::FlushFolderOf(const Text&) {
+  Refuse();
+  return false;
+}
+
 std::optional<FileIdentity> ReadOnlyFileSystem::IdentityOf(const Text& path) {
   refused_ = false;
   return files_.IdentityOf(path);

@@ -18,6 +18,7 @@ class ReadOnlyFileSystem final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
   bool ReplaceWith(const Text& from, const Text& to) override;
   bool Remove(const Text& path) override;
+  bool FlushFolderOf(const Text& path) override;
   // Asks files.
   PathKind KindOf(const Text& path) override { return files_.KindOf(path); }
   // As the viewed file system gives it.

@@ -63,6 +63,8 @@ bool SettingsSnapshot::ReplaceWith(const Text& from, const Text& to) {
 
 bool SettingsSnapshot::Remove(const Text& path) { return files_.Remove(path); }
 
+bool SettingsSnapshot::FlushFolderOf(const Text& path) { return files_.FlushFolderOf(path); }
+
 PathKind SettingsSnapshot::KindOf(const Text& path) { return files_.KindOf(path); }
 
 std::optional<FileIdentity> SettingsSnapshot::IdentityOf(const Text& path) {

@@ -23,6 +23,7 @@ class SettingsSnapshot final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
   bool ReplaceWith(const Text& from, const Text& to) override;
   bool Remove(const Text& path) override;
+  bool FlushFolderOf(const Text& path) override;
   PathKind KindOf(const Text& path) override;
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   FileError LastError() const override;

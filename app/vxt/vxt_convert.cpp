@@ -158,16 +158,7 @@ class Conversion {
   ConvertResult Run() {
     if (!OpenInput()) return CannotRead(system_.files.LastError());
     if (output_ == kStandardStream) return ToStandardOutput();
-    switch (system_.files.KindOf(output_)) {
-      case PathKind::Folder:
-        return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
-      case PathKind::Other:
-        return InPlace();
-      case PathKind::Missing:
-      case PathKind::RegularFile:
-        break;
-    }
-    return Replacing();
+    return ToFile();
   }
 
  private:
@@ -255,21 +246,11 @@ class Conversion {
     return ConvertResult::Converted;
   }
 
-  ConvertResult InPlace() {
-    if (WritesIntoInput(system_.files.IdentityOf(output_))) return InputIsOutput();
-    FileHandle out = system_.files.Open(output_, kTruncateShared);
-    if (!out) return CannotWrite(system_.files.LastError());
-    const StreamResult result = StreamTo(WriterOf(*out));
-    CloseInput();
-    const bool flushed = !result.ok() || !policy_.flush || out->Flush();
-    const bool closed = out->Close();
-    if (result.readFailed) return CannotRead(result.readError);
-    if (result.writeFailed || !flushed || !closed) return CannotWrite(out->LastError());
-    return ConvertResult::Converted;
-  }
-
-  // The text goes to a temporary file that takes the output's place only when it is complete.
-  ConvertResult Replacing() {
+  // The text goes to a temporary file that takes the output's place only when it is complete;
+  // a device or a stream is written in place.
+  ConvertResult ToFile() {
+    const bool intoInput = WritesIntoInput(system_.files.IdentityOf(output_));
+    if (intoInput && system_.files.KindOf(output_) == PathKind::Other) return InputIsOutput();
     StreamResult streamed;
     const ContentWriter write = [&](File& file) {
       streamed = StreamTo(WriterOf(file));
@@ -282,8 +263,8 @@ class Conversion {
     how.flush = policy_.flush;
     how.keepIdentical = policy_.ifChanged;
     // Written in place, an input that is its own output would be cut before it was read.
-    how.inPlaceWithoutTemporary = !WritesIntoInput(system_.files.IdentityOf(output_));
-    const ReplaceResult result = ReplaceFileContent(system_.files, output_, write, how);
+    how.inPlaceWithoutTemporary = !intoInput;
+    const ReplaceResult result = WriteOutputContent(system_.files, output_, write, how);
     CloseInput();
     if (streamed.readFailed) return CannotRead(streamed.readError);
     if (!result.ok) return CannotWrite(result.error);

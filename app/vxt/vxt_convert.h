@@ -59,9 +59,10 @@ struct OutputPolicy {
 // is refused ("input file is output file"), as is standard output sent to the input file.
 //
 // Around the values go the header and the footer; only the slice of the input is converted. A
-// header that needs the slice's size reads standard input whole into memory first; a file that
-// then delivers fewer bytes than its size promised is a failed read. A negative offset into an
-// input whose size cannot be had is a failed read.
+// header that needs the slice's size reads an input without a size (standard input, a pipe, a
+// device: see File::Size) whole into memory first; a file that then delivers fewer bytes than
+// its size promised is a failed read. A negative offset into an input without a size is a failed
+// read. A file moves to the slice's start; what cannot seek skips to it by reading.
 //
 // On failure the reason has been reported on standard error ("cannot read: " and the input,
 // "cannot write: " and the output, then the reason), an existing output file is as it was and

@@ -66,8 +66,34 @@ class OutputIndex {
 
 }  // namespace
 
-Text OutputCollision(FileSystem& files, std::span<const Text> inputs,
-                     std::span<const Text> outputs) {
+bool NameOneFile(FileSystem& files, const Text& a, const Text& b) {
+  if (Normal(a) == Normal(b)) return true;
+  const std::optional<FileIdentity> identity = files.IdentityOf(a);
+  return identity && identity == files.IdentityOf(b);
+}
+
+namespace {
+
+// The dependency file must be a file of its own: written last, it would destroy what it names.
+Text DepfileCollision(FileSystem& files, const OutputIndex& index, std::span<const Text> inputs,
+                      const Text& depfile, const std::optional<Text>& settings) {
+  const Text shown = u"the dependency file " + ShownName(depfile);
+  if (const auto writer = index.Find(files, depfile)) {
+    return shown + u" is also the output of " + ShownName(inputs[*writer]);
+  }
+  for (const Text& input : inputs) {
+    if (input != kStandardStream && NameOneFile(files, depfile, input)) {
+      return shown + u" is also an input";
+    }
+  }
+  if (settings && NameOneFile(files, depfile, *settings)) return shown + u" is the settings file";
+  return {};
+}
+
+}  // namespace
+
+Text OutputCollision(FileSystem& files, std::span<const Text> inputs, std::span<const Text> outputs,
+                     const std::optional<Text>& depfile, const std::optional<Text>& settings) {
   OutputIndex index;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (outputs[i] == kStandardStream) continue;
@@ -84,6 +110,13 @@ Text OutputCollision(FileSystem& files, std::span<const Text> inputs,
              u", which is also an input";
     }
   }
+  if (settings) {
+    if (const auto writer = index.Find(files, *settings)) {
+      return ShownName(inputs[*writer]) + u" would write " + ShownName(outputs[*writer]) +
+             u", which is the settings file";
+    }
+  }
+  if (depfile) return DepfileCollision(files, index, inputs, *depfile, settings);
   return {};
 }
 

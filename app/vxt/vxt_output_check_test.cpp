@@ -38,6 +38,28 @@ TEST(OutputCollisionTest, FindsTwoInputsForOneOutputAndOutputsOverOtherInputs) {
   }
 }
 
+TEST(OutputCollisionTest, TheDepfileAndTheSettingsFileAreNeverWritten) {
+  MemoryFileSystem files;
+  const std::vector<Text> inputs{u"a.bin", u"-"};
+  const std::vector<Text> outputs{u"a.inc", u"-"};
+  const struct {
+    std::optional<Text> depfile;
+    std::optional<Text> settings;
+    const char16_t* message;
+  } cases[] = {
+      {u"a.d", u"vxt.ini", u""},
+      {std::nullopt, std::nullopt, u""},
+      {u"-", std::nullopt, u""},  // standard input is no file a depfile could replace
+      {u"./a.bin", std::nullopt, u"the dependency file ./a.bin is also an input"},
+      {u"a.inc", std::nullopt, u"the dependency file a.inc is also the output of a.bin"},
+      {u"./vxt.ini", u"vxt.ini", u"the dependency file ./vxt.ini is the settings file"},
+      {std::nullopt, u"./a.inc", u"a.bin would write a.inc, which is the settings file"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutputCollision(files, inputs, outputs, c.depfile, c.settings), c.message);
+  }
+}
+
 // Names that differ but stand for one file: a file system whose paths "alias" and "d/font.inc"
 // are one file, as a link would make them.
 class LinkedFileSystem final : public FileSystem {
@@ -46,6 +68,7 @@ class LinkedFileSystem final : public FileSystem {
   FileHandle CreateTemporaryBeside(const Text&, Text*) override { return nullptr; }
   bool ReplaceWith(const Text&, const Text&) override { return false; }
   bool Remove(const Text&) override { return false; }
+  bool FlushFolderOf(const Text&) override { return false; }
   PathKind KindOf(const Text&) override { return PathKind::RegularFile; }
   std::optional<FileIdentity> IdentityOf(const Text& path) override {
     if (path == u"alias" || path == u"d/font.inc") return FileIdentity{1, 7};
@@ -62,6 +85,13 @@ TEST(OutputCollisionTest, NamesOfOneExistingFileCollide) {
             u"d/font.bin would write d/font.inc, which is also an input");
   EXPECT_EQ(OutputCollision(files, inputs, std::vector<Text>{u"d/font.inc", u"alias"}),
             u"d/font.bin and alias would both write d/font.inc");
+  const std::vector<Text> one{u"d/font.bin"};
+  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"out.inc"}, u"alias"), u"");
+  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"d/font.inc"}, u"alias"),
+            u"the dependency file alias is also the output of d/font.bin");
+  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"out.inc"}, u"x.d", u"alias"), u"");
+  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"alias.inc"}, u"alias", u"d/font.inc"),
+            u"the dependency file alias is the settings file");
 }
 
 }  // namespace

@@ -38,21 +38,26 @@ struct SettingsChoice {
   std::string bytes;         // its content
 };
 
+// The settings file the run reads: none with --no-settings or without vxt.ini.
+std::optional<Text> SettingsPathOf(VxtSystem& system, const VxtArguments& arguments) {
+  switch (arguments.settingsSource) {
+    case SettingsSource::None:
+      return std::nullopt;
+    case SettingsSource::CurrentFolder:
+      if (system.files.KindOf(kSettingsFileName) == PathKind::Missing) return std::nullopt;
+      return Text(kSettingsFileName);
+    case SettingsSource::GivenPath:
+      return arguments.settingsPath;
+  }
+  return std::nullopt;
+}
+
 // A settings file that exists must be read whole, the implicit vxt.ini as one named on purpose:
 // converting with other options than the stored ones would be a quiet wrong result.
 SettingsChoice ChooseSettings(VxtSystem& system, const VxtArguments& arguments) {
-  Text path;
-  switch (arguments.settingsSource) {
-    case SettingsSource::None:
-      return {};
-    case SettingsSource::CurrentFolder:
-      if (system.files.KindOf(kSettingsFileName) == PathKind::Missing) return {};
-      path = kSettingsFileName;
-      break;
-    case SettingsSource::GivenPath:
-      path = arguments.settingsPath;
-      break;
-  }
+  const std::optional<Text> given = SettingsPathOf(system, arguments);
+  if (!given) return {};
+  Text path = *given;
   const FileHandle file = system.files.Open(path, kReadShared);
   FileError error = system.files.LastError();
   std::optional<std::string> bytes;
@@ -129,11 +134,15 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
   return text;
 }
 
-bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) {
+// Written as the outputs are: a device or a stream in place, flushed only with --fsync.
+bool WriteDepfile(VxtSystem& system, const VxtArguments& arguments, const std::string& text) {
   const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-  // Made again by the next run like the outputs, so not flushed to the disk.
-  const ReplaceResult result =
-      ReplaceFileContent(system.files, path, [bytes](File& file) { return file.Write(bytes); }, {});
+  const Text& path = *arguments.depfilePath;
+  ReplaceOptions how;
+  how.flush = arguments.flushOutputs;
+  how.inPlaceWithoutTemporary = true;
+  const ReplaceResult result = WriteOutputContent(
+      system.files, path, [bytes](File& file) { return file.Write(bytes); }, how);
   if (result.ok) return true;
   system.console.WriteErrorLine(FailureLine(u"cannot write", path, result.error));
   return false;
@@ -142,7 +151,7 @@ bool WriteDepfile(VxtSystem& system, const Text& path, const std::string& text) 
 // --decode: the refusal of options under which the text does not determine the bytes comes
 // before anything is read. The name in the style's text is read from it unless --name gives it.
 int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& run,
-              const InputPlan& input_plan) {
+              const InputPlan& input_plan, const std::optional<Text>& settings) {
   DecodeLayout layout;
   layout.options = input_plan.options;
   layout.header = run.header;
@@ -161,6 +170,9 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
   if (!output) {
     return UsageError(system, u"'" + input + u"' does not end in '.inc': name the output with -o");
+  }
+  if (settings && *output != kStandardStream && NameOneFile(system.files, *output, *settings)) {
+    return UsageError(system, ShownName(*output) + u" is the settings file: name another output");
   }
   ReplaceOptions replace;
   replace.flush = arguments.flushOutputs;
@@ -266,8 +278,11 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // A check writes nothing, and a decoding has one input.
   std::vector<Text> outputs;
   for (const Text& input : arguments.inputs) outputs.push_back(OutputOf(arguments, input));
+  // vxt never writes its settings file, nor a dependency file over what it names.
+  const std::optional<Text> settingsPath = SettingsPathOf(system, arguments);
   if (arguments.mode == VxtMode::Convert) {
-    const Text collision = OutputCollision(system.files, arguments.inputs, outputs);
+    const Text collision = OutputCollision(system.files, arguments.inputs, outputs,
+                                           arguments.depfilePath, settingsPath);
     if (!collision.empty()) return UsageError(system, collision);
   }
 
@@ -298,7 +313,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   }
 
   if (arguments.mode == VxtMode::Decode) {
-    return RunDecode(system, arguments, run.plan, inputs.front());
+    return RunDecode(system, arguments, run.plan, inputs.front(), settings.path);
   }
   if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 
@@ -323,8 +338,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     }
   }
   // Written only after every output was: a build that failed keeps its previous one.
-  if (depfileText && exitCode == kExitSuccess &&
-      !WriteDepfile(system, *arguments.depfilePath, *depfileText)) {
+  if (depfileText && exitCode == kExitSuccess && !WriteDepfile(system, arguments, *depfileText)) {
     exitCode = kExitFileFailed;
   }
   return exitCode;

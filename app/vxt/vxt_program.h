@@ -20,10 +20,11 @@ Text VxtHelpText();
 
 // Runs vxt over the arguments after the program's name and returns the exit code. --help and
 // --version print to standard output; failures are reported on standard error, one line each.
-// Before anything is read or written, the outputs are checked (OutputCollision): a collision is
-// a usage error. The options come from the flags, then the settings file (read only), then the
-// controls' initial values; every input is converted, also after one failed, until an output's
-// reader goes away.
+// Before anything is read or written, the outputs and the dependency file are checked
+// (OutputCollision: none may be an input, another output or the settings file): a collision is
+// a usage error, as is a decoded output that is the settings file. The options come from the flags,
+// then the settings file (read only), then the controls' initial values; every input is converted,
+// also after one failed, until an output's reader goes away.
 int RunVxt(std::span<const Text> arguments, VxtSystem& system);
 
 }  // namespace vx

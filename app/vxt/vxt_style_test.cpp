@@ -16,6 +16,7 @@ constexpr char kSettings[] =
     "array = 1\r\nlowercase = 1\r\neol = lf\r\nmaxline = 100\r\n"
     "header = ${name}:\\n\\t; \\\\ start\\x\r\nfooter = ; ${size}\\n\r\n"
     "[style tight]\r\nfrom = gas\r\nbpl = 4\r\n"
+    "[style hx]\r\nfrom = ca65\r\nhext = 0x%s\r\n"
     "[style c]\r\nbpl = 1\r\n"
     "[style broken]\r\nfrom = cobol\r\n"
     "[style badeol]\r\neol = cr\r\n";
@@ -59,6 +60,12 @@ TEST(ChooseStyleTest, AGroupMadeFromABuiltInStyleKeepsWhatItDoesNotSet) {
   EXPECT_EQ(choice.style->header, gas.header);
   EXPECT_TRUE(choice.style->limits.checked);
   EXPECT_EQ(CheckName(*choice.style, u"9"), u"name '9' cannot start with '9' in style tight");
+  // Its values are checked against the target like the built-in style's.
+  const StyleChoice hx = Choose(u"hx");
+  ASSERT_TRUE(hx.style);
+  EXPECT_EQ(CheckStyleOptions(*hx.style, hx.style->options),
+            u"--hex-format '0x%s' is not read as a hexadecimal number in style hx (use '$%s', "
+            u"'0%sh' or '0%sH')");
 }
 
 TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {

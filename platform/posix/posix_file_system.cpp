@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,14 +41,43 @@ auto Retried(Call call) {
   return result;
 }
 
+// Whether the file behind descriptor lies in a file system of the kernel's own, whose files
+// report a size (0, or a page) that says nothing about what they hold.
+bool OnKernelFileSystem(int descriptor) {
+#ifdef __linux__
+  struct statfs info {};
+  if (fstatfs(descriptor, &info) != 0) return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+#else
+  static_cast<void>(descriptor);
+  return false;
+#endif
+}
+
+// Whether a failed fsync only says that the file has no disk to sync: a pipe, a device.
+bool NothingToSync(int error) { return error == EINVAL || error == EROFS; }
+
 class PosixFile final : public File {
  public:
   explicit PosixFile(int descriptor) : descriptor_(descriptor) {}
   ~PosixFile() override { Close(); }
 
+  // Only a regular file's st_size is its size: a pipe's, a device's is 0 whatever comes.
   std::optional<uint64_t> Size() override {
     struct stat status {};
     if (!Usable() || Failed(fstat(descriptor_, &status) != 0)) return std::nullopt;
+    if (!S_ISREG(status.st_mode) || OnKernelFileSystem(descriptor_)) return std::nullopt;
     return static_cast<uint64_t>(status.st_size);
   }
 
@@ -87,7 +120,10 @@ class PosixFile final : public File {
   }
 
   bool Flush() override {
-    return Usable() && !Failed(Retried([&] { return fsync(descriptor_); }) != 0);
+    if (!Usable()) return false;
+    if (Retried([&] { return fsync(descriptor_); }) == 0 || NothingToSync(errno)) return true;
+    Failed(true);
+    return false;
   }
 
   bool Close() override {
@@ -286,6 +322,23 @@ bool PosixFileSystem::Remove(const Text& path) {
   if (!native || Failed(::unlink(native->c_str()) != 0)) return false;
   ForgetOnInterrupt(*native);
   return true;
+}
+
+bool PosixFileSystem::FlushFolderOf(const Text& path) {
+  const std::optional<std::string> native = Native(path);
+  if (!native) return false;
+  const std::string target = FinalTarget(*native);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : target.substr(0, slash);
+  const int descriptor =
+      Retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (Failed(descriptor < 0)) return false;
+  const bool synced = Retried([&] { return fsync(descriptor); }) == 0 || NothingToSync(errno);
+  if (!synced) Failed(true);
+  ::close(descriptor);
+  return synced;
 }
 
 std::optional<FileIdentity> PosixFileSystem::IdentityOf(const Text& path) {

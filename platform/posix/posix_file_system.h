@@ -37,6 +37,10 @@ class PosixFileSystem final : public FileSystem {
   bool ReplaceWith(const Text& from, const Text& to) override;
   // unlink(2); false when that fails.
   bool Remove(const Text& path) override;
+  // fsync(2) of the folder that holds path (of the file it links to, for a symbolic link), as
+  // rename(2) needs to survive a crash of the system; a file system that refuses to sync a
+  // folder (EINVAL) counts as done.
+  bool FlushFolderOf(const Text& path) override;
   // stat(2): a regular file, a folder, anything else (a device, a pipe, a socket) Other; a
   // name of an open stream (StreamNameOf) is Other too.
   PathKind KindOf(const Text& path) override;

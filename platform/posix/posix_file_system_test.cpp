@@ -68,6 +68,41 @@ TEST_F(PosixFileSystemTest, KindsOfPaths) {
   EXPECT_EQ(files_.KindOf(u"/dev/null"), PathKind::Other);
 }
 
+TEST_F(PosixFileSystemTest, OnlyAFileOnADiskHasASizeAndAPipeOrDeviceNeedsNoFlush) {
+  Put("f", "four");
+  ASSERT_EQ(mkfifo(Native("fifo").c_str(), 0600), 0);
+  const struct {
+    Text path;
+    std::optional<uint64_t> size;
+  } cases[] = {
+      {PathOf("f"), 4u},
+      {PathOf("fifo"), std::nullopt},  // st_size 0, whatever comes through
+      {u"/dev/null", std::nullopt},
+      {u"/proc/self/status", std::nullopt},  // a regular file of size 0 that holds lines
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8FromText(c.path));
+    // Opened for reading and writing, so that the pipe opens without a writer.
+    const FileHandle file =
+        files_.Open(c.path, c.path == u"/proc/self/status" ? kReadShared : kReadWriteShared);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Size(), c.size);
+    if (c.path != u"/proc/self/status") {
+      EXPECT_TRUE(file->Flush());
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, FlushesTheFolderOfAFile) {
+  Put("f", "x");
+  std::filesystem::create_symlink(folder_ / "f", folder_ / "link");
+  EXPECT_TRUE(files_.FlushFolderOf(PathOf("f")));
+  EXPECT_TRUE(files_.FlushFolderOf(PathOf("link")));
+  EXPECT_TRUE(files_.FlushFolderOf(u"bare-name-in-the-current-folder"));
+  EXPECT_FALSE(files_.FlushFolderOf(PathOf("missing/f")));
+  EXPECT_EQ(files_.LastError().kind, FileErrorKind::NotFound);
+}
+
 TEST_F(PosixFileSystemTest, OpensByDisposition) {
   EXPECT_EQ(files_.Open(PathOf("missing"), kReadShared), nullptr);
   EXPECT_EQ(files_.Open(PathOf("missing"), kTruncateShared), nullptr);

@@ -60,7 +60,9 @@ class Win32File final : public File {
   explicit Win32File(HANDLE handle) : handle_(handle) {}
   ~Win32File() override { Close(); }
 
+  // A pipe's or a console's size says nothing about what comes through it.
   std::optional<uint64_t> Size() override {
+    if (GetFileType(handle_) != FILE_TYPE_DISK) return std::nullopt;
     LARGE_INTEGER size;
     if (Failed(!GetFileSizeEx(handle_, &size))) return std::nullopt;
     return static_cast<uint64_t>(size.QuadPart);
@@ -103,7 +105,11 @@ class Win32File final : public File {
 
   bool TruncateHere() override { return !Failed(SetEndOfFile(handle_) == 0); }
 
-  bool Flush() override { return !Failed(FlushFileBuffers(handle_) == 0); }
+  // A console or a pipe has no disk behind it (and a pipe's flush would wait for its reader).
+  bool Flush() override {
+    if (GetFileType(handle_) != FILE_TYPE_DISK) return true;
+    return !Failed(FlushFileBuffers(handle_) == 0);
+  }
 
   bool Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return true;
@@ -216,6 +222,8 @@ bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relative
   }
   return true;
 }
+
+bool Win32FileSystem::FlushFolderOf(const Text&) { return true; }
 
 bool Win32FileSystem::Remove(const Text& path) {
   if (Failed(DeleteFileW(WideOf(path)) == 0)) return false;

@@ -26,6 +26,10 @@ class Win32FileSystem final : public FileSystem {
   // DeleteFileW.
   bool Remove(const Text& path) override;
 
+  // Nothing to do: NTFS records a rename in its own journal, and Win32 has no call that puts one
+  // folder's entries on the disk; FlushFileBuffers on the file is all a program can do.
+  bool FlushFolderOf(const Text& path) override;
+
   // A handle opened without access rights (with backup semantics, so that a folder opens too):
   // a disk file is a Folder or a RegularFile by its attributes, anything else (a device, a pipe)
   // Other.
