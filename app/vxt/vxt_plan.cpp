@@ -5,6 +5,7 @@
 #include "app/vxt/vxt_options.h"
 #include "app/vxt/vxt_style.h"
 #include "core/include_decoder.h"
+#include "core/slice_source.h"
 
 namespace vx {
 
@@ -35,7 +36,8 @@ std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
   // The longest first line the header can leave, whatever the slice's size.
   const Text widest =
       ExpandTemplate(plan.header, {name, std::numeric_limits<uint64_t>::max()}, plan.options.lineEnd);
-  return ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest));
+  const int32_t highestLineNumber = plan.style ? plan.style->limits.highestLineNumber : 0;
+  return ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
 }
 
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
@@ -73,7 +75,23 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
     return std::nullopt;
   }
   if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
+  if (plan.style) text.mostBytes = MostBytesNumbered(*plan.style, result.options);
   return result;
+}
+
+Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
+                    const Text& input) {
+  if (!plan.style || !input_plan.around.mostBytes || input == kStandardStream ||
+      files.KindOf(input) != PathKind::RegularFile) {
+    return {};
+  }
+  const FileHandle file = files.Open(input, kReadShared);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (file) file->Close();
+  if (!size) return {};
+  const std::optional<SliceBounds> bounds = BoundsOf(input_plan.around.slice, size);
+  if (!bounds) return {};
+  return CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
 }
 
 }  // namespace vx

@@ -51,8 +51,15 @@ std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name);
 // or derived from the input's path), a name longer than decoding reads back
 // (kLongestReadName), a line limit too short for one value, a negative offset on standard
 // input. A text to decode without --name is planned with the name that leaves the most room,
-// as the decoder plans its lines with the name it reads.
+// as the decoder plans its lines with the name it reads. A style whose line numbers can number
+// only so many bytes sets around.mostBytes.
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
                                    const Text& input, Text* error);
+
+// Why input, a regular file, holds a slice of more bytes than the style's line numbers can
+// number (a one-line usage error), or the empty text when it does not or its size is unknown
+// (the conversion then stops at the byte too many). Only looks at the file's size.
+Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
+                    const Text& input);
 
 }  // namespace vx
