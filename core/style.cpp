@@ -318,9 +318,11 @@ std::vector<Style> MakeBuiltInStyles() {
                              .zeroFilledDecimal = false,
                              .hexTemplates = kZ80Hex,
                              .binaryPrefixes = kPercentBinary};
+  // bwbasic takes line numbers up to 32766 (others up to 63999 or 65529).
   constexpr StyleLimits kBasic{.bases = Bit(NumberBase::Decimal),
                                .lineNumberModes = Bit(LineNumberMode::NumberFirst),
-                               .arrayMode = false};
+                               .arrayMode = false,
+                               .highestLineNumber = 32766};
   static_assert(kEvery == StyleLimits{}.bases);
 
   std::vector<Style> styles;
@@ -449,6 +451,45 @@ Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
            target + u" (use " + Listed(forms) + u")";
   }
   return {};
+}
+
+bool NumbersLines(const ConversionOptions& options) {
+  return options.lineNumberMode == LineNumberMode::NumberFirst ||
+         options.lineNumberMode == LineNumberMode::NumberAfter;
+}
+
+Text CheckLineNumberRange(const Style& style, const ConversionOptions& options) {
+  const int32_t highest = style.limits.highestLineNumber;
+  if (highest == 0 || !NumbersLines(options)) return {};
+  const Text target = u" in style " + style.name;
+  if (options.lineStart < 0 || options.lineStart > highest) {
+    return u"--start " + DecimalText(options.lineStart) + u" is outside the line numbers 0 to " +
+           DecimalText(highest) + target;
+  }
+  if (options.lineStep <= 0) {
+    return u"--step " + DecimalText(options.lineStep) + u" would not make the line numbers rise" +
+           target;
+  }
+  return {};
+}
+
+// The characters of a line number (a "-" included).
+uint64_t NumberWidth(int64_t number) {
+  uint64_t width = number < 0 ? 2 : 1;
+  for (uint64_t rest = number < 0 ? 0 - static_cast<uint64_t>(number) : number; rest >= 10;
+       rest /= 10) {
+    ++width;
+  }
+  return width;
+}
+
+// The widest line number that options can write; see ValuesPerLineWithin.
+uint64_t WidestLineNumber(const ConversionOptions& options, int32_t highestLineNumber) {
+  if (options.lineStep == 0) return NumberWidth(options.lineStart);
+  if (highestLineNumber > 0 && options.lineStep > 0 && options.lineStart >= 0) {
+    return std::max(NumberWidth(options.lineStart), NumberWidth(highestLineNumber));
+  }
+  return NumberWidth(INT32_MIN);
 }
 
 }  // namespace
@@ -580,6 +621,7 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
     return options.decimalWidth < 3 ? u"a --decimal-width below 3 cuts values" + target
                                     : u"zero-filled decimal values are not read as decimals" + target;
   }
+  if (Text problem = CheckLineNumberRange(style, options); !problem.empty()) return problem;
   if (options.numberBase == NumberBase::Hexadecimal) return CheckHexTemplate(style, options);
   if (options.numberBase == NumberBase::Binary &&
       !IsOneOf(options.binaryPrefix, limits.binaryPrefixes)) {
@@ -590,15 +632,36 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   return {};
 }
 
+std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOptions& options) {
+  const int32_t highest = style.limits.highestLineNumber;
+  if (highest == 0 || !NumbersLines(options) || options.lineStep <= 0 || options.lineStart < 0 ||
+      options.lineStart > highest) {
+    return std::nullopt;
+  }
+  const uint64_t lines = static_cast<uint64_t>(highest - options.lineStart) /
+                             static_cast<uint64_t>(options.lineStep) +
+                         1;
+  const uint64_t perLine = options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
+  return lines * perLine;
+}
+
+Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
+  const std::optional<uint64_t> most = MostBytesNumbered(style, options);
+  if (!most || size <= *most) return {};
+  return UnsignedText(size) + u" bytes need line numbers past " +
+         DecimalText(style.limits.highestLineNumber) + u" in style " + style.name + u" (at most " +
+         UnsignedText(*most) + u" bytes with these --start, --step and --per-line)";
+}
+
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
-                                           size_t firstLineHead) {
+                                           size_t firstLineHead, int32_t highestLineNumber) {
   const int32_t perLine = options.bytesPerLine < 1 ? 1 : options.bytesPerLine;
   if (maxLine <= 0) return perLine;
   // The widest line: the first line's head, the widest line number, the prefix, the values with
   // their commas (a trailing one in array mode) and a number after ";".
   uint64_t fixed = firstLineHead + CharacterCount(options.dataPrefix);
-  if (options.lineNumberMode == LineNumberMode::NumberFirst) fixed += 11;
-  if (options.lineNumberMode == LineNumberMode::NumberAfter) fixed += 12;
+  if (NumbersLines(options)) fixed += WidestLineNumber(options, highestLineNumber);
+  if (options.lineNumberMode == LineNumberMode::NumberAfter) fixed += 1;
   if (options.arrayMode) fixed += 1;
   const uint64_t value = ValueRenderer(options).MaxLength();
   const auto limit = static_cast<uint64_t>(maxLine);

@@ -38,6 +38,8 @@ struct StyleLimits {
   // whatever the digits; empty: any.
   std::span<const std::u16string_view> hexTemplates{};
   std::span<const std::u16string_view> binaryPrefixes{};
+  // Line numbers must rise from 0 or more to at most this; 0: any numbers.
+  int32_t highestLineNumber = 0;
 };
 
 // A named style. Header and footer are templates (see ExpandTemplate); a line end in them is
@@ -88,15 +90,26 @@ Text CheckName(const Style& style, TextView name);
 // message naming the option), or the empty text when they would. Checked: the base and the line
 // numbers the target reads, its comma rule, decimal widths that cut values or that the target
 // does not read as decimals, hexadecimal values without a template (bare digits read as names),
-// and hexadecimal templates and binary prefixes that are not among the target's own.
+// hexadecimal templates and binary prefixes that are not among the target's own, and line
+// numbers that start outside the target's range or do not rise.
 Text CheckStyleOptions(const Style& style, const ConversionOptions& options);
+
+// The most bytes whose lines the style's line numbers can number under options (checked with
+// CheckStyleOptions), or nullopt when there is no such limit.
+std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOptions& options);
+
+// Why a slice of size bytes is more than the style's line numbers can number (a one-line
+// message), or the empty text when it is not.
+Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size);
 
 // The values per line that keep every line within maxLine characters, at most
 // options.bytesPerLine (below 1 counts as 1); firstLineHead is the text that the header leaves
-// on the first line, before its data prefix. A maxLine of 0 or less keeps bytesPerLine.
-// Nullopt when not even one value fits.
+// on the first line, before its data prefix. Line numbers count at the widest that the options
+// can write whatever the input: the start's when the step is 0, at most highestLineNumber's
+// when not 0 (a style's limit), else the widest 32-bit number. A maxLine of 0 or less keeps
+// bytesPerLine. Nullopt when not even one value fits.
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
-                                           size_t firstLineHead);
+                                           size_t firstLineHead, int32_t highestLineNumber = 0);
 
 // The characters that the header leaves on the first line of values: the expanded header's
 // text after its last line end (all of it when it has none).

@@ -172,6 +172,21 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
        u"a --decimal-width below 3 cuts values in style basic"},
       {u"basic", [](ConversionOptions& o) { o.decimalWidth = -1; },
        u"a --decimal-width below 3 cuts values in style basic"},
+      {u"basic", [](ConversionOptions& o) { o.lineStart = -10; },
+       u"--start -10 is outside the line numbers 0 to 32766 in style basic"},
+      {u"basic", [](ConversionOptions& o) { o.lineStart = 32767; },
+       u"--start 32767 is outside the line numbers 0 to 32766 in style basic"},
+      {u"basic", [](ConversionOptions& o) { o.lineStart = 32766; }, u""},
+      {u"basic", [](ConversionOptions& o) { o.lineStep = 0; },
+       u"--step 0 would not make the line numbers rise in style basic"},
+      {u"basic", [](ConversionOptions& o) { o.lineStep = -10; },
+       u"--step -10 would not make the line numbers rise in style basic"},
+      {u"nasm",
+       [](ConversionOptions& o) {
+         o.lineNumberMode = LineNumberMode::NumberAfter;
+         o.lineStep = -10;
+       },
+       u""},
       {u"ca65", [](ConversionOptions& o) { o.hexTemplates = u""; },
        u"a --hex-format without %s gives no values in style ca65"},
       {u"ca65", [](ConversionOptions& o) { o.hexFormatIndex = 3; },
@@ -259,6 +274,22 @@ TEST(StyleTest, OnlyTheTargetsOwnHexadecimalAndBinaryFormsAreAccepted) {
   EXPECT_EQ(CheckStyleOptions(mine, anything), u"");
 }
 
+TEST(StyleTest, BasicLineNumbersNumberOnlySoManyBytes) {
+  const Style& basic = Get(u"basic");
+  ConversionOptions o = basic.options;  // from 1000 by 10, 16 a line: 3177 lines
+  EXPECT_EQ(MostBytesNumbered(basic, o), 3177u * 16);
+  EXPECT_EQ(CheckSliceSize(basic, o, 50832), u"");
+  EXPECT_EQ(CheckSliceSize(basic, o, 50833),
+            u"50833 bytes need line numbers past 32766 in style basic (at most 50832 bytes with "
+            u"these --start, --step and --per-line)");
+  o.lineStart = 32766;
+  o.bytesPerLine = 3;
+  EXPECT_EQ(MostBytesNumbered(basic, o), 3u);
+  o.lineStep = 0;  // refused by CheckStyleOptions
+  EXPECT_EQ(MostBytesNumbered(basic, o), std::nullopt);
+  EXPECT_EQ(MostBytesNumbered(Get(u"nasm"), Get(u"nasm").options), std::nullopt);
+}
+
 TEST(StyleTest, LineLimitLowersTheValuesPerLine) {
   ConversionOptions hex;  // "0x%s,": 5 characters a value with its comma
   hex.numberBase = NumberBase::Hexadecimal;
@@ -281,6 +312,22 @@ TEST(StyleTest, LineLimitLowersTheValuesPerLine) {
   EXPECT_EQ(ValuesPerLineWithin(hex, 11 + 3 + 3, 0), std::nullopt);
   hex.lineNumberMode = LineNumberMode::NumberAfter;  // room for ";-2147483648"
   EXPECT_EQ(ValuesPerLineWithin(hex, 12 + 3 + 4, 0), 1);
+  // Numbers that do not change, or rise to a style's highest, count at their widest.
+  hex.lineNumberMode = LineNumberMode::NumberFirst;
+  hex.lineStart = 7;
+  hex.lineStep = 0;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 1 + 3 + 4, 0), 1);
+  hex.lineStart = -7;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 1 + 3 + 4, 0), std::nullopt);
+  hex.lineStart = 1000;
+  hex.lineStep = 10;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 5 + 3 + 4, 0, 32766), 1);
+  EXPECT_EQ(ValuesPerLineWithin(hex, 5 + 3 + 4 - 1, 0, 32766), std::nullopt);
+  hex.lineStep = -10;  // falls without end: the widest 32-bit number
+  EXPECT_EQ(ValuesPerLineWithin(hex, 5 + 3 + 4, 0, 32766), std::nullopt);
+  hex.lineNumberMode = LineNumberMode::NumberAfter;
+  hex.lineStep = 0;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 5 + 3 + 4, 0), 1);  // ";1000"
   hex.bytesPerLine = -5;
   EXPECT_EQ(ValuesPerLineWithin(hex, 1000, 0), 1);
   EXPECT_EQ(FirstLineHead(u"a\r\nbc"), 2u);

@@ -375,6 +375,40 @@ TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
   EXPECT_EQ(r.out, "101,102");
 }
 
+// With the defaults, BASIC's lines 1000 to 32760 hold 3177 * 16 bytes.
+TEST_F(VxtCliTest, BasicRefusesMoreBytesThanItsLineNumbersCanNumber) {
+  const std::string most(3177 * 16, '\x07');
+  Put("most.bin", most);
+  Put("over.bin", most + "x");
+  Result r = Vxt("--no-settings --style basic -o most.bas most.bin");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(Get("most.bas").find("\r\n32760 DATA 7,"), std::string::npos);
+  // A file's size is known: a usage error before anything is written.
+  r = Vxt("--no-settings --style basic -o over.bas over.bin");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "vxt: 50833 bytes need line numbers past 32766 in style basic (at most 50832 bytes "
+            "with these --start, --step and --per-line)\n" +
+                std::string(kUsageHint));
+  EXPECT_EQ(Vxt("--no-settings --style basic --offset 1 -o over.bas over.bin").exitCode, 0);
+  // Standard input stops at the byte too many, with nothing written.
+  for (const char* output : {"-o piped.bas", "-o -"}) {
+    r = Vxt(std::string("--no-settings --style basic ") + output + " -", most + "xyz");
+    EXPECT_EQ(r.exitCode, 1) << output;
+    EXPECT_EQ(r.err,
+              "vxt: cannot read: standard input: it has more than 50832 bytes, more than the "
+              "style's line numbers can number\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(Exists("piped.bas"));
+  r = Vxt("--no-settings --style basic -o - -", most);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Get("most.bas"));
+  // Numbers that stay below 32767 take five characters at most: two values fit in 20.
+  r = Vxt("--no-settings --style basic --max-line 20 -o - -", "\x51\x49\xbf");
+  EXPECT_EQ(r.out, "1000 DATA 81,73\r\n1010 DATA 191");
+}
+
 // A pipe's, a device's or a /proc file's reported size (0) says nothing: such an input is read
 // whole where the header needs its size, and has no end for a negative offset to count from.
 TEST_F(VxtCliTest, AnInputWithoutASizeIsReadWholeAndHasNoEndToCountFrom) {
@@ -441,6 +475,8 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
       {"--style pascal -b bin --binary-prefix '' in.bin",
        "vxt: --binary-prefix '' is not read as a binary number in style pascal (use '%')"},
       {"--style masm --name cld in.bin", "vxt: name 'cld' is a reserved word in style masm"},
+      {"--style basic --step 0 in.bin",
+       "vxt: --step 0 would not make the line numbers rise in style basic"},
   };
   Put("in.bin", "\x01");
   Put("Begin", "\x02");

@@ -1,5 +1,7 @@
 #include "app/vxt/vxt_convert.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <optional>
@@ -200,11 +202,15 @@ class Conversion {
     // A file moves straight to the slice; a pipe, and standard input, skip by reading.
     SliceBounds toRead = *bounds;
     if (inputFile_ && toRead.skip > 0 && inputFile_->SeekTo(toRead.skip)) toRead.skip = 0;
+    // With a most, one byte more than it tells that the slice is too long.
+    const std::optional<uint64_t> most = around_.mostBytes;
+    if (most) toRead.take = std::min(toRead.take.value_or(UINT64_MAX), *most + 1);
     SliceSource slice(reader, toRead);
-    const bool needsSize = UsesSize(around_.header);
+    const bool needsSize = UsesSize(around_.header) || most;
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
+      if (TooLong(size, result)) return result;
       Stream(slice, write, options_, around_, size, Carried(), result);
     } else {
       SpooledSource spool;
@@ -212,10 +218,20 @@ class Conversion {
         result.FailRead(reader.failed() ? InputError() : FileErrorOf(FileErrorKind::NoSpace));
         return result;
       }
+      if (TooLong(spool.size(), result)) return result;
       Stream(spool, write, options_, around_, spool.size(), Carried(), result);
     }
     if (reader.failed()) result.FailRead(InputError());
     return result;
+  }
+
+  // True (the read failed) when the slice has more bytes than around_.mostBytes.
+  bool TooLong(std::optional<uint64_t> size, StreamResult& result) const {
+    if (!around_.mostBytes || !size || *size <= *around_.mostBytes) return false;
+    result.FailRead({FileErrorKind::Other,
+                     u"it has more than " + DecimalText(static_cast<int64_t>(*around_.mostBytes)) +
+                         u" bytes, more than the style's line numbers can number"});
+    return true;
   }
 
   void CloseInput() {

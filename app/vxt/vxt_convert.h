@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "core/conversion_options.h"
 #include "core/slice_source.h"
@@ -38,6 +40,9 @@ struct TextAround {
   Text footer;  // starts on a line of its own
   Text name;    // what ${name} stands for
   SliceRequest slice;
+  // A slice of more bytes is refused before anything is written (the style's line numbers
+  // cannot number more); none: any size.
+  std::optional<uint64_t> mostBytes{};
 };
 
 // How a file output is written.

@@ -4,6 +4,7 @@
 
 #include "app/vxt/vxt_options.h"
 #include "app/vxt/vxt_style.h"
+#include "core/slice_source.h"
 
 namespace vx {
 
@@ -52,8 +53,9 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
   // The longest first line the header can leave, whatever the slice's size.
   const Text widest = ExpandTemplate(plan.header, {text.name, std::numeric_limits<uint64_t>::max()},
                                      plan.options.lineEnd);
+  const int32_t highestLineNumber = plan.style ? plan.style->limits.highestLineNumber : 0;
   const std::optional<int32_t> perLine =
-      ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest));
+      ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
   if (!perLine) {
     *error = (around.maxLine ? u"--max-line " + DecimalText(plan.maxLine)
                              : u"the line limit " + DecimalText(plan.maxLine) + u" of style " +
@@ -62,7 +64,23 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
     return std::nullopt;
   }
   if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
+  if (plan.style) text.mostBytes = MostBytesNumbered(*plan.style, result.options);
   return result;
+}
+
+Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
+                    const Text& input) {
+  if (!plan.style || !input_plan.around.mostBytes || input == kStandardStream ||
+      files.KindOf(input) != PathKind::RegularFile) {
+    return {};
+  }
+  const FileHandle file = files.Open(input, kReadShared);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (file) file->Close();
+  if (!size) return {};
+  const std::optional<SliceBounds> bounds = BoundsOf(input_plan.around.slice, size);
+  if (!bounds) return {};
+  return CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
 }
 
 }  // namespace vx

@@ -44,8 +44,15 @@ struct InputPlan {
 
 // The input's plan, or the usage error in *error: a name the style's target cannot use (given
 // or derived from the input's path), a line limit too short for one value, a negative offset
-// on standard input.
+// on standard input. A style whose line numbers can number only so many bytes sets
+// around.mostBytes.
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
                                    const Text& input, Text* error);
+
+// Why input, a regular file, holds a slice of more bytes than the style's line numbers can
+// number (a one-line usage error), or the empty text when it does not or its size is unknown
+// (the conversion then stops at the byte too many). Only looks at the file's size.
+Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
+                    const Text& input);
 
 }  // namespace vx

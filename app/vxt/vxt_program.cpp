@@ -304,6 +304,8 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     std::optional<InputPlan> planned =
         PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
     if (!planned) return UsageError(system, error);
+    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (!error.empty()) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
   }
