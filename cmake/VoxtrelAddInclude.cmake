@@ -10,8 +10,57 @@
 #
 # The text is made again when INPUT, the settings file or vxt changes: through a dependency
 # file that vxt writes where the generator reads one (Ninja, Makefiles, Xcode and Visual Studio
-# from CMake 3.21), otherwise through the input alone. Call it in the folder that defines TARGET.
+# from CMake 3.21), otherwise through the input and the settings file that OPTIONS name. Paths
+# that a dependency file cannot carry (see below) take the second way. Call it in the folder that
+# defines TARGET.
 include_guard(GLOBAL)
+
+# Characters that vxt does not name in a dependency file (GNU Make would misread them).
+set(_voxtrel_unnamable "[;*?|\"<>^`%=]")
+# With Ninja, CMake (3.25) hands the folders to a shell unquoted to convert the dependency file
+# and writes "#" and "$" unescaped for Ninja, which also ends a name at "'" and "&": such a path
+# fails the build or makes it run again every time.
+set(_voxtrel_ninja_unnamable "[]['\"&();|<>^`$#*?%=\\]")
+
+# Sets ${out} to TRUE when one of the paths cannot go through a dependency file with this
+# generator.
+function(_voxtrel_unnamable_path out)
+  set(pattern "${_voxtrel_unnamable}")
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(pattern "${_voxtrel_ninja_unnamable}")
+  endif()
+  foreach(path IN LISTS ARGN)
+    string(REGEX REPLACE "^[A-Za-z]:[/\\]" "" withoutDrive "${path}")
+    # Also a ":" (but a drive letter's) and a name like Make's archive member, "lib(member)".
+    if(withoutDrive MATCHES "${pattern}" OR withoutDrive MATCHES ":" OR
+       withoutDrive MATCHES "\\(.*\\)$")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the absolute path of the settings file that options name (--settings PATH,
+# --settings=PATH, -s PATH; relative to the binary folder, where vxt runs), or to nothing.
+function(_voxtrel_settings_file out)
+  set(file)
+  set(next FALSE)
+  foreach(option IN LISTS ARGN)
+    if(next)
+      set(file "${option}")
+      set(next FALSE)
+    elseif(option STREQUAL "--settings" OR option STREQUAL "-s")
+      set(next TRUE)
+    elseif(option MATCHES "^--settings=(.*)$")
+      set(file "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(file)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  set(${out} "${file}" PARENT_SCOPE)
+endfunction()
 
 # Commands remember the policies of their definition: with these, Ninja reads the paths of the
 # dependency file relative to the folder the command runs in.
@@ -53,19 +102,26 @@ function(voxtrel_add_include)
   endif()
   list(APPEND arguments ${ARG_OPTIONS})
 
+  _voxtrel_settings_file(settingsFile ${ARG_OPTIONS})
+  _voxtrel_unnamable_path(unnamable "${input}" "${output}" "${settingsFile}" "${CMAKE_SOURCE_DIR}"
+                          "${CMAKE_BINARY_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}"
+                          "${CMAKE_CURRENT_BINARY_DIR}")
   set(depfileArguments)
-  if(CMAKE_GENERATOR MATCHES "Ninja|Makefiles" OR
-     (CMAKE_GENERATOR MATCHES "Xcode|Visual Studio" AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.21))
+  set(settingsDependency)
+  if(NOT unnamable AND (CMAKE_GENERATOR MATCHES "Ninja|Makefiles" OR
+     (CMAKE_GENERATOR MATCHES "Xcode|Visual Studio" AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.21)))
     set(depfile "${output}.d")
     list(APPEND arguments --depfile "${depfile}")
     set(depfileArguments DEPFILE "${depfile}")
+  elseif(settingsFile)
+    set(settingsDependency "${settingsFile}")
   endif()
 
   file(RELATIVE_PATH shownOutput "${CMAKE_BINARY_DIR}" "${output}")
   add_custom_command(
     OUTPUT "${output}"
     COMMAND Voxtrel::vxt ${arguments} -o "${output}" -- "${input}"
-    DEPENDS "${input}" Voxtrel::vxt
+    DEPENDS "${input}" ${settingsDependency} Voxtrel::vxt
     ${depfileArguments}
     COMMENT "Generating ${shownOutput}"
     VERBATIM)

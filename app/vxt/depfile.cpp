@@ -5,7 +5,15 @@
 namespace vx {
 namespace {
 
-constexpr std::u16string_view kRefused = u";*?|\"'&<>^`()%";
+// GNU Make ends a rule's prerequisites at ";" and reads a line holding "=" as a variable for the
+// target, "*" and "?" as patterns, "%" in a target as a pattern rule; Ninja ends a name at any of
+// them.
+constexpr std::u16string_view kRefused = u";*?|\"<>^`%=";
+
+// Make reads "lib(member)" as a member of the archive lib.
+bool IsArchiveMember(TextView path) {
+  return path.back() == u')' && path.find(u'(') != TextView::npos;
+}
 
 bool IsDriveColon(TextView path, size_t at) {
   const bool letter =
@@ -43,7 +51,7 @@ std::string Escaped(TextView path, CarriedBytes carried) {
 }  // namespace
 
 bool CanNameInDepfile(TextView path) {
-  if (path.empty() || path.back() == u'\\') return false;
+  if (path.empty() || path.back() == u'\\' || IsArchiveMember(path)) return false;
   for (size_t i = 0; i < path.size(); ++i) {
     const char16_t c = path[i];
     if (c < 0x20 || c == 0x7F || kRefused.find(c) != TextView::npos) return false;

@@ -18,10 +18,12 @@ struct DependencyRule {
   std::vector<Text> prerequisites;
 };
 
-// Whether Make and Ninja both read path back exactly from a dependency file. Blanks, "#" and
-// "$" are escaped; what neither escape helps with is refused: control characters, characters at
-// which Ninja ends a name (; * ? | " ' & < > ^ `), Make's archive parentheses, "%", a ":"
-// other than a drive letter's, a "\" at the end or before "#".
+// Whether GNU Make reads path back exactly from a dependency file, and Ninja too unless path
+// holds "'" or "&" (Ninja 1.11 ends a name there, and has no escape for them; a build that reads
+// the file then takes the pieces for missing files and runs again each time). Blanks, "#" and
+// "$" are escaped; what no escape helps with is refused: control characters, ; * ? | " < > ^ `
+// % =, a name ending in ")" that holds "(" (Make's archive member), a ":" other than a drive
+// letter's, a "\" at the end or before "#".
 bool CanNameInDepfile(TextView path);
 
 // The text of the dependency file in UTF-8: "target: prerequisite ..." for each rule, then an

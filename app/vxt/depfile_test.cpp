@@ -26,7 +26,10 @@ TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
       {u"cost$5", "cost$$5"},
       {u"C:/data/in.bin", "C:/data/in.bin"},
       {u"C:\\data\\in.bin", "C:\\data\\in.bin"},
-      {u"caf\u00e9[1]{a}=b!@+,~", "caf\xc3\xa9[1]{a}=b!@+,~"},
+      {u"caf\u00e9[1]{a}b!@+,~", "caf\xc3\xa9[1]{a}b!@+,~"},
+      // Folder names of real projects: Make reads them as they are.
+      {u"/p/Bob's game (v2)/R&D/in.bin", "/p/Bob's\\ game\\ (v2)/R&D/in.bin"},
+      {u"x(1/in.bin", "x(1/in.bin"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(OneRule(u"out.inc", c.path), std::string("out.inc: ") + c.written + "\n")
@@ -36,10 +39,10 @@ TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
 
 TEST(DepfileTest, RefusesNamesThatMakeOrNinjaWouldMisread) {
   const char16_t* const refused[] = {
-      u"",       u"line\nbreak", u"tab\there",       u"semi;colon", u"star*", u"what?",
-      u"pipe|",  u"quote\"",     u"apos'",           u"amp&",       u"less<", u"more>",
-      u"caret^", u"tick`",       u"archive(member)", u"100%",       u"a:b",   u"dir/C:/x",
-      u"ends\\", u"back\\#hash", u"del\x7f",
+      u"",       u"line\nbreak",     u"tab\there",   u"semi;colon", u"star*", u"what?",
+      u"pipe|",  u"quote\"",         u"a=b",         u"less<",      u"more>", u"caret^",
+      u"tick`",  u"archive(member)", u"d (v2)/f(1)", u"100%",       u"a:b",   u"dir/C:/x",
+      u"ends\\", u"back\\#hash",     u"del\x7f",
   };
   for (const char16_t* path : refused) {
     EXPECT_FALSE(CanNameInDepfile(path)) << Utf8FromText(path);

@@ -24,7 +24,13 @@ build_it() { cmake --build "$bin" -j "$jobs" 2>&1; }
 # Nothing to do: Ninja would run nothing and explains nothing; Make generates, compiles and
 # links nothing.
 expect_up_to_date() {
-  if [ "$generator" = Ninja ]; then
+  if [ "$generator" = Ninja ] && [ "$mode" = "odd folder" ]; then
+    # Ninja misreads the compiler's own dependency files there ("'", "&"), so the objects are
+    # built again each time; no include must be generated again.
+    local dry
+    dry=$(ninja -C "$bin" -n 2>&1)
+    ! grep Generating <<<"$dry" || fail "$1: ninja would generate again"
+  elif [ "$generator" = Ninja ]; then
     local dry
     dry=$(ninja -C "$bin" -n -d explain 2>&1 | grep -v 'Entering directory' || true)
     [ "$dry" = "ninja: no work to do." ] || fail "$1: ninja would do work: $dry"
@@ -70,22 +76,27 @@ voxtrel_add_include(TARGET app)|INPUT is required
 voxtrel_add_include(TARGET app INPUT data.bin STYLES c)|unknown arguments: STYLES;c
 CALLS
 
-for mode in package source; do
+# "odd folder": the package used from a project whose folder holds characters that a shell,
+# Make or Ninja treat specially.
+for mode in package source "odd folder"; do
   for generator in Ninja "Unix Makefiles"; do
     case="$mode, $generator"
     echo "consumer: $case"
-    src="$work/src-$mode-${generator// /}"
-    bin="$work/bin-$mode-${generator// /}"
+    place=$work
+    if [ "$mode" = "odd folder" ]; then place="$work/Bob's game & (v2)"; fi
+    mkdir -p "$place"
+    src="$place/src-${mode// /}-${generator// /}"
+    bin="$place/bin-${mode// /}-${generator// /}"
     cp -r "$root/tests/integration/consumer" "$src"
     /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 4)' >"$src/data.bin"
     head -c 3000 /dev/urandom >"$src/my data.bin"
     args=(-S "$src" -B "$bin" -G "$generator")
     # Ninja takes a command's output that kept its time as not changed (restat); Make does not.
     if [ "$generator" = Ninja ]; then args+=(-DVX_IF_CHANGED=ON); fi
-    if [ "$mode" = package ]; then
-      args+=(-DCMAKE_PREFIX_PATH="$work/prefix")
-    else
+    if [ "$mode" = source ]; then
       args+=(-DVOXTREL_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release)
+    else
+      args+=(-DCMAKE_PREFIX_PATH="$work/prefix")
     fi
     cmake "${args[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
     build_it >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
@@ -98,7 +109,7 @@ for mode in package source; do
 
     touch "$src/data.bin"
     expect_rebuilt voxtrel_include/data.inc styled.h
-    if [ "$generator" = Ninja ]; then
+    if [ "$generator" = Ninja ] && [ "$mode" != "odd folder" ]; then
       # styled.h was made again with the same text, which --if-changed left alone.
       ! grep -q 'styled\.c\.o' <<<"$log" || fail "styled.c was compiled again: $log"
       grep -q 'check_bytes\.c\.o' <<<"$log" || fail "check_bytes.c was not compiled again: $log"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The dependency file of vxt read by the real GNU Make and Ninja, for names with blanks, "#", "$"
-# and a backslash before a blank: each tool rebuilds when the input or the settings file changes
-# and not otherwise.
+# and a backslash before a blank (and by Make for the folder names of real projects, "'", "&",
+# parentheses): each tool rebuilds when the input or the settings file changes and not otherwise.
 # Usage: depfile_e2e.sh BUILD_DIR (holding app/vxt).
 set -euo pipefail
 vxt=$(cd "$1" && pwd)/app/vxt
@@ -54,4 +54,21 @@ for tool in make ninja; do
     up_to_date || fail "not up to date after touching $changed and building"
   done
 done
+# Ninja ends a name at "'" and "&"; Make reads them, and parentheses that are no archive member.
+tool="make, odd names"
+input="Bob's (v2) & co.bin"
+printf '\001' >"$input"
+# The rule names no input of its own: the dependency file alone brings it in.
+cat >Makefile <<MAKE
+out.inc:
+	'$vxt' --no-settings --depfile out.d -o '\$@' "$input"
+-include out.d
+MAKE
+make >/dev/null || fail "the build failed"
+[ "$(cat out.d)" = "out.inc: Bob's\ (v2)\ &\ co.bin" ] || fail "depfile: $(cat out.d)"
+make -q || fail "not up to date after the build"
+touch -- "$input"
+! make -q || fail "touching the input did not make it out of date"
+make >/dev/null
+make -q || fail "not up to date after touching the input and building"
 echo "depfile: passed"
