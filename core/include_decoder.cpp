@@ -28,8 +28,6 @@ constexpr size_t kFooterWindow = size_t{1} << 16;
 constexpr size_t kWholeLiteral = 64;
 // Characters shown of what was found.
 constexpr size_t kShownChars = 40;
-// The longest name read from a template's place.
-constexpr size_t kLongestName = 4096;
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
@@ -65,25 +63,10 @@ uint64_t NewlineCount(const uint8_t* data, size_t size) {
   return count;
 }
 
+// Text of the include as a message shows it: quoted, control characters as C escapes and bytes
+// that are not UTF-8 as "\x" escapes, so that the message stays one line.
 Text Quoted(std::string_view utf8) {
-  Text shown(u"'");
-  for (char16_t unit : TextFromUtf8(utf8)) {
-    switch (unit) {
-      case u'\r':
-        shown += u"\\r";
-        break;
-      case u'\n':
-        shown += u"\\n";
-        break;
-      case u'\t':
-        shown += u"\\t";
-        break;
-      default:
-        shown.push_back(unit);
-    }
-  }
-  shown.push_back(u'\'');
-  return shown;
+  return QuotedText(WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(utf8))));
 }
 
 std::string Utf8Number(int64_t value) { return Utf8FromText(DecimalText(value)); }
@@ -159,12 +142,13 @@ class Decoder {
         reader_(layout.options, layout.carried),
         firstReader_(FirstValueOptions(layout.options), layout.carried),
         header_(TemplateItems(layout.header, layout.name, layout.carried)),
+        knownName_(layout.name),
+        bytesPerLineFor_(layout.bytesPerLineFor),
         footer_(TemplateItems(layout.footer, layout.name, layout.carried)),
         windowStore_(kRoomBefore + kWindowBytes),
         window_(windowStore_.data() + kRoomBefore),
         output_(kOutputBytes) {
     const ConversionOptions& o = layout.options;
-    perLine_ = o.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(o.bytesPerLine);
     arrayMode_ = o.arrayMode;
     numberFirst_ = o.lineNumberMode == LineNumberMode::NumberFirst;
     numberAfter_ = o.lineNumberMode == LineNumberMode::NumberAfter;
@@ -186,7 +170,7 @@ class Decoder {
       std::memcpy(&headWord_, head_.data(), head_.size());
       headMask_ = head_.size() == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * head_.size())) - 1;
     }
-    fastLineBytes_ = FastLineBytes();
+    SetPerLine(o.bytesPerLine);
     // The values of a whole line read at once hold no LF; the prefix may.
     oneLfPerFastLine_ = head_.find('\n') == std::string::npos;
     for (const TemplateItem& item : footer_) footerWindow_ += item.literal.size();
@@ -198,7 +182,10 @@ class Decoder {
     try {
       SkipByteOrderMark();
       MatchTemplate(header_, false);
-      if (!endedInHeader_) Lines();
+      if (!endedInHeader_) {
+        PlanLines();
+        Lines();
+      }
       CheckCounts();
       FlushOutput();
     } catch (const MismatchFound& found) {
@@ -238,6 +225,27 @@ class Decoder {
       first.hexFormatIndex = 0;
     }
     return first;
+  }
+
+  void SetPerLine(int32_t perLine) {
+    perLine_ = perLine < 1 ? 1 : static_cast<uint64_t>(perLine);
+    fastLineBytes_ = FastLineBytes();
+  }
+
+  // The values per line where they depend on the name, which the header has given by now.
+  void PlanLines() {
+    if (!bytesPerLineFor_) return;
+    const Text name = knownName_ ? *knownName_ : name_ ? TextFromUtf8(*name_) : Text();
+    const std::optional<int32_t> perLine = bytesPerLineFor_(name);
+    if (perLine) {
+      SetPerLine(*perLine);
+      return;
+    }
+    DecodeMismatch mismatch = name_ ? namePlace_ : PlaceOf(pos_);
+    mismatch.expected = u"a name that leaves room for one value a line within the line limit";
+    mismatch.found = Quoted(Utf8FromText(name.substr(0, kShownChars))) +
+                     (name.size() > kShownChars ? u"..." : u"");
+    throw MismatchFound{std::move(mismatch), discarded_ + pos_};
   }
 
   // --- the window of text
@@ -939,10 +947,14 @@ class Decoder {
       MatchLiteral(*name_);
       return;
     }
-    Fill(kLongestName + 1);
+    Fill(kLongestReadName + 1);
     const uint8_t* here = window_ + pos_;
     size_t run = 0;
-    while (run < Available() && run < kLongestName && IsNameByte(here[run])) ++run;
+    while (run < Available() && run <= kLongestReadName && IsNameByte(here[run])) ++run;
+    if (run > kLongestReadName) {
+      Fail(0, u"a name of at most " + DecimalText(kLongestReadName) + u" characters", kShownChars,
+           true);
+    }
     if (next != nullptr && next->kind == TemplateItem::Kind::Literal) {
       size_t shared = 0;
       while (shared < next->literal.size() &&
@@ -962,6 +974,7 @@ class Decoder {
       return;
     }
     name_ = std::string(reinterpret_cast<const char*>(here), run);
+    namePlace_ = PlaceOf(pos_);
     pos_ += run;
   }
 
@@ -1055,6 +1068,8 @@ class Decoder {
   const ValueReader reader_;
   const ValueReader firstReader_;  // a line's first value, where it shares a unit with the prefix
   const std::vector<TemplateItem> header_;
+  const std::optional<Text> knownName_;
+  const std::function<std::optional<int32_t>(TextView)> bytesPerLineFor_;
   const std::vector<TemplateItem> footer_;
   std::string head_;  // the prefix of every line, in UTF-8
   bool firstDiffers_ = false;
@@ -1070,6 +1085,7 @@ class Decoder {
   uint32_t lineStep_ = 0;
 
   std::optional<std::string> name_;
+  DecodeMismatch namePlace_;  // where name_ was read
   bool endedInHeader_ = false;  // the footer followed the header's name
   uint64_t linesStarted_ = 0;
   std::vector<CountRead> counts_;

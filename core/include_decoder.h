@@ -14,6 +14,10 @@
 
 namespace vx {
 
+// The longest declaration name, in characters, that decoding reads from a text where it is not
+// given; a conversion refuses longer names, so that what it writes can be read back.
+constexpr size_t kLongestReadName = 4096;
+
 // What a text was written under: the conversion options and the text around the values.
 struct DecodeLayout {
   ConversionOptions options;
@@ -24,6 +28,11 @@ struct DecodeLayout {
   // The declaration's name in the templates; none: the name that the text holds there (letters,
   // digits and "_"), the same at every place.
   std::optional<Text> name;
+  // The values per line for the declaration's name, where they depend on it (a line limit that
+  // counts what the header leaves on the first line); empty: options.bytesPerLine. Asked once
+  // the header is read, with the name given or read there (the empty text when the header holds
+  // none). Nullopt: not even one value fits beside that name, which the text then stops at.
+  std::function<std::optional<int32_t>(TextView name)> bytesPerLineFor;
   // How the texts give back the bytes of arguments that were not UTF-8, as the conversion wrote
   // them.
   CarriedBytes carried = CarriedBytes::Replaced;

@@ -81,6 +81,12 @@ DecodeLayout Numbered(LineNumberMode mode, bool arrayMode) {
   return layout;
 }
 
+DecodeLayout PrefixedWith(const Text& prefix) {
+  DecodeLayout layout = Hex(4);
+  layout.options.dataPrefix = prefix;
+  return layout;
+}
+
 DecodeLayout CStyle() {
   DecodeLayout layout = Hex(2);
   layout.options.dataPrefix = u"  ";
@@ -167,6 +173,14 @@ TEST(IncludeDecoder, NamesWhereATextStopsMatching) {
       {"a character after the byte order mark counts from 1", Hex(4), "\xEF\xBB\xBF" "db 0x01;",
        "1:8: expected ',', found ';'"},
       {"columns count characters", Hex(4), "db 0x01,\xC3\xA9", "1:9: expected a value '0x00' to '0xFF', found '\xC3\xA9'"},
+      {"control characters are shown escaped", Hex(4), "db 0x01,\x1B[31mX\x7F\t",
+       "1:9: expected a value '0x00' to '0xFF', found '\\x1B[31mX\\x7F'"},
+      {"a NUL is shown escaped", Hex(4), std::string("db 0x01\0" "0x02", 12),
+       "1:8: expected ',', found '\\x00'"},
+      {"bytes that are not UTF-8 are shown escaped", Hex(4), "\xFF\xFE" "d\0b\0",
+       "1:1: expected 'db ', found '\\xFF\\xFEd'"},
+      {"a control character in the expected text is escaped", PrefixedWith(u"\x1B"), "db ",
+       "1:1: expected '\\x1B', found 'd'"},
       {"wrong size in the footer", CStyle(),
        "const unsigned char x[] = {\n  0x01\n};\nconst unsigned int x_len = 2;\n",
        "4:28: expected 1 (the number of bytes), found '2'"},
@@ -198,6 +212,53 @@ TEST(IncludeDecoder, AKnownNameMustStandThere) {
   layout.name = u"icon";
   EXPECT_EQ(Message(Decode(text, layout)),
             "1:1: expected 'const unsigned char icon[] = {', found 'const unsigned char logo[] = {'");
+}
+
+// Where the values per line depend on the name (a line limit that counts the header's part of
+// the first line), they are planned with the name given or read from the text.
+TEST(IncludeDecoder, PlansTheValuesPerLineWithTheNameTheTextHolds) {
+  DecodeLayout layout = Hex(4);
+  layout.header = u"${name} ";
+  layout.footer = u"${name}_end\n";
+  layout.bytesPerLineFor = [](TextView name) -> std::optional<int32_t> {
+    if (name.size() > 3) return std::nullopt;
+    return static_cast<int32_t>(4 - name.size());
+  };
+  struct Case {
+    std::optional<Text> name;
+    std::string text;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "ab db 0x01,0x02\r\ndb 0x03\r\nab_end\n", Bytes({1, 2, 3}), "(no mismatch)"},
+      {{}, "a db 0x01,0x02,0x03\r\ndb 0x04\r\na_end\n", Bytes({1, 2, 3, 4}), "(no mismatch)"},
+      {u"ab", "ab db 0x01,0x02\r\ndb 0x03\r\nab_end\n", Bytes({1, 2, 3}), "(no mismatch)"},
+      {{}, "ab db 0x01,0x02,0x03\r\nab_end\n", {},
+       "1:16: expected a line end, found ','"},
+      {{}, "abcd db 0x01\r\nabcd_end\n", {},
+       "1:1: expected a name that leaves room for one value a line within the line limit, "
+       "found 'abcd'"},
+  };
+  for (const Case& c : cases) {
+    layout.name = c.name;
+    const Decoded decoded = Decode(c.text, layout);
+    EXPECT_EQ(Message(decoded), c.message) << c.text;
+    EXPECT_EQ(decoded.bytes, c.bytes) << c.text;
+  }
+}
+
+TEST(IncludeDecoder, ReadsNamesUpToTheLongestAConversionWrites) {
+  const DecodeLayout layout = CStyle();
+  auto text = [](size_t length) {
+    const std::string name(length, 'n');
+    return "const unsigned char " + name + "[] = {\n  0x05\n};\nconst unsigned int " + name +
+           "_len = 1;\n";
+  };
+  EXPECT_EQ(Decode(text(kLongestReadName), layout).bytes, Bytes({5}));
+  EXPECT_EQ(Message(Decode(text(kLongestReadName + 1), layout)),
+            "1:21: expected a name of at most 4096 characters, found '" + std::string(40, 'n') +
+                "'");
 }
 
 TEST(IncludeDecoder, CountsLinesAndColumnsAcrossManyWindows) {

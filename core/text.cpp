@@ -19,7 +19,46 @@ Text PowerOfTwoDigits(uint64_t pattern, unsigned bitsPerDigit) {
   return Text(begin, end);
 }
 
+bool IsControl(char16_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// The letter of C's short escape for c ("n" for a line feed), or 0 when it has none. The
+// characters that have one, \a to \r, are 7 to 13.
+char16_t ShortEscape(char16_t c) {
+  constexpr char16_t kLetters[] = u"abtnvfr";
+  return c >= 7 && c <= 13 ? kLetters[c - 7] : 0;
+}
+
+void AppendEscape(char16_t c, Text& out) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  out.push_back(u'\\');
+  if (const char16_t letter = ShortEscape(c)) {
+    out.push_back(letter);
+    return;
+  }
+  // Two hexadecimal digits for the ASCII range, four beyond it.
+  const int digits = c < 0x80 ? 2 : 4;
+  out.push_back(digits == 2 ? u'x' : u'u');
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out.push_back(kDigits[(c >> shift) & 0xF]);
+  }
+}
+
 }  // namespace
+
+Text WithControlsEscaped(TextView text) {
+  Text shown;
+  shown.reserve(text.size());
+  for (const char16_t c : text) {
+    if (IsControl(c)) {
+      AppendEscape(c, shown);
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
 
 Text QuotedText(TextView text) {
   // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.

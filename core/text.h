@@ -80,6 +80,12 @@ constexpr int32_t LowBits32(int64_t value) {
 // The text between single quotes, as a message shows a value: 'text'.
 Text QuotedText(TextView text);
 
+// The text as a message shows it: control characters (U+0000 to U+001F, U+007F to U+009F, and
+// the line and paragraph separators U+2028, U+2029) become C escapes ("\n", "\t", "\x1B",
+// "\u0085"), so that a message always stays one line and sends nothing to a terminal.
+// Everything else is left as it is.
+Text WithControlsEscaped(TextView text);
+
 // Decimal digits with "-" for negative values; the smallest 64-bit value is handled.
 Text DecimalText(int64_t value);
 

@@ -23,7 +23,7 @@ void AddGroup(std::vector<ValuePiece>& pieces, ValuePiece::Kind kind) {
 Text Quoted(TextView text) {
   constexpr size_t kShown = 40;
   Text quoted(u"'");
-  quoted.append(text.substr(0, kShown));
+  quoted.append(WithControlsEscaped(text.substr(0, kShown)));
   if (text.size() > kShown) quoted.append(u"...");
   quoted.push_back(u'\'');
   return quoted;

@@ -721,20 +721,27 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
   std::mt19937 random(2412);
   const char* styles[] = {"c",    "cpp", "rust",  "pascal", "nasm",  "gas",     "masm",
                           "ca65", "z80", "basic", "words",  "tight", "numbered"};
+  // Line limits that leave one value, a few or a whole line beside the name on the first line.
+  const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 1000"};
   for (const char* style : styles) {
-    for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
-      std::string flags = std::string("--style ") + style;
-      if (random() % 2 != 0) flags += " --lowercase";
-      if (random() % 2 != 0) flags += " --eol lf";
-      SCOPED_TRACE(flags + ", " + std::to_string(size) + " bytes");
-      std::string input(size, '\0');
-      for (char& c : input) c = static_cast<char>(random());
-      Put("data.bin", input);
-      ASSERT_EQ(Vxt(flags + " data.bin").exitCode, 0);
-      const std::string named = random() % 2 != 0 ? " --name data_bin" : "";
-      const Result r = Vxt(flags + named + " --decode data.inc -o out.bin");
-      ASSERT_EQ(r.exitCode, 0) << r.err << Get("data.inc");
-      EXPECT_EQ(Get("out.bin"), input);
+    for (const char* maxLine : maxLines) {
+      for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
+        std::string flags = std::string("--style ") + style + maxLine;
+        if (random() % 2 != 0) flags += " --lowercase";
+        if (random() % 2 != 0) flags += " --eol lf";
+        SCOPED_TRACE(flags + ", " + std::to_string(size) + " bytes");
+        std::string input(size, '\0');
+        for (char& c : input) c = static_cast<char>(random());
+        Put("data.bin", input);
+        // The name the conversion writes: derived, or a longer one given.
+        const std::string written = random() % 3 == 0 ? " --name a_longer_name_of_19" : "";
+        ASSERT_EQ(Vxt(flags + written + " data.bin").exitCode, 0);
+        const std::string given = written.empty() ? " --name data_bin" : written;
+        const std::string named = random() % 2 != 0 ? given : "";
+        const Result r = Vxt(flags + named + " --decode data.inc -o out.bin");
+        ASSERT_EQ(r.exitCode, 0) << r.err << Get("data.inc");
+        EXPECT_EQ(Get("out.bin"), input);
+      }
     }
   }
 }

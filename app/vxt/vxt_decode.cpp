@@ -18,8 +18,10 @@ namespace {
 constexpr char16_t kStandardInputName[] = u"standard input";
 constexpr TextView kIncludeEnding = u".inc";
 
-// The characters of a line shown when a check finds a difference.
-constexpr size_t kShownLineBytes = 200;
+// The bytes of a line shown when a check finds a difference: up to 200 before the place where
+// the lines differ (at least 100 of them when the line is longer), 100 from there.
+constexpr size_t kShownBefore = 100;
+constexpr size_t kShownAfter = 100;
 
 Text NameOfInput(const Text& input) {
   return input == kStandardStream ? Text(kStandardInputName) : input;
@@ -172,14 +174,18 @@ class ComparingConsole final : public Console {
   bool WriteOutput(std::string_view bytes) override {
     for (const char c : bytes) {
       if (differs_) {
-        if (c == '\n' || expectedLine_.size() >= kShownLineBytes) return false;
+        if (c == '\n') expectedLineEnd_ = true;
+        if (c == '\n' || expectedLine_.size() >= differsAt_ + kShownAfter) return false;
         expectedLine_.push_back(c);
         continue;
       }
       const int found = NextIncludeByte();
       if (found != static_cast<uint8_t>(c)) {
         Differ(found);
-        if (c == '\n') return false;
+        if (c == '\n') {
+          expectedLineEnd_ = true;
+          return false;
+        }
         expectedLine_.push_back(c);
         continue;
       }
@@ -197,13 +203,26 @@ class ComparingConsole final : public Console {
     expectedEnded_ = true;
   }
 
+  // Where and how the lines differ.
+  struct Difference {
+    uint64_t line = 1;
+    uint64_t column = 1;      // of the first character that differs
+    bool cut = false;         // the lines' shown text begins after their start
+    size_t at = 0;            // where they differ in expected and found
+    std::string expected;     // the line as the conversion writes it, shortened
+    std::string found;        // and as the file has it
+    bool expectedEnded = false;  // the conversion's text ends there
+    bool foundEnded = false;     // the file ends there
+    bool expectedLineEnd = false;  // an LF ends the expected line
+    bool foundLineEnd = false;     // and the found one
+  };
+
   bool differs() const { return differs_; }
   bool readFailed() const { return readFailed_; }
-  uint64_t line() const { return line_; }
-  const std::string& expectedLine() const { return expectedLine_; }
-  const std::string& foundLine() const { return foundLine_; }
-  bool expectedEnded() const { return expectedEnded_; }
-  bool foundEnded() const { return foundEnded_; }
+  Difference difference() const {
+    return {line_,           lineChars_ + 1,   lineCut_,         differsAt_,      expectedLine_,
+            foundLine_,      expectedEnded_,   foundEnded_,      expectedLineEnd_, foundLineEnd_};
+  }
 
  private:
   // The next byte of the include file, or -1 at its end (or when it cannot be read).
@@ -222,26 +241,42 @@ class ComparingConsole final : public Console {
     return buffer_[next_++];
   }
 
+  // A byte that both have. Of a long line only the last part is kept, cut where a character
+  // begins.
   void Keep(char c) {
     if (c == '\n') {
       ++line_;
       currentLine_.clear();
-    } else if (currentLine_.size() < kShownLineBytes) {
-      currentLine_.push_back(c);
+      lineChars_ = 0;
+      lineCut_ = false;
+      return;
     }
+    if (currentLine_.size() == kShownBefore * 2) {
+      size_t cut = kShownBefore;
+      while (cut < currentLine_.size() && (static_cast<uint8_t>(currentLine_[cut]) & 0xC0) == 0x80) {
+        ++cut;
+      }
+      currentLine_.erase(0, cut);
+      lineCut_ = true;
+    }
+    currentLine_.push_back(c);
+    lineChars_ += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
   }
 
   // The lines from where they differ: the file's rest of the line is read now, the
   // conversion's comes with the next bytes.
   void Differ(int found) {
     differs_ = true;
+    differsAt_ = currentLine_.size();
     expectedLine_ = currentLine_;
     foundLine_ = currentLine_;
     foundEnded_ = found < 0;
-    for (int c = found; c >= 0 && c != '\n' && foundLine_.size() < kShownLineBytes;
+    int c = found;
+    for (; c >= 0 && c != '\n' && foundLine_.size() < differsAt_ + kShownAfter;
          c = NextIncludeByte()) {
       foundLine_.push_back(static_cast<char>(c));
     }
+    foundLineEnd_ = c == '\n';
   }
 
   Console& console_;
@@ -253,17 +288,54 @@ class ComparingConsole final : public Console {
   bool readFailed_ = false;
   bool differs_ = false;
   uint64_t line_ = 1;
-  std::string currentLine_;   // the bytes of the current line so far, shortened
-  std::string expectedLine_;  // the differing line as the conversion writes it
-  std::string foundLine_;     // and as the file has it
+  std::string currentLine_;  // the bytes of the current line so far (its last part)
+  uint64_t lineChars_ = 0;   // the characters of the current line so far
+  bool lineCut_ = false;     // currentLine_ lost its start
+  size_t differsAt_ = 0;
+  std::string expectedLine_;
+  std::string foundLine_;
   bool expectedEnded_ = false;
   bool foundEnded_ = false;
+  bool expectedLineEnd_ = false;
+  bool foundLineEnd_ = false;
 };
 
-// A line for the report, its line end left out.
-Text Shown(std::string line) {
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// A line for the report, its line end left out, "..." where its start was left out.
+Text Shown(std::string line, bool cut) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return WithEscapesShown(TextFromUtf8Escaped(line));
+  return Text(cut ? u"..." : u"") + WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(line)));
+}
+
+// True when text begins with a character that takes no room: a soft hyphen, a zero-width
+// space or joiner, a direction mark or a byte order mark.
+bool StartsInvisibly(std::string_view text) {
+  const Text first = TextFromUtf8(text.substr(0, 3));
+  if (first.empty()) return false;
+  const char16_t c = first.front();
+  return c == 0x00AD || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+// What the two shown lines would hide: line ends that differ, a byte order mark, or else,
+// where the lines look the same, the column of the character that does not show. Empty when
+// the shown lines tell the difference.
+Text HiddenDifference(const ComparingConsole::Difference& d, const Text& expected,
+                      const Text& found) {
+  const std::string_view expectedRest = std::string_view(d.expected).substr(d.at);
+  const std::string_view foundRest = std::string_view(d.found).substr(d.at);
+  if (d.expectedLineEnd && d.foundLineEnd) {
+    if (expectedRest == "\r" && foundRest.empty()) return u"line ends differ: CR LF expected, LF found";
+    if (expectedRest.empty() && foundRest == "\r") return u"line ends differ: LF expected, CR LF found";
+  }
+  if (d.line == 1 && d.at == 0 && foundRest.starts_with(kByteOrderMark) &&
+      !expectedRest.starts_with(kByteOrderMark)) {
+    return u"the file begins with a byte order mark";
+  }
+  if (expected != found && !StartsInvisibly(expectedRest) && !StartsInvisibly(foundRest)) return {};
+  return u"the lines differ at column " + DecimalText(static_cast<int64_t>(d.column)) +
+         u", in a character that does not show";
 }
 
 }  // namespace
@@ -300,14 +372,17 @@ CheckOutcome CheckOne(VxtSystem& system, const Text& input, const Text& include,
     return CheckOutcome::Failed;
   }
   if (!comparing.differs()) return CheckOutcome::Same;
+  const ComparingConsole::Difference d = comparing.difference();
   system.console.WriteErrorLine(
-      ConsoleMessage(include + u":" + DecimalText(static_cast<int64_t>(comparing.line())) +
-                     u": differs from the conversion of " + NameOfInput(input)));
+      ConsoleMessage(ShownName(include) + u":" + DecimalText(static_cast<int64_t>(d.line)) +
+                     u": differs from the conversion of " + ShownName(NameOfInput(input))));
   const TextView ends = u" (the text ends here)";
-  system.console.WriteErrorLine(u"  conversion: " + Shown(comparing.expectedLine()) +
-                                Text(comparing.expectedEnded() ? ends : TextView()));
-  system.console.WriteErrorLine(u"  file:       " + Shown(comparing.foundLine()) +
-                                Text(comparing.foundEnded() ? ends : TextView()));
+  const Text expected = Shown(d.expected, d.cut) + Text(d.expectedEnded ? ends : TextView());
+  const Text found = Shown(d.found, d.cut) + Text(d.foundEnded ? ends : TextView());
+  system.console.WriteErrorLine(u"  conversion: " + expected);
+  system.console.WriteErrorLine(u"  file:       " + found);
+  const Text hidden = HiddenDifference(d, expected, found);
+  if (!hidden.empty()) system.console.WriteErrorLine(u"  " + hidden);
   return CheckOutcome::Differs;
 }
 

@@ -8,9 +8,8 @@
 
 namespace vx {
 
-// A file name as a message shows it: control characters (U+0000 to U+001F, U+007F to U+009F,
-// and the line and paragraph separators U+2028, U+2029) become C escapes ("\n", "\t", "\x1B",
-// "\u0085"), so that a message always stays one line. Everything else is left as it is.
+// A file name as a message shows it: WithControlsEscaped (control characters become C escapes
+// such as "\n", "\x1B", "\u0085", so that a message always stays one line).
 Text ShownName(TextView name);
 
 // "vxt: " + what + ": " + the shown name + ": " + the error's reason (without the last part

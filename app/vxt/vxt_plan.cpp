@@ -4,6 +4,7 @@
 
 #include "app/vxt/vxt_options.h"
 #include "app/vxt/vxt_style.h"
+#include "core/include_decoder.h"
 #include "core/slice_source.h"
 
 namespace vx {
@@ -31,6 +32,14 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
   return run;
 }
 
+std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
+  // The longest first line the header can leave, whatever the slice's size.
+  const Text widest =
+      ExpandTemplate(plan.header, {name, std::numeric_limits<uint64_t>::max()}, plan.options.lineEnd);
+  const int32_t highestLineNumber = plan.style ? plan.style->limits.highestLineNumber : 0;
+  return ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
+}
+
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
                                    const Text& input, Text* error) {
   const TextAroundOverrides& around = arguments.around;
@@ -50,12 +59,14 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
       return std::nullopt;
     }
   }
-  // The longest first line the header can leave, whatever the slice's size.
-  const Text widest = ExpandTemplate(plan.header, {text.name, std::numeric_limits<uint64_t>::max()},
-                                     plan.options.lineEnd);
-  const int32_t highestLineNumber = plan.style ? plan.style->limits.highestLineNumber : 0;
-  const std::optional<int32_t> perLine =
-      ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
+  if (text.name.size() > kLongestReadName) {
+    *error = u"a name of " + DecimalText(static_cast<int64_t>(text.name.size())) +
+             u" characters is too long: at most " + DecimalText(kLongestReadName) +
+             u" are read back by --decode";
+    return std::nullopt;
+  }
+  const bool nameFromText = arguments.mode == VxtMode::Decode && !around.name;
+  const std::optional<int32_t> perLine = ValuesPerLineFor(plan, nameFromText ? Text() : text.name);
   if (!perLine) {
     *error = (around.maxLine ? u"--max-line " + DecimalText(plan.maxLine)
                              : u"the line limit " + DecimalText(plan.maxLine) + u" of style " +

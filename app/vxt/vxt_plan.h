@@ -42,10 +42,17 @@ struct InputPlan {
   TextAround around;
 };
 
+// The values per line within the plan's line limit for an input whose declaration is named
+// name (the limit counts what the header leaves on the first line); at most the options' values
+// per line. Nullopt when not even one value fits.
+std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name);
+
 // The input's plan, or the usage error in *error: a name the style's target cannot use (given
-// or derived from the input's path), a line limit too short for one value, a negative offset
-// on standard input. A style whose line numbers can number only so many bytes sets
-// around.mostBytes.
+// or derived from the input's path), a name longer than decoding reads back
+// (kLongestReadName), a line limit too short for one value, a negative offset on standard
+// input. A text to decode without --name is planned with the name that leaves the most room,
+// as the decoder plans its lines with the name it reads. A style whose line numbers can number
+// only so many bytes sets around.mostBytes.
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
                                    const Text& input, Text* error);
 

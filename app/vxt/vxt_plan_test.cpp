@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/include_decoder.h"
 #include "core/utf8.h"
 #include "testing/memory_file_system.h"
 
@@ -79,7 +80,20 @@ TEST(PlanTest, TheLineLimitLowersTheValuesPerLineCountingTheHeadersPartOfTheFirs
   EXPECT_EQ(basic.input->options.bytesPerLine, 16);
 }
 
+// A text to decode is planned with the name that leaves the most room; the decoder fits the
+// values per line to the name it reads (ValuesPerLineFor).
+TEST(PlanTest, ATextToDecodeIsPlannedForTheNameItHolds) {
+  const Planned decoding = Plan({u"--decode", u"--style", u"masm", u"--max-line", u"10", u"f.inc"});
+  ASSERT_TRUE(decoding.input) << Utf8FromText(decoding.error);
+  EXPECT_EQ(ValuesPerLineFor(decoding.run.plan, u"a"), 1);
+  EXPECT_EQ(ValuesPerLineFor(decoding.run.plan, u"data"), std::nullopt);
+  const Planned named =
+      Plan({u"--decode", u"--style", u"masm", u"--max-line", u"10", u"--name", u"data", u"f.inc"});
+  EXPECT_EQ(named.error, u"--max-line 10 is too short for one value a line");
+}
+
 TEST(PlanTest, UnusableValuesAreOneLineErrors) {
+  const Text kTooLongName(kLongestReadName + 1, u'n');
   struct Case {
     std::initializer_list<const char16_t*> words;
     const char16_t* error;
@@ -103,6 +117,10 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
        u"the line limit 80 of style basic is too short for one value a line"},
       {{u"--offset", u"-1", u"-"},
        u"a negative --offset needs an input of known size, not standard input"},
+      {{u"--style", u"c", u"--name", kTooLongName.c_str(), u"f"},
+       u"a name of 4097 characters is too long: at most 4096 are read back by --decode"},
+      {{u"--decode", u"--style", u"masm", u"--max-line", u"8", u"f.inc"},
+       u"--max-line 8 is too short for one value a line"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Plan(c.words).error, c.error);

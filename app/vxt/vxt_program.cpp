@@ -157,6 +157,10 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   layout.header = run.header;
   layout.footer = run.footer;
   layout.name = arguments.around.name;
+  // The conversion fitted its values per line to the line limit beside the name it wrote.
+  if (run.maxLine > 0) {
+    layout.bytesPerLineFor = [&run](TextView name) { return ValuesPerLineFor(run, Text(name)); };
+  }
   layout.carried =
       system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
   const Text refusal = DecodeRefusal(layout);
