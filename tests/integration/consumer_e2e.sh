@@ -76,6 +76,39 @@ voxtrel_add_include(TARGET app)|INPUT is required
 voxtrel_add_include(TARGET app INPUT data.bin STYLES c)|unknown arguments: STYLES;c
 CALLS
 
+# Inputs named with "#" and "$", which CMake's dependency file step for Ninja does not carry:
+# the function falls back to the inputs alone, and a build with nothing touched does nothing.
+for generator in Ninja "Unix Makefiles"; do
+  mode="odd names"
+  case="$mode, $generator"
+  echo "consumer: $case"
+  src="$work/odd-names-${generator// /}"
+  bin="$src/bin"
+  mkdir -p "$src/assets"
+  printf abc >"$src/assets/my#1.bin"
+  printf def >"$src/assets/my\$1.bin"
+  cat >"$src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(odd_names C)
+find_package(Voxtrel REQUIRED)
+add_executable(game main.c)
+voxtrel_add_include(TARGET game INPUT "assets/my#1.bin" OUTPUT "gen dir/f.h" STYLE c NAME f)
+voxtrel_add_include(TARGET game INPUT "assets/my$1.bin" OUTPUT "gen dir/g.h" STYLE c NAME g)
+CMAKE
+  printf '#include "f.h"\n#include "g.h"\nint main(void) { return f[0] + g[0] == 197 ? 0 : 1; }\n' \
+    >"$src/main.c"
+  cmake -S "$src" -B "$bin" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
+  build_it >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
+  "$bin/game" || fail "the embedded bytes differ"
+  expect_up_to_date "after the first build"
+  touch "$src/assets/my\$1.bin"
+  log=$(build_it)
+  grep -q "Generating gen dir/g.h" <<<"$log" || fail "g.h was not generated: $log"
+  ! grep -q "Generating gen dir/f.h" <<<"$log" || fail "f.h was generated as well"
+  expect_up_to_date "after touching my\$1.bin"
+done
+
 # "odd folder": the package used from a project whose folder holds characters that a shell,
 # Make or Ninja treat specially.
 for mode in package source "odd folder"; do
