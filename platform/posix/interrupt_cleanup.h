@@ -4,6 +4,8 @@
 // shell).
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace vx {
@@ -15,5 +17,19 @@ bool RemoveOnInterrupt(const std::string& path);
 
 // Forgets path (it was renamed or removed); a path not registered is ignored.
 void ForgetOnInterrupt(const std::string& path);
+
+// Holds SIGINT, SIGTERM and SIGHUP back for the calling thread while it lives, so that a file
+// can be created and registered with no signal in between; a signal that came meanwhile is
+// delivered when the object goes.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace vx

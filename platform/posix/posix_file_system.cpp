@@ -288,6 +288,8 @@ FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   const std::string folder = slash == std::string::npos ? "" : native->substr(0, slash + 1);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     const std::string candidate = folder + TemporaryName();
+    // A signal between creating the file and registering it would leave the file behind.
+    const InterruptsHeld held;
     const int descriptor = Retried([&] {
       return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     });
