@@ -6,16 +6,13 @@
 # last byte (the comparison reads it all, then the output is replaced), with their ratios to the
 # plain run. BENCH_DIR chooses the scratch folder (about 3 GiB); BENCH_MIB the input size.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-vxt=${1:-$root/build/native/app/vxt}
-if [ ! -x "$vxt" ]; then
-  (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target vxt) >&2
-fi
+# shellcheck source-path=SCRIPTDIR source=bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+vxt=$(bench_vxt "${1:-}")
 
 mib=${BENCH_MIB:-256}
 runs=3
-scratch=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vxt-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+bench_scratch vxt-bench
 input=$scratch/random.bin
 output=$scratch/out.inc
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
@@ -25,23 +22,17 @@ cp "$scratch/same.inc" "$scratch/other.inc"
 printf 'X' | dd of="$scratch/other.inc" bs=1 seek=$(($(stat -c %s "$scratch/other.inc") - 1)) \
   conv=notrunc status=none
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-
-# Runs vxt $runs times with the output first made a copy of $1; leaves the best time in $best.
+# Runs vxt with the output first made a copy of $1; the best time in $best.
+start=
+output_from_start() {
+  cp "$start" "$output"
+  cat "$input" "$output" >/dev/null # both in the page cache, as after a build
+  sync
+}
 measure() {
-  local start=$1 t0 t1 elapsed
+  start=$1
   shift
-  best=
-  for ((r = 0; r < runs; r++)); do
-    cp "$start" "$output"
-    cat "$input" "$output" >/dev/null  # both in the page cache, as after a build
-    sync
-    t0=$(date +%s.%N)
-    "$vxt" "${flags[@]}" "$@" -o "$output" "$input"
-    t1=$(date +%s.%N)
-    elapsed=$(calc "$t1 - $t0")
-    if [ -z "$best" ] || [ "$(calc "$elapsed < $best")" != 0.000000 ]; then best=$elapsed; fi
-  done
+  best_of output_from_start /dev/null /dev/null "$vxt" "${flags[@]}" "$@" -o "$output" "$input"
 }
 
 measure "$scratch/other.inc"

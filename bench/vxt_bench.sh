@@ -9,46 +9,34 @@
 # times the time of the plain hexadecimal conversion, with the same memory.
 # BENCH_DIR chooses the scratch folder (it needs about 3 GiB); BENCH_MIB the input size.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-vxt=${1:-$root/build/native/app/vxt}
-if [ ! -x "$vxt" ]; then
-  (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target vxt) >&2
-fi
+# shellcheck source-path=SCRIPTDIR source=bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+vxt=$(bench_vxt "${1:-}")
 for tool in xxd /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "vxt_bench: $tool is missing" >&2; exit 1; }
 done
 
 mib=${BENCH_MIB:-256}
 runs=3
-scratch=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vxt-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+bench_scratch vxt-bench
 input=$scratch/random.bin
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
 cat "$input" >/dev/null  # into the page cache, like every later read
 
 flags=(--no-settings --base hex --hex-format '0x%s' --per-line 16 --array)
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-
-# Runs a command $runs times with its standard output sent to $1, after removing $2 (unless it
-# is empty) so that each run writes a new file; leaves the best wall-clock time in $best and the
-# peak memory of that run in $rss_kib.
+# Runs a command with its standard output sent to $1, after removing $2 (unless it is empty) so
+# that each run writes a new file; the best time in $best, its peak memory in $rss_kib.
+fresh=
+fresh_start() {
+  if [ -n "$fresh" ]; then rm -f "$fresh"; fi
+  sync
+}
 measure() {
-  local out=$1 fresh=$2 t0 t1 elapsed
+  local out=$1
+  fresh=$2
   shift 2
-  best=
-  for ((r = 0; r < runs; r++)); do
-    if [ -n "$fresh" ]; then rm -f "$fresh"; fi
-    sync
-    t0=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$scratch/rss" "$@" >"$out"
-    t1=$(date +%s.%N)
-    elapsed=$(calc "$t1 - $t0")
-    if [ -z "$best" ] || [ "$(calc "$elapsed < $best")" != 0.000000 ]; then
-      best=$elapsed
-      rss_kib=$(cat "$scratch/rss")
-    fi
-  done
+  best_of fresh_start /dev/null "$out" "$@"
 }
 
 measure /dev/null "" "$vxt" "${flags[@]}" -o - "$input"

@@ -7,37 +7,22 @@
 # and the ratio to cat. BENCH_DIR chooses the scratch folder (it needs about 2.5 GiB); BENCH_MIB
 # the size of the text.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-vxt=${1:-$root/build/native/app/vxt}
-if [ ! -x "$vxt" ]; then
-  (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target vxt) >&2
-fi
+# shellcheck source-path=SCRIPTDIR source=bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+vxt=$(bench_vxt "${1:-}")
 command -v /usr/bin/time >/dev/null || { echo "vxt_decode_bench: /usr/bin/time is missing" >&2; exit 1; }
 
 mib=${BENCH_MIB:-1024}
 runs=3
-scratch=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vxt-decode-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+bench_scratch vxt-decode-bench
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-
-# Runs a command $runs times with standard input from $1 and standard output to /dev/null; leaves
-# the best wall-clock time in $best and the peak memory of that run in $rss_kib.
+# Runs a command with standard input from $1 and standard output to /dev/null; the best time in
+# $best, its peak memory in $rss_kib.
+no_output() { rm -f "$scratch/out.bin"; }
 measure() {
-  local in=$1 t0 t1 elapsed
+  local in=$1
   shift
-  best=
-  for ((r = 0; r < runs; r++)); do
-    rm -f "$scratch/out.bin"
-    t0=$(date +%s.%N)
-    /usr/bin/time -f %M -o "$scratch/rss" "$@" <"$in" >/dev/null
-    t1=$(date +%s.%N)
-    elapsed=$(calc "$t1 - $t0")
-    if [ -z "$best" ] || [ "$(calc "$elapsed < $best")" != 0.000000 ]; then
-      best=$elapsed
-      rss_kib=$(cat "$scratch/rss")
-    fi
-  done
+  best_of no_output "$in" /dev/null "$@"
 }
 
 peak=0
