@@ -1,7 +1,7 @@
-// vxt: the console converter. Everything but picking the native platform lives in vx_vxt.
+// vxt: the console converter. Everything but picking the native platform lives in vx_cli (cli/).
 #include <vector>
 
-#include "app/vxt/vxt_program.h"
+#include "cli/vxt_program.h"
 #include "platform/console.h"
 
 #if defined(_WIN32)

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/headless/headless_environment.h"
-#include "run/convert_file.h"
+#include "conversion/convert_file.h"
 
 namespace vx {
 namespace {

@@ -16,8 +16,8 @@ sizes=${BENCH_MIB:-1 8 64}
 
 session=$root/build/bench-win
 mkdir -p "$session"
-# shellcheck source-path=SCRIPTDIR source=../tests/win/session.sh
-source "$root/tests/win/session.sh"
+# shellcheck source-path=SCRIPTDIR source=../system_tests/win/session.sh
+source "$root/system_tests/win/session.sh"
 vx_session_start "$session"
 scratch=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vxt-desktop-bench.XXXXXX")
 trap 'vx_session_stop; rm -rf "$scratch"' EXIT

@@ -7,7 +7,7 @@
 
 #include "platform/headless/headless_window.h"
 #include "settings/settings_file.h"
-#include "testing/memory_file_system.h"
+#include "test_support/memory_file_system.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 

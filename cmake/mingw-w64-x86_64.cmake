@@ -10,5 +10,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Tests run under Wine (the loader /usr/lib/wine/wine64, through a wrapper that keeps Wine's
-# helper processes off CTest's pipes); tests/win/session.sh prepares the prefix it uses.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/win/wine-run.sh)
+# helper processes off CTest's pipes); system_tests/win/session.sh prepares the prefix it uses.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../system_tests/win/wine-run.sh)

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/units.h"
+#include "core/code_units.h"
 #include "core/utf8.h"
 #include "core/value_reader.h"
 

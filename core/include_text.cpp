@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/include_text_engine.h"
-#include "core/include_text_outputs.h"
+#include "core/engine_outputs.h"
 #include "core/include_text_plan.h"
 #include "core/utf8.h"
 #include "core/value_text.h"

@@ -9,10 +9,10 @@
 #include <span>
 
 #include "core/include_text.h"
-#include "core/include_text_output.h"
+#include "core/output_cursor.h"
 #include "core/include_text_plan.h"
-#include "core/slot_path.h"
-#include "core/units.h"
+#include "core/slot_fast_path.h"
+#include "core/code_units.h"
 
 namespace vx {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/conversion_options.h"
-#include "core/slot_path.h"
+#include "core/slot_fast_path.h"
 #include "core/text.h"
-#include "core/units.h"
+#include "core/code_units.h"
 #include "core/value_text.h"
 
 namespace vx {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/memory_file_system.h"
+#include "test_support/memory_file_system.h"
 
 namespace vx {
 namespace {

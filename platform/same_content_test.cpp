@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "testing/memory_file_system.h"
+#include "test_support/memory_file_system.h"
 
 namespace vx {
 namespace {

@@ -9,5 +9,5 @@ out=build/settings-fuzz
 mkdir -p "$out/corpus"
 clang++-14 -std=c++20 -Wall -Wextra -Wpedantic -g -O1 -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   settings/fuzz/settings_file_fuzzer.cpp settings/settings_file.cpp settings/settings_encoding.cpp core/text.cpp core/utf8.cpp \
-  platform/file_system.cpp platform/file_error.cpp platform/same_content.cpp testing/memory_file_system.cpp -o "$out/settings_file_fuzzer"
+  platform/file_system.cpp platform/file_error.cpp platform/same_content.cpp test_support/memory_file_system.cpp -o "$out/settings_file_fuzzer"
 "$out/settings_file_fuzzer" -max_total_time="$seconds" -max_len=512 "$out/corpus"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows program with mingw-w64 and runs its tests under Wine: the cross-built test
-# programs through CTest, then the end-to-end scripts of tests/win against the real voxtrel.exe.
+# programs through CTest, then the end-to-end scripts of system_tests/win against the real voxtrel.exe.
 # Everything it starts (Wine server, Xvfb, openbox) is stopped again, also on failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,15 +19,15 @@ if [ ! -x "$VXT" ]; then
   cmake --build --preset native --target vxt -j "$jobs"
 fi
 
-# shellcheck source-path=SCRIPTDIR source=../tests/win/session.sh
-source tests/win/session.sh
+# shellcheck source-path=SCRIPTDIR source=../system_tests/win/session.sh
+source system_tests/win/session.sh
 vx_session_start "$build"
 
 echo "=== windows tests"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 120
 
 echo "=== windows end-to-end"
-for script in tests/win/*_e2e.sh; do
+for script in system_tests/win/*_e2e.sh; do
   echo "--- $script"
   bash "$script" "$build"
   vx_release_keys

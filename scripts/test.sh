@@ -17,7 +17,7 @@ done
 # The native build as a tool: dependency files read by Make and Ninja, projects that use
 # voxtrel_add_include, the Debian package.
 echo "=== build integration"
-for script in tests/integration/*_e2e.sh; do
+for script in system_tests/integration/*_e2e.sh; do
   echo "--- $script"
   VX_JOBS=$jobs bash "$script" build/native
 done

@@ -32,7 +32,7 @@ void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 #include "settings/settings_file.h"
-#include "testing/memory_file_system.h"
+#include "test_support/memory_file_system.h"
 
 namespace vx {
 namespace {

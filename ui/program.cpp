@@ -1,6 +1,6 @@
 #include "ui/program.h"
 
-#include "run/convert_file.h"
+#include "conversion/convert_file.h"
 #include "settings/settings_file.h"
 #include "ui/command_line.h"
 #include "ui/controls.h"

@@ -11,8 +11,8 @@
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
-#include "testing/memory_file_system.h"
-#include "testing/sample_settings.h"
+#include "test_support/memory_file_system.h"
+#include "test_support/sample_settings.h"
 #include "ui/controls.h"
 
 namespace vx {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "testing/win32/test_window.h"
+#include "test_support/win32/test_window.h"
 #include "ui/controls.h"
 
 namespace vx {

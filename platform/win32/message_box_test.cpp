@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/win32/test_window.h"
+#include "test_support/win32/test_window.h"
 #include "ui/controls.h"
 
 namespace vx {

@@ -9,10 +9,10 @@
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
-#include "run/convert_file.h"
+#include "conversion/convert_file.h"
 #include "settings/settings_file.h"
-#include "testing/recording_view.h"
-#include "testing/win32/test_folder.h"
+#include "test_support/recording_view.h"
+#include "test_support/win32/test_folder.h"
 
 namespace vx {
 namespace {

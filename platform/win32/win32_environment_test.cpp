@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/win32_text.h"
-#include "testing/win32/test_folder.h"
+#include "test_support/win32/test_folder.h"
 
 namespace vx {
 namespace {

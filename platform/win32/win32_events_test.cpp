@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/win32/win32_window.h"
-#include "testing/win32/test_window.h"
+#include "test_support/win32/test_window.h"
 #include "ui/controls.h"
 
 namespace vx {

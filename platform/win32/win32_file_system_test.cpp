@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/win32/win32_text.h"
-#include "testing/win32/test_folder.h"
+#include "test_support/win32/test_folder.h"
 
 namespace vx {
 namespace {

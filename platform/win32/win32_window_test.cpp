@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/win32/win32_text.h"
-#include "testing/win32/test_window.h"
+#include "test_support/win32/test_window.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
 

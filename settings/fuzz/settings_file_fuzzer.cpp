@@ -6,7 +6,7 @@
 #include <string>
 
 #include "settings/settings_file.h"
-#include "testing/memory_file_system.h"
+#include "test_support/memory_file_system.h"
 
 namespace {
 

@@ -1,0 +1,92 @@
+#include "cli/depfile.h"
+
+#include "core/utf8.h"
+
+namespace vx {
+namespace {
+
+// GNU Make ends a rule's prerequisites at ";" and reads a line holding "=" as a variable for the
+// target, "*" and "?" as patterns, "%" in a target as a pattern rule; Ninja ends a name at any of
+// them.
+constexpr std::u16string_view kRefused = u";*?|\"<>^`%=";
+
+// Make reads "lib(member)" as a member of the archive lib.
+bool IsArchiveMember(TextView path) {
+  return path.back() == u')' && path.find(u'(') != TextView::npos;
+}
+
+bool IsDriveColon(TextView path, size_t at) {
+  const bool letter =
+      at == 1 && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  return letter && path.size() > 2 && (path[2] == u'/' || path[2] == u'\\');
+}
+
+// The backslashes that come right before position at.
+size_t BackslashesBefore(TextView path, size_t at) {
+  size_t count = 0;
+  while (count < at && path[at - 1 - count] == u'\\') ++count;
+  return count;
+}
+
+// The path as written in the file. Make reads 2N+1 backslashes before a blank as N backslashes
+// and a blank, so the backslashes before a blank are doubled; Ninja reads it the same way.
+std::string Escaped(TextView path, CarriedBytes carried) {
+  Text out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char16_t c = path[i];
+    if (c == u' ') {
+      out.append(BackslashesBefore(path, i), u'\\');
+      out += u"\\ ";
+    } else if (c == u'#') {
+      out += u"\\#";
+    } else if (c == u'$') {
+      out += u"$$";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return Utf8Of(out, carried);
+}
+
+}  // namespace
+
+bool CanNameInDepfile(TextView path) {
+  if (path.empty() || path.back() == u'\\' || IsArchiveMember(path)) return false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char16_t c = path[i];
+    if (c < 0x20 || c == 0x7F || kRefused.find(c) != TextView::npos) return false;
+    if (c == u':' && !IsDriveColon(path, i)) return false;
+    if (c == u'#' && BackslashesBefore(path, i) > 0) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> DepfileText(std::span<const DependencyRule> rules,
+                                       std::span<const Text> extraFiles, Text* unnamable,
+                                       CarriedBytes carried) {
+  std::string text;
+  auto name = [&](const Text& path) {
+    if (!CanNameInDepfile(path)) {
+      *unnamable = path;
+      return false;
+    }
+    text += Escaped(path, carried);
+    return true;
+  };
+  for (const DependencyRule& rule : rules) {
+    if (!name(rule.target)) return std::nullopt;
+    text += ':';
+    for (const Text& prerequisite : rule.prerequisites) {
+      text += ' ';
+      if (!name(prerequisite)) return std::nullopt;
+    }
+    text += '\n';
+  }
+  for (const Text& file : extraFiles) {
+    if (!name(file)) return std::nullopt;
+    text += ":\n";
+  }
+  return text;
+}
+
+}  // namespace vx

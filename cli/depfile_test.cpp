@@ -1,0 +1,94 @@
+#include "cli/depfile.h"
+
+#include <gtest/gtest.h>
+
+#include "core/utf8.h"
+
+namespace vx {
+namespace {
+
+std::string OneRule(const Text& target, const Text& prerequisite) {
+  const DependencyRule rule{target, {prerequisite}};
+  Text unnamable;
+  return DepfileText({&rule, 1}, {}, &unnamable).value_or("(refused)");
+}
+
+TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
+  struct Case {
+    const char16_t* path;
+    const char* written;
+  } const cases[] = {
+      {u"plain/in.bin", "plain/in.bin"},
+      {u"my file.bin", "my\\ file.bin"},
+      {u"two  blanks", "two\\ \\ blanks"},
+      {u"back\\ blank", "back\\\\\\ blank"},  // 2N+1 backslashes before a blank: N and a blank
+      {u"hash#1", "hash\\#1"},
+      {u"cost$5", "cost$$5"},
+      {u"C:/data/in.bin", "C:/data/in.bin"},
+      {u"C:\\data\\in.bin", "C:\\data\\in.bin"},
+      {u"caf\u00e9[1]{a}b!@+,~", "caf\xc3\xa9[1]{a}b!@+,~"},
+      // Folder names of real projects: Make reads them as they are.
+      {u"/p/Bob's game (v2)/R&D/in.bin", "/p/Bob's\\ game\\ (v2)/R&D/in.bin"},
+      {u"x(1/in.bin", "x(1/in.bin"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OneRule(u"out.inc", c.path), std::string("out.inc: ") + c.written + "\n")
+        << Utf8FromText(c.path);
+  }
+}
+
+TEST(DepfileTest, RefusesNamesThatMakeOrNinjaWouldMisread) {
+  const char16_t* const refused[] = {
+      u"",       u"line\nbreak",     u"tab\there",   u"semi;colon", u"star*", u"what?",
+      u"pipe|",  u"quote\"",         u"a=b",         u"less<",      u"more>", u"caret^",
+      u"tick`",  u"archive(member)", u"d (v2)/f(1)", u"100%",       u"a:b",   u"dir/C:/x",
+      u"ends\\", u"back\\#hash",     u"del\x7f",
+  };
+  for (const char16_t* path : refused) {
+    EXPECT_FALSE(CanNameInDepfile(path)) << Utf8FromText(path);
+    Text unnamable;
+    const DependencyRule rule{u"out.inc", {u"in.bin", path}};
+    EXPECT_FALSE(DepfileText({&rule, 1}, {}, &unnamable));
+    EXPECT_EQ(unnamable, path);
+  }
+}
+
+TEST(DepfileTest, OneLinePerOutputThenAnEmptyRulePerExtraFile) {
+  const DependencyRule rules[] = {
+      {u"a.inc", {u"a.bin", u"vxt.ini"}},
+      {u"b b.inc", {u"b.bin", u"vxt.ini"}},
+      {u"stdin.inc", {u"vxt.ini"}},
+  };
+  const Text extra[] = {u"vxt.ini"};
+  Text unnamable;
+  EXPECT_EQ(DepfileText(rules, extra, &unnamable),
+            "a.inc: a.bin vxt.ini\n"
+            "b\\ b.inc: b.bin vxt.ini\n"
+            "stdin.inc: vxt.ini\n"
+            "vxt.ini:\n");
+  EXPECT_TRUE(unnamable.empty());
+}
+
+TEST(DepfileTest, NamesThatCarryBytesAreWrittenWithThoseBytesWhenAsked) {
+  // "lat\xE9n" as a POSIX name that is not UTF-8 carries the byte E9 as U+DCE9.
+  const DependencyRule rules[] = {{u"lat\xDCE9n.inc", {u"lat\xDCE9n.bin"}}};
+  Text unnamable;
+  EXPECT_EQ(DepfileText(rules, {}, &unnamable, CarriedBytes::Restored),
+            "lat\xE9n.inc: lat\xE9n.bin\n");
+  EXPECT_EQ(DepfileText(rules, {}, &unnamable), "lat\xEF\xBF\xBDn.inc: lat\xEF\xBF\xBDn.bin\n");
+}
+
+TEST(DepfileTest, AnUnnamableTargetOrExtraFileIsReported) {
+  const DependencyRule badTarget{u"out;1.inc", {u"in.bin"}};
+  Text unnamable;
+  EXPECT_FALSE(DepfileText({&badTarget, 1}, {}, &unnamable));
+  EXPECT_EQ(unnamable, u"out;1.inc");
+
+  const DependencyRule good{u"out.inc", {u"in.bin"}};
+  const Text extra[] = {u"set|tings.ini"};
+  EXPECT_FALSE(DepfileText({&good, 1}, extra, &unnamable));
+  EXPECT_EQ(unnamable, u"set|tings.ini");
+}
+
+}  // namespace
+}  // namespace vx

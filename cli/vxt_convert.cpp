@@ -1,0 +1,375 @@
+#include "cli/vxt_convert.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cli/vxt_arguments.h"
+#include "cli/vxt_messages.h"
+#include "core/include_text.h"
+#include "core/slice_source.h"
+#include "core/style.h"
+#include "core/utf8.h"
+#include "conversion/convert_file.h"
+
+namespace vx {
+namespace {
+
+constexpr char16_t kStandardInputName[] = u"standard input";
+constexpr char16_t kStandardOutputName[] = u"standard output";
+
+using ReadFunction = std::function<std::optional<size_t>(std::span<uint8_t>)>;
+using WriteFunction = std::function<bool(std::string_view)>;
+
+// Hands out the input in blocks until it ends, a read fails, or the output has failed (there is
+// no point in reading on then).
+class BlockReader final : public ByteSource {
+ public:
+  BlockReader(ReadFunction read, const bool& outputFailed)
+      : read_(std::move(read)), outputFailed_(outputFailed), buffer_(kVxtBlockSize) {}
+
+  std::span<const uint8_t> NextBlock() override {
+    if (ended_ || outputFailed_) return {};
+    const std::optional<size_t> count = read_(buffer_);
+    if (!count || *count == 0) {
+      ended_ = true;
+      failed_ = !count;
+      return {};
+    }
+    return std::span<const uint8_t>(buffer_.data(), *count);
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  ReadFunction read_;
+  const bool& outputFailed_;
+  std::vector<uint8_t> buffer_;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+struct StreamResult {
+  bool readFailed = false;
+  bool writeFailed = false;
+  FileError readError;  // why the read failed
+  bool ok() const { return !readFailed && !writeFailed; }
+
+  void FailRead(FileError error) {
+    readFailed = true;
+    readError = std::move(error);
+  }
+};
+
+// Hands the whole of a source's bytes out of memory: standard input read whole, for a header
+// that needs the slice's size before the first value.
+class SpooledSource final : public ByteSource {
+ public:
+  // False when the source's bytes do not fit in memory.
+  bool Fill(ByteSource& source) {
+    try {
+      for (auto block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
+        bytes_.insert(bytes_.end(), block.begin(), block.end());
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  uint64_t size() const { return bytes_.size(); }
+  std::span<const uint8_t> NextBlock() override {
+    if (handed_) return {};
+    handed_ = true;
+    return bytes_;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool handed_ = false;
+};
+
+// Hands out a source's first block, read ahead to see whether there is one, then the rest.
+class PeekedSource final : public ByteSource {
+ public:
+  explicit PeekedSource(ByteSource& source) : source_(source), first_(source.NextBlock()) {}
+  bool empty() const { return first_.empty(); }
+  std::span<const uint8_t> NextBlock() override {
+    if (first_.empty()) return {};  // the source has ended
+    if (!handedFirst_) {
+      handedFirst_ = true;
+      return first_;
+    }
+    return source_.NextBlock();
+  }
+
+ private:
+  ByteSource& source_;
+  std::span<const uint8_t> first_;
+  bool handedFirst_ = false;
+};
+
+// Whether a text of count values, count % perLine of them on an unfinished last line, ends
+// where a line begins.
+bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
+  if (count == 0) return header.empty() || header.back() == u'\n';
+  const uint64_t perLine =
+      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
+  return count % perLine == 0;
+}
+
+// The header, the values of the slice and the footer, written through write. sizeKnown is the
+// slice's size when the input's size is known, which the slice must then deliver in full.
+// carried: how the options' texts give back the bytes of arguments that were not UTF-8.
+void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
+            const TextAround& around, std::optional<uint64_t> sizeKnown, CarriedBytes carried,
+            StreamResult& result) {
+  auto put = [&](const Text& text) {
+    if (!text.empty() && !result.writeFailed && !write(Utf8Of(text, carried))) {
+      result.writeFailed = true;
+    }
+  };
+  const Text header =
+      ExpandTemplate(around.header, {around.name, sizeKnown.value_or(0)}, options.lineEnd);
+  put(header);
+  Utf8ChunkSink sink(
+      [&](std::string_view chunk) {
+        if (write(chunk)) return true;
+        result.writeFailed = true;
+        return false;
+      },
+      kVxtChunkSize, carried);
+  SliceSource slice(input, {0, sizeKnown});
+  if (!result.writeFailed) BuildIncludeText(slice, options, sink);
+  if (!sink.Finish()) result.writeFailed = true;
+  const uint64_t count = slice.handedOut();
+  // A file that shrank while it was read would leave the header's size wrong.
+  if (sizeKnown && count != *sizeKnown && !result.writeFailed) {
+    result.FailRead({FileErrorKind::Other, u"it ended before its size"});
+  }
+  if (!around.footer.empty()) {
+    if (!EndsAtLineStart(header, count, options)) {
+      put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
+    }
+    put(ExpandTemplate(around.footer, {around.name, count}, options.lineEnd));
+  }
+}
+
+WriteFunction WriterOf(File& file) {
+  return [&file](std::string_view chunk) {
+    const auto* data = reinterpret_cast<const uint8_t*>(chunk.data());
+    return file.Write(std::span<const uint8_t>(data, chunk.size()));
+  };
+}
+
+class Conversion {
+ public:
+  Conversion(VxtSystem& system, const Text& input, const Text& output,
+             const ConversionOptions& options, const TextAround& around, const OutputPolicy& policy)
+      : system_(system),
+        input_(input),
+        output_(output),
+        options_(options),
+        around_(around),
+        policy_(policy) {}
+
+  ConvertResult Run() {
+    if (!OpenInput()) return CannotRead(system_.files.LastError());
+    if (output_ == kStandardStream) return ToStandardOutput();
+    return ToFile();
+  }
+
+ private:
+  bool OpenInput() {
+    if (input_ == kStandardStream) return true;
+    inputFile_ = system_.files.Open(input_, kReadShared);
+    return inputFile_ != nullptr;
+  }
+
+  ReadFunction Reader() {
+    if (!inputFile_) {
+      return [this](std::span<uint8_t> buffer) { return system_.console.ReadInput(buffer); };
+    }
+    File& file = *inputFile_;
+    return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
+  }
+
+  FileError InputError() const {
+    return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
+  }
+
+  // Texts from a command line of bytes give those bytes back in the output.
+  CarriedBytes Carried() const {
+    return system_.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
+  }
+
+  // Reads the slice of the input and writes the text through write.
+  StreamResult StreamTo(const WriteFunction& write) {
+    StreamResult result;
+    BlockReader reader(Reader(), result.writeFailed);
+    const std::optional<uint64_t> inputSize =
+        inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
+    const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
+    if (!bounds) {
+      result.FailRead(
+          {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
+      return result;
+    }
+    // A file moves straight to the slice; a pipe, and standard input, skip by reading.
+    SliceBounds toRead = *bounds;
+    if (inputFile_ && toRead.skip > 0 && inputFile_->SeekTo(toRead.skip)) toRead.skip = 0;
+    // With a most, one byte more than it tells that the slice is too long.
+    const std::optional<uint64_t> most = around_.mostBytes;
+    if (most) toRead.take = std::min(toRead.take.value_or(UINT64_MAX), *most + 1);
+    SliceSource slice(reader, toRead);
+    const bool needsSize = UsesSize(around_.header) || most;
+    if (!needsSize || inputSize) {
+      const std::optional<uint64_t> size =
+          needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
+      if (TooLong(size, result)) return result;
+      if (around_.emptyRefusal.empty()) {
+        Stream(slice, write, options_, around_, size, Carried(), result);
+      } else {
+        // The first block, read ahead, tells whether there is a byte at all.
+        PeekedSource peeked(slice);
+        if (peeked.empty()) {
+          result.FailRead(reader.failed() ? InputError()
+                                          : FileError{FileErrorKind::Other, around_.emptyRefusal});
+          return result;
+        }
+        Stream(peeked, write, options_, around_, size, Carried(), result);
+      }
+    } else {
+      SpooledSource spool;
+      if (!spool.Fill(slice) || reader.failed()) {
+        result.FailRead(reader.failed() ? InputError() : FileErrorOf(FileErrorKind::NoSpace));
+        return result;
+      }
+      if (TooLong(spool.size(), result)) return result;
+      if (spool.size() == 0 && !around_.emptyRefusal.empty()) {
+        result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+        return result;
+      }
+      Stream(spool, write, options_, around_, spool.size(), Carried(), result);
+    }
+    if (reader.failed()) result.FailRead(InputError());
+    return result;
+  }
+
+  // True (the read failed) when the slice has more bytes than around_.mostBytes.
+  bool TooLong(std::optional<uint64_t> size, StreamResult& result) const {
+    if (!around_.mostBytes || !size || *size <= *around_.mostBytes) return false;
+    result.FailRead({FileErrorKind::Other,
+                     u"it has more than " + DecimalText(static_cast<int64_t>(*around_.mostBytes)) +
+                         u" bytes, more than the style's line numbers can number"});
+    return true;
+  }
+
+  void CloseInput() {
+    if (inputFile_) inputFile_->Close();
+    inputFile_.reset();
+  }
+
+  // The identity of the input file; nullopt for standard input or anything but a regular file.
+  std::optional<FileIdentity> InputIdentity() {
+    if (input_ == kStandardStream) return std::nullopt;
+    return system_.files.IdentityOf(input_);
+  }
+
+  // True when output, written in place, would be the input file itself: the text would grow
+  // into the bytes still to be read, without end.
+  bool WritesIntoInput(const std::optional<FileIdentity>& output) {
+    return output.has_value() && InputIdentity() == output;
+  }
+
+  ConvertResult ToStandardOutput() {
+    Console& console = system_.console;
+    if (WritesIntoInput(console.OutputIdentity())) return InputIsOutput();
+    const StreamResult result =
+        StreamTo([&console](std::string_view chunk) { return console.WriteOutput(chunk); });
+    CloseInput();
+    if (result.readFailed) return CannotRead(result.readError);
+    if (result.writeFailed) return CannotWrite(console.LastError());
+    return ConvertResult::Converted;
+  }
+
+  // The text goes to a temporary file that takes the output's place only when it is complete;
+  // a device or a stream is written in place.
+  ConvertResult ToFile() {
+    const bool intoInput = WritesIntoInput(system_.files.IdentityOf(output_));
+    if (intoInput && system_.files.KindOf(output_) == PathKind::Other) return InputIsOutput();
+    StreamResult streamed;
+    const ContentWriter write = [&](File& file) {
+      streamed = StreamTo(WriterOf(file));
+      // The input is closed before the output is replaced: an input named like its output is
+      // read whole by then.
+      CloseInput();
+      return streamed.ok();
+    };
+    ReplaceOptions how;
+    how.flush = policy_.flush;
+    how.keepIdentical = policy_.ifChanged;
+    // Written in place, an input that is its own output would be cut before it was read.
+    how.inPlaceWithoutTemporary = !intoInput;
+    const ReplaceResult result = WriteOutputContent(system_.files, output_, write, how);
+    CloseInput();
+    if (streamed.readFailed) return CannotRead(streamed.readError);
+    if (!result.ok) return CannotWrite(result.error);
+    return ConvertResult::Converted;
+  }
+
+  ConvertResult CannotRead(const FileError& error) {
+    ReportCannotRead(system_, input_, error);
+    return ConvertResult::Failed;
+  }
+
+  ConvertResult CannotWrite(const FileError& error) {
+    // A reader that went away wants no more, like a "head" after its lines: no message.
+    if (error.kind == FileErrorKind::BrokenPipe) return ConvertResult::OutputClosed;
+    ReportCannotWrite(system_, output_, error);
+    return ConvertResult::Failed;
+  }
+
+  ConvertResult InputIsOutput() {
+    Text line(u"vxt: ");
+    line += ShownName(input_);
+    line += u": input file is output file";
+    system_.console.WriteErrorLine(line);
+    return ConvertResult::Failed;
+  }
+
+  VxtSystem& system_;
+  const Text& input_;
+  const Text& output_;
+  const ConversionOptions& options_;
+  const TextAround& around_;
+  const OutputPolicy& policy_;
+  FileHandle inputFile_;
+};
+
+}  // namespace
+
+ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
+                         const ConversionOptions& options, const TextAround& around,
+                         const OutputPolicy& policy) {
+  return Conversion(system, input, output, options, around, policy).Run();
+}
+
+bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
+  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
+  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+  return false;
+}
+
+bool ReportCannotWrite(VxtSystem& system, const Text& output, const FileError& error) {
+  if (error.kind == FileErrorKind::BrokenPipe) return false;
+  const Text name = output == kStandardStream ? Text(kStandardOutputName) : output;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", name, error));
+  return false;
+}
+
+}  // namespace vx

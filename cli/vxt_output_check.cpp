@@ -1,0 +1,123 @@
+#include "cli/vxt_output_check.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cli/vxt_arguments.h"
+#include "cli/vxt_messages.h"
+
+namespace vx {
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// The path with runs of separators as one "/" and without "." folders ("./a//b" gives "a/b").
+Text Normal(TextView path) {
+  Text normal;
+  size_t at = 0;
+  if (!path.empty() && IsSeparator(path[0])) normal.push_back(u'/');
+  while (at < path.size()) {
+    size_t end = at;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const TextView part = path.substr(at, end - at);
+    if (!part.empty() && part != u".") {
+      if (!normal.empty() && normal.back() != u'/') normal.push_back(u'/');
+      normal.append(part);
+    }
+    at = end + 1;
+  }
+  return normal;
+}
+
+using IdentityKey = std::pair<uint64_t, uint64_t>;
+
+// Where each output is written, by its normal name and by the identity of an existing file.
+class OutputIndex {
+ public:
+  // The input whose output name is already taken by output, or nullopt; then records it for i.
+  std::optional<size_t> Add(FileSystem& files, const Text& output, size_t i) {
+    std::optional<size_t> taken = Find(files, output);
+    if (!taken) {
+      names_.emplace(Normal(output), i);
+      if (const auto identity = files.IdentityOf(output)) {
+        identities_.emplace(IdentityKey{identity->volume, identity->file}, i);
+      }
+    }
+    return taken;
+  }
+
+  // The input whose output path names, or nullopt.
+  std::optional<size_t> Find(FileSystem& files, const Text& path) const {
+    const auto byName = names_.find(Normal(path));
+    if (byName != names_.end()) return byName->second;
+    if (const auto identity = files.IdentityOf(path)) {
+      const auto byIdentity = identities_.find(IdentityKey{identity->volume, identity->file});
+      if (byIdentity != identities_.end()) return byIdentity->second;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::map<Text, size_t> names_;
+  std::map<IdentityKey, size_t> identities_;
+};
+
+}  // namespace
+
+bool NameOneFile(FileSystem& files, const Text& a, const Text& b) {
+  if (Normal(a) == Normal(b)) return true;
+  const std::optional<FileIdentity> identity = files.IdentityOf(a);
+  return identity && identity == files.IdentityOf(b);
+}
+
+namespace {
+
+// The dependency file must be a file of its own: written last, it would destroy what it names.
+Text DepfileCollision(FileSystem& files, const OutputIndex& index, std::span<const Text> inputs,
+                      const Text& depfile, const std::optional<Text>& settings) {
+  const Text shown = u"the dependency file " + ShownName(depfile);
+  if (const auto writer = index.Find(files, depfile)) {
+    return shown + u" is also the output of " + ShownName(inputs[*writer]);
+  }
+  for (const Text& input : inputs) {
+    if (input != kStandardStream && NameOneFile(files, depfile, input)) {
+      return shown + u" is also an input";
+    }
+  }
+  if (settings && NameOneFile(files, depfile, *settings)) return shown + u" is the settings file";
+  return {};
+}
+
+}  // namespace
+
+Text OutputCollision(FileSystem& files, std::span<const Text> inputs, std::span<const Text> outputs,
+                     const std::optional<Text>& depfile, const std::optional<Text>& settings) {
+  OutputIndex index;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (outputs[i] == kStandardStream) continue;
+    if (const auto first = index.Add(files, outputs[i], i)) {
+      return ShownName(inputs[*first]) + u" and " + ShownName(inputs[i]) + u" would both write " +
+             ShownName(outputs[*first]);
+    }
+  }
+  for (size_t j = 0; j < inputs.size(); ++j) {
+    if (inputs[j] == kStandardStream) continue;
+    const std::optional<size_t> writer = index.Find(files, inputs[j]);
+    if (writer && *writer != j) {
+      return ShownName(inputs[*writer]) + u" would write " + ShownName(outputs[*writer]) +
+             u", which is also an input";
+    }
+  }
+  if (settings) {
+    if (const auto writer = index.Find(files, *settings)) {
+      return ShownName(inputs[*writer]) + u" would write " + ShownName(outputs[*writer]) +
+             u", which is the settings file";
+    }
+  }
+  if (depfile) return DepfileCollision(files, index, inputs, *depfile, settings);
+  return {};
+}
+
+}  // namespace vx

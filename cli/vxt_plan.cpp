@@ -1,0 +1,101 @@
+#include "cli/vxt_plan.h"
+
+#include <limits>
+
+#include "cli/vxt_options.h"
+#include "cli/vxt_style.h"
+#include "core/include_decoder.h"
+#include "core/slice_source.h"
+
+namespace vx {
+
+PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath) {
+  PlannedRun run;
+  RunPlan& plan = run.plan;
+  const TextAroundOverrides& around = arguments.around;
+  if (around.style) {
+    StyleChoice choice = ChooseStyle(files, settingsPath, *around.style);
+    if (!choice.style) return {{}, std::move(choice.error)};
+    plan.style = std::move(choice.style);
+    plan.options = plan.style->options;
+    plan.header = plan.style->header;
+    plan.footer = plan.style->footer;
+    plan.maxLine = plan.style->maxLine;
+  } else {
+    plan.options = StoredOptions(files, settingsPath);
+  }
+  ApplyOverrides(arguments.overrides, plan.options);
+  if (around.header) plan.header = *around.header;
+  if (around.footer) plan.footer = *around.footer;
+  if (around.maxLine) plan.maxLine = *around.maxLine;
+  if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
+  return run;
+}
+
+std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
+  // The longest first line the header can leave, whatever the slice's size.
+  const Text widest =
+      ExpandTemplate(plan.header, {name, std::numeric_limits<uint64_t>::max()}, plan.options.lineEnd);
+  const int32_t highestLineNumber = plan.style ? plan.style->limits.highestLineNumber : 0;
+  return ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
+}
+
+std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
+                                   const Text& input, Text* error) {
+  const TextAroundOverrides& around = arguments.around;
+  const bool standardInput = input == kStandardStream;
+  if (standardInput && around.offset < 0) {
+    *error = u"a negative --offset needs an input of known size, not standard input";
+    return std::nullopt;
+  }
+  InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
+  TextAround& text = result.around;
+  text.name = around.name ? *around.name : standardInput ? Text(u"data") : DerivedName(input);
+  if (plan.style) {
+    Text problem = CheckName(*plan.style, text.name);
+    if (!problem.empty()) {
+      if (!around.name) problem += u" (name it with --name)";
+      *error = std::move(problem);
+      return std::nullopt;
+    }
+  }
+  if (text.name.size() > kLongestReadName) {
+    *error = u"a name of " + DecimalText(static_cast<int64_t>(text.name.size())) +
+             u" characters is too long: at most " + DecimalText(kLongestReadName) +
+             u" are read back by --decode";
+    return std::nullopt;
+  }
+  const bool nameFromText = arguments.mode == VxtMode::Decode && !around.name;
+  const std::optional<int32_t> perLine = ValuesPerLineFor(plan, nameFromText ? Text() : text.name);
+  if (!perLine) {
+    *error = (around.maxLine ? u"--max-line " + DecimalText(plan.maxLine)
+                             : u"the line limit " + DecimalText(plan.maxLine) + u" of style " +
+                                   plan.style->name) +
+             u" is too short for one value a line";
+    return std::nullopt;
+  }
+  if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
+  if (plan.style) {
+    text.mostBytes = MostBytesNumbered(*plan.style, result.options);
+    if (NeedsAByte(*plan.style)) text.emptyRefusal = EmptySliceRefusal(*plan.style);
+  }
+  return result;
+}
+
+Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
+                    const Text& input) {
+  const bool limited = input_plan.around.mostBytes || !input_plan.around.emptyRefusal.empty();
+  if (!plan.style || !limited || input == kStandardStream ||
+      files.KindOf(input) != PathKind::RegularFile) {
+    return {};
+  }
+  const FileHandle file = files.Open(input, kReadShared);
+  const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
+  if (file) file->Close();
+  if (!size) return {};
+  const std::optional<SliceBounds> bounds = BoundsOf(input_plan.around.slice, size);
+  if (!bounds) return {};
+  return CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
+}
+
+}  // namespace vx

@@ -1,0 +1,349 @@
+#include "cli/vxt_program.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/depfile.h"
+#include "cli/settings_snapshot.h"
+#include "cli/vxt_arguments.h"
+#include "cli/vxt_decode.h"
+#include "cli/vxt_messages.h"
+#include "cli/vxt_output_check.h"
+#include "cli/vxt_plan.h"
+#include "core/style.h"
+#include "conversion/convert_file.h"
+#include "conversion/output_name.h"
+#include "settings/settings_file.h"
+#include "ui/controls.h"
+#include "ui/stored_settings.h"
+
+namespace vx {
+namespace {
+
+constexpr char16_t kHelpHint[] = u"Try 'vxt --help' for more information.";
+
+int UsageError(VxtSystem& system, const Text& message) {
+  system.console.WriteErrorLine(ConsoleMessage(message));
+  system.console.WriteErrorLine(kHelpHint);
+  return kExitUsage;
+}
+
+// The settings file a run loads, read whole at the start.
+struct SettingsChoice {
+  bool readable = true;      // false: the file exists but cannot be read (reported)
+  std::optional<Text> path;  // the file to load; none with --no-settings or without vxt.ini
+  std::string bytes;         // its content
+};
+
+// The settings file the run reads: none with --no-settings or without vxt.ini.
+std::optional<Text> SettingsPathOf(VxtSystem& system, const VxtArguments& arguments) {
+  switch (arguments.settingsSource) {
+    case SettingsSource::None:
+      return std::nullopt;
+    case SettingsSource::CurrentFolder:
+      if (system.files.KindOf(kSettingsFileName) == PathKind::Missing) return std::nullopt;
+      return Text(kSettingsFileName);
+    case SettingsSource::GivenPath:
+      return arguments.settingsPath;
+  }
+  return std::nullopt;
+}
+
+// A settings file that exists must be read whole, the implicit vxt.ini as one named on purpose:
+// converting with other options than the stored ones would be a quiet wrong result.
+SettingsChoice ChooseSettings(VxtSystem& system, const VxtArguments& arguments) {
+  const std::optional<Text> given = SettingsPathOf(system, arguments);
+  if (!given) return {};
+  Text path = *given;
+  const FileHandle file = system.files.Open(path, kReadShared);
+  FileError error = system.files.LastError();
+  std::optional<std::string> bytes;
+  if (file) bytes = ReadFileContent(*file, kMaxStreamedSettingsBytes, &error);
+  if (!bytes) {
+    system.console.WriteErrorLine(FailureLine(u"cannot read", path, error));
+    return {false, std::nullopt, {}};
+  }
+  return {true, std::move(path), std::move(*bytes)};
+}
+
+// The output of input: beside it, named as the desktop program names it. A bare input name
+// gives a bare output name, relative to the current directory as the input is.
+Text OutputOf(const VxtArguments& arguments, const Text& input) {
+  if (arguments.outputPath) return *arguments.outputPath;
+  if (input == kStandardStream) return kStandardStream;
+  return PathPart(input) + OutputFileName(input);
+}
+
+// Prints text on standard output; the exit code.
+int PrintOut(VxtSystem& system, const Text& text) {
+  if (system.console.WriteOutputText(text)) return kExitSuccess;
+  const FileError error = system.console.LastError();
+  if (error.kind == FileErrorKind::BrokenPipe) return kExitOutputClosed;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", u"standard output", error));
+  return kExitFileFailed;
+}
+
+// The message for a bytes-per-line of 0; the desktop program's, and where the value came from
+// when it was not given by a flag.
+Text ZeroBytesPerLineLine(const VxtArguments& arguments, const SettingsChoice& settings) {
+  Text line = ConsoleMessage(ZeroBytesPerLineMessage());
+  if (!arguments.overrides.bytesPerLine && settings.path) {
+    line += u" (read from the settings file " + ShownName(*settings.path) + u")";
+  }
+  return line;
+}
+
+// What a dependency file of the run says: each output with its input and the settings file.
+struct Dependencies {
+  std::vector<DependencyRule> rules;
+  std::vector<Text> settingsFiles;  // the settings file, when one is read
+};
+
+Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
+                            const SettingsChoice& settings) {
+  Dependencies dependencies;
+  // A built-in style reads no settings file; a style of the user's comes from it.
+  const bool builtInStyle = arguments.around.style && FindBuiltInStyle(*arguments.around.style);
+  if (settings.path && !builtInStyle && system.files.Open(*settings.path, kReadShared)) {
+    dependencies.settingsFiles.push_back(*settings.path);
+  }
+  for (const Text& input : arguments.inputs) {
+    // The output as the user named it: for a bare input name, relative to the current folder.
+    DependencyRule rule{OutputOf(arguments, input), {}};
+    if (input != kStandardStream) rule.prerequisites.push_back(input);
+    rule.prerequisites.insert(rule.prerequisites.end(), dependencies.settingsFiles.begin(),
+                              dependencies.settingsFiles.end());
+    dependencies.rules.push_back(std::move(rule));
+  }
+  return dependencies;
+}
+
+// The dependency file's text, or nullopt after reporting a path that it cannot name.
+std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& dependencies) {
+  Text unnamable;
+  std::optional<std::string> text = DepfileText(
+      dependencies.rules, dependencies.settingsFiles, &unnamable,
+      system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced);
+  if (!text) {
+    UsageError(system, u"cannot name '" + unnamable +
+                           u"' in a dependency file: Make or Ninja would misread it");
+  }
+  return text;
+}
+
+// Written as the outputs are: a device or a stream in place, flushed only with --fsync.
+bool WriteDepfile(VxtSystem& system, const VxtArguments& arguments, const std::string& text) {
+  const std::span<const uint8_t> bytes{reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+  const Text& path = *arguments.depfilePath;
+  ReplaceOptions how;
+  how.flush = arguments.flushOutputs;
+  how.inPlaceWithoutTemporary = true;
+  const ReplaceResult result = WriteOutputContent(
+      system.files, path, [bytes](File& file) { return file.Write(bytes); }, how);
+  if (result.ok) return true;
+  system.console.WriteErrorLine(FailureLine(u"cannot write", path, result.error));
+  return false;
+}
+
+// --decode: the refusal of options under which the text does not determine the bytes comes
+// before anything is read. The name in the style's text is read from it unless --name gives it.
+int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& run,
+              const InputPlan& input_plan, const std::optional<Text>& settings) {
+  DecodeLayout layout;
+  layout.options = input_plan.options;
+  layout.header = run.header;
+  layout.footer = run.footer;
+  layout.name = arguments.around.name;
+  // The conversion fitted its values per line to the line limit beside the name it wrote.
+  if (run.maxLine > 0) {
+    layout.bytesPerLineFor = [&run](TextView name) { return ValuesPerLineFor(run, Text(name)); };
+  }
+  layout.carried =
+      system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
+  const Text refusal = DecodeRefusal(layout);
+  if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
+  const Text& input = arguments.inputs.front();
+  std::optional<Text> output = arguments.outputPath;
+  if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
+  if (!output) {
+    return UsageError(system, u"'" + input + u"' does not end in '.inc': name the output with -o");
+  }
+  if (settings && *output != kStandardStream && NameOneFile(system.files, *output, *settings)) {
+    return UsageError(system, ShownName(*output) + u" is the settings file: name another output");
+  }
+  ReplaceOptions replace;
+  replace.flush = arguments.flushOutputs;
+  return DecodeOne(system, input, *output, layout, replace) ? kExitSuccess : kExitFileFailed;
+}
+
+// --check: the include file is compared with the conversion of its input; nothing is written.
+int RunCheck(VxtSystem& system, const VxtArguments& arguments, const InputPlan& plan) {
+  const Text& input = arguments.inputs.front();
+  const Text include =
+      arguments.inputs.size() > 1 ? arguments.inputs[1] : OutputOf(arguments, input);
+  if (include == kStandardStream) {
+    return UsageError(system, u"name the include file to compare standard input's text with");
+  }
+  const CheckOutcome outcome = CheckOne(system, input, include, [&](VxtSystem& checking) {
+    return ConvertOne(checking, input, kStandardStream, plan.options, plan.around) ==
+           ConvertResult::Converted;
+  });
+  return outcome == CheckOutcome::Same ? kExitSuccess : kExitFileFailed;
+}
+
+}  // namespace
+
+Text VxtHelpText() {
+  Text styles;
+  for (const Style& style : BuiltInStyles()) {
+    Text line = u"  " + style.name;
+    line.resize(10, u' ');
+    styles += line + style.description + u"\n";
+  }
+  return uR"(Usage: vxt [OPTIONS] FILE...
+       vxt --decode [OPTIONS] FILE.inc [-o OUT]
+       vxt --check [OPTIONS] INPUT [INCLUDE]
+Converts each FILE into include text: one number per byte, a fixed number per line, each line
+opened by a data directive. FILE "-" is standard input. By default the text of FILE goes beside
+it, named after it with ".inc" (standard input goes to standard output).
+Options override the style or the settings file, which override the built-in defaults.
+
+Reading back:
+  -d, --decode                 read include text written under the options (and style) back
+                               into its bytes, by default into FILE without ".inc"; options
+                               under which the text does not tell the bytes apart are refused
+      --check                  exit 0 when INCLUDE (by default INPUT's output name) holds
+                               exactly what converting INPUT gives now, else 1 with the
+                               first line that differs; writes nothing
+
+Values:
+  -b, --base bin|dec|hex       how each byte is written
+  -x, --hex-format TEMPLATE    hexadecimal template, "%s" standing for the two digits ("0x%s")
+      --lowercase              hexadecimal digits in lower case
+      --binary-prefix TEXT     written before the eight binary digits
+  -w, --decimal-width N        decimal values zero-filled (or cut) to N digits; 0: as they are
+Lines:
+  -n, --per-line N             values per line (0 is refused, below 1 means 1)
+  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
+  -a, --array / --no-array     a comma also after the last value of each line
+  -l, --line-numbers none|first|after
+                               line numbers before the directive, or after ";" at the line end
+      --start N                number of the first line
+      --step N                 added to the line number after each line
+      --eol crlf|lf            line ends (default crlf)
+      --max-line N             no line longer than N characters: fewer values where needed
+Styles and declarations:
+      --style NAME             a whole source for one target (below), or a group
+                               "[style NAME]" of the settings file
+      --name NAME              the declaration's name (default: from the file name)
+      --header TEXT            text before the first line; ${name}, ${size} (bytes),
+      --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
+Part of the input:
+      --offset N               start N bytes in; a negative N counts from the end
+      --length N               convert at most N bytes
+Settings and output:
+  -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
+      --no-settings            ignore "vxt.ini"
+  -o, --output PATH            write to PATH (one FILE only); "-" is standard output
+      --fsync                  put each output on the disk before it replaces the old one
+      --if-changed             leave an output file that already holds the text untouched
+      --depfile PATH           also write a Make-style dependency file: each output with
+                               its FILE and the settings file read
+  -h, --help                   show this help
+  -V, --version                show the version
+Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
+length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+it is never changed.
+
+Styles:
+)" + styles +
+         uR"(
+Exit status: 0 all converted, 1 a file could not be read or written (the others were
+converted), a text to decode does not match the options (nothing is written), or a checked file
+differs; 2 the command line is unusable.
+)";
+}
+
+int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
+  const ParsedArguments parsed = ParseVxtArguments(rawArguments);
+  if (!parsed.ok()) return UsageError(system, parsed.error);
+  const VxtArguments& arguments = parsed.arguments;
+  if (arguments.help) return PrintOut(system, VxtHelpText());
+  // The version is the desktop window's title.
+  if (arguments.version) return PrintOut(system, Text(kWindowTitle) + u"\n");
+
+  // A check writes nothing, and a decoding has one input.
+  std::vector<Text> outputs;
+  for (const Text& input : arguments.inputs) outputs.push_back(OutputOf(arguments, input));
+  // vxt never writes its settings file, nor a dependency file over what it names.
+  const std::optional<Text> settingsPath = SettingsPathOf(system, arguments);
+  if (arguments.mode == VxtMode::Convert) {
+    const Text collision = OutputCollision(system.files, arguments.inputs, outputs,
+                                           arguments.depfilePath, settingsPath);
+    if (!collision.empty()) return UsageError(system, collision);
+  }
+
+  SettingsChoice settings = ChooseSettings(system, arguments);
+  if (!settings.readable) return kExitFileFailed;
+  // The settings are read from what was read now, however often the run looks at them.
+  SettingsSnapshot settingsFiles(system.files, settings.path.value_or(Text()),
+                                 std::move(settings.bytes));
+  PlannedRun run = PlanRun(arguments, settingsFiles, settings.path ? &*settings.path : nullptr);
+  if (!run.error.empty()) return UsageError(system, run.error);
+  run.plan.options.autosave = true;  // vxt always writes its output
+  if (run.plan.options.bytesPerLine == 0) {
+    system.console.WriteErrorLine(ZeroBytesPerLineLine(arguments, settings));
+    return kExitFileFailed;
+  }
+  // Every input is planned before the first is converted: an unusable name touches nothing.
+  // A text to decode is planned as a conversion of standard input (the name "data"), since
+  // the name of the file it was made from is unknown.
+  std::vector<InputPlan> inputs;
+  for (const Text& input : arguments.inputs) {
+    const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
+    Text error;
+    std::optional<InputPlan> planned =
+        PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
+    if (!planned) return UsageError(system, error);
+    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (!error.empty()) return UsageError(system, error);
+    inputs.push_back(std::move(*planned));
+    if (arguments.mode == VxtMode::Check) break;  // the second is the include file
+  }
+
+  if (arguments.mode == VxtMode::Decode) {
+    return RunDecode(system, arguments, run.plan, inputs.front(), settings.path);
+  }
+  if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
+
+  // The dependency file's names are checked before anything is written.
+  std::optional<std::string> depfileText;
+  if (arguments.depfilePath) {
+    depfileText = DepfileTextOf(system, DependenciesOf(system, arguments, settings));
+    if (!depfileText) return kExitUsage;
+  }
+
+  int exitCode = kExitSuccess;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    switch (ConvertOne(system, arguments.inputs[i], outputs[i], inputs[i].options, inputs[i].around,
+                       {arguments.flushOutputs, arguments.ifChanged})) {
+      case ConvertResult::Converted:
+        break;
+      case ConvertResult::Failed:
+        exitCode = kExitFileFailed;
+        break;
+      case ConvertResult::OutputClosed:
+        return kExitOutputClosed;
+    }
+  }
+  // Written only after every output was: a build that failed keeps its previous one.
+  if (depfileText && exitCode == kExitSuccess && !WriteDepfile(system, arguments, *depfileText)) {
+    exitCode = kExitFileFailed;
+  }
+  return exitCode;
+}
+
+}  // namespace vx

@@ -1,0 +1,123 @@
+#include "cli/vxt_style.h"
+
+#include "cli/read_only_file_system.h"
+
+namespace vx {
+namespace {
+
+// What ReadText gives for a missing key: a noncharacter that no settings file holds alone.
+constexpr char16_t kMissing[] = u"\uFFFF";
+
+std::optional<Text> Key(SettingsFile& settings, const char16_t* key) {
+  Text value = settings.ReadText(key, kMissing);
+  if (value == kMissing) return std::nullopt;
+  return value;
+}
+
+// A field's number as the desktop program reads its text fields.
+void ReadField(SettingsFile& settings, const char16_t* key, int32_t& field) {
+  if (const std::optional<Text> value = Key(settings, key)) {
+    field = LowBits32(ParseInteger(*value));
+  }
+}
+
+// "\n" a line end, "\t" a tab, "\\" a backslash; any other text as it is.
+Text Unescaped(TextView text) {
+  Text out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t next = i + 1 < text.size() ? text[i + 1] : u'\0';
+    if (text[i] == u'\\' && (next == u'n' || next == u't' || next == u'\\')) {
+      out.push_back(next == u'n' ? u'\n' : next == u't' ? u'\t' : u'\\');
+      ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// The desktop program's keys: a list with the position of its selected item, the positions of
+// the fixed lists, the fields and the array box.
+void ReadDesktopKeys(SettingsFile& settings, ConversionOptions& o) {
+  if (const std::optional<Text> prefixes = Key(settings, u"dbstyle")) {
+    o.dataPrefix = FieldOf(*prefixes, settings.ReadInteger(u"dprefix", 0) + 1, u"|");
+  }
+  if (const std::optional<Text> templates = Key(settings, u"hext")) {
+    o.hexTemplates = *templates;
+    o.hexFormatIndex = settings.ReadInteger(u"hexf", 0);
+  }
+  if (const std::optional<Text> prefix = Key(settings, u"binprefix")) o.binaryPrefix = *prefix;
+  o.numberBase =
+      static_cast<NumberBase>(settings.ReadInteger(u"nbase", static_cast<int32_t>(o.numberBase)));
+  o.lineNumberMode = static_cast<LineNumberMode>(
+      settings.ReadInteger(u"linenum", static_cast<int32_t>(o.lineNumberMode)));
+  ReadField(settings, u"bpl", o.bytesPerLine);
+  ReadField(settings, u"numberstart", o.lineStart);
+  ReadField(settings, u"numberstep", o.lineStep);
+  ReadField(settings, u"decimalz", o.decimalWidth);
+  o.arrayMode = settings.ReadInteger(u"array", o.arrayMode ? 1 : 0) != 0;
+}
+
+// The keys that only styles have. Returns the error message, empty when the values are usable.
+Text ReadStyleKeys(SettingsFile& settings, Style& style) {
+  if (const std::optional<Text> header = Key(settings, u"header"))
+    style.header = Unescaped(*header);
+  if (const std::optional<Text> footer = Key(settings, u"footer"))
+    style.footer = Unescaped(*footer);
+  style.options.lowercaseHex =
+      settings.ReadInteger(u"lowercase", style.options.lowercaseHex ? 1 : 0) != 0;
+  if (const std::optional<Text> eol = Key(settings, u"eol")) {
+    if (*eol == u"crlf") {
+      style.options.lineEnd = LineEnd::CrLf;
+    } else if (*eol == u"lf") {
+      style.options.lineEnd = LineEnd::Lf;
+    } else {
+      return u"invalid eol " + QuotedText(*eol) + u" in style " + style.name +
+             u" (choose crlf or lf)";
+    }
+  }
+  ReadField(settings, u"maxline", style.maxLine);
+  return {};
+}
+
+}  // namespace
+
+StyleChoice ReadUserStyle(SettingsFile& settings, const Text& name) {
+  if (!settings.SelectGroup(u"style " + name)) return {};
+  Style style;
+  style.options = ConversionOptions{};
+  style.nameRule.needed = false;
+  style.limits.checked = false;
+  if (const std::optional<Text> from = Key(settings, u"from")) {
+    const Style* base = FindBuiltInStyle(*from);
+    if (base == nullptr) {
+      return {std::nullopt, u"style " + name + u" is made from unknown style " + QuotedText(*from)};
+    }
+    style = *base;
+  }
+  style.name = name;
+  style.description = u"from the settings file";
+  ReadDesktopKeys(settings, style.options);
+  Text error = ReadStyleKeys(settings, style);
+  if (!error.empty()) return {std::nullopt, std::move(error)};
+  return {std::move(style), {}};
+}
+
+StyleChoice ChooseStyle(FileSystem& files, const Text* settingsPath, const Text& name) {
+  if (const Style* style = FindBuiltInStyle(name)) return {*style, {}};
+  StyleChoice choice;
+  if (settingsPath != nullptr) {
+    ReadOnlyFileSystem readOnly(files);
+    SettingsFile settings(readOnly);
+    if (settings.Open(*settingsPath)) choice = ReadUserStyle(settings, name);
+    settings.Close();
+  }
+  if (choice.style || !choice.error.empty()) return choice;
+  Text known;
+  for (const Style& style : BuiltInStyles()) {
+    known += (known.empty() ? u"" : u", ") + style.name;
+  }
+  return {std::nullopt, u"unknown style " + QuotedText(name) + u" (built in: " + known + u")"};
+}
+
+}  // namespace vx
