@@ -50,6 +50,8 @@ else()
   install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${VX_PACKAGING_DIR}/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  file(GLOB manual ${PROJECT_SOURCE_DIR}/doc/*.md)
+  install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
   install(FILES ${VX_PACKAGING_DIR}/vxt.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${VX_PACKAGING_DIR}/vxt.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vxt)
