@@ -88,7 +88,7 @@ std::map<std::string, std::string> CompletionBranches(const std::string& complet
   EXPECT_NE(begin, std::string::npos);
   const std::string cases = completion.substr(begin, end - begin);
   // A pattern: names separated by bars, possibly over continued lines, closed by ")".
-  static const std::regex branch(R"(\n\s*(-[-A-Za-z |\\\n\s]*)\)([^;]*);;)");
+  static const std::regex branch(R"(\n\s*(-[-A-Za-z |\\\n\s]*)\)([\s\S]*?);;)");
   std::map<std::string, std::string> commands;
   for (auto it = std::sregex_iterator(cases.begin(), cases.end(), branch);
        it != std::sregex_iterator(); ++it) {
