@@ -9,8 +9,9 @@
 
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
-#include "core/utf8.h"
 #include "conversion/convert_file.h"
+#include "conversion/input_reader.h"
+#include "core/utf8.h"
 
 namespace vx {
 namespace {
@@ -26,34 +27,6 @@ constexpr size_t kShownAfter = 100;
 Text NameOfInput(const Text& input) {
   return input == kStandardStream ? Text(kStandardInputName) : input;
 }
-
-// Hands out a file's or standard input's bytes in blocks; remembers a failed read.
-class ReadSource final : public ByteSource {
- public:
-  ReadSource(VxtSystem& system, File* file)
-      : system_(system), file_(file), buffer_(kVxtBlockSize) {}
-
-  std::span<const uint8_t> NextBlock() override {
-    if (ended_) return {};
-    const std::optional<size_t> count =
-        file_ != nullptr ? file_->Read(buffer_) : system_.console.ReadInput(buffer_);
-    if (!count || *count == 0) {
-      ended_ = true;
-      failed_ = !count;
-      return {};
-    }
-    return {buffer_.data(), *count};
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  VxtSystem& system_;
-  File* file_;
-  std::vector<uint8_t> buffer_;
-  bool ended_ = false;
-  bool failed_ = false;
-};
 
 class Decoding {
  public:
@@ -87,7 +60,7 @@ class Decoding {
   // One pass over the text into write, which writes to out (null: standard output); false
   // after reporting what went wrong.
   bool Pass(const ByteConsumer& write, File* out) {
-    ReadSource source(system_, inputFile_.get());
+    InputReader source(inputFile_.get(), system_.console, kVxtBlockSize);
     const DecodeResult result = DecodeIncludeText(source, layout_, write);
     if (source.failed()) return CannotRead(InputError());
     switch (result.outcome) {
@@ -206,13 +179,13 @@ class ComparingConsole final : public Console {
   // Where and how the lines differ.
   struct Difference {
     uint64_t line = 1;
-    uint64_t column = 1;      // of the first character that differs
-    bool cut = false;         // the lines' shown text begins after their start
-    size_t at = 0;            // where they differ in expected and found
-    std::string expected;     // the line as the conversion writes it, shortened
-    std::string found;        // and as the file has it
-    bool expectedEnded = false;  // the conversion's text ends there
-    bool foundEnded = false;     // the file ends there
+    uint64_t column = 1;           // of the first character that differs
+    bool cut = false;              // the lines' shown text begins after their start
+    size_t at = 0;                 // where they differ in expected and found
+    std::string expected;          // the line as the conversion writes it, shortened
+    std::string found;             // and as the file has it
+    bool expectedEnded = false;    // the conversion's text ends there
+    bool foundEnded = false;       // the file ends there
     bool expectedLineEnd = false;  // an LF ends the expected line
     bool foundLineEnd = false;     // and the found one
   };
@@ -220,8 +193,8 @@ class ComparingConsole final : public Console {
   bool differs() const { return differs_; }
   bool readFailed() const { return readFailed_; }
   Difference difference() const {
-    return {line_,           lineChars_ + 1,   lineCut_,         differsAt_,      expectedLine_,
-            foundLine_,      expectedEnded_,   foundEnded_,      expectedLineEnd_, foundLineEnd_};
+    return {line_,      lineChars_ + 1, lineCut_,    differsAt_,       expectedLine_,
+            foundLine_, expectedEnded_, foundEnded_, expectedLineEnd_, foundLineEnd_};
   }
 
  private:
@@ -253,7 +226,8 @@ class ComparingConsole final : public Console {
     }
     if (currentLine_.size() == kShownBefore * 2) {
       size_t cut = kShownBefore;
-      while (cut < currentLine_.size() && (static_cast<uint8_t>(currentLine_[cut]) & 0xC0) == 0x80) {
+      while (cut < currentLine_.size() &&
+             (static_cast<uint8_t>(currentLine_[cut]) & 0xC0) == 0x80) {
         ++cut;
       }
       currentLine_.erase(0, cut);
@@ -305,7 +279,8 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // A line for the report, its line end left out, "..." where its start was left out.
 Text Shown(std::string line, bool cut) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return Text(cut ? u"..." : u"") + WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(line)));
+  return Text(cut ? u"..." : u"") +
+         WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(line)));
 }
 
 // True when text begins with a character that takes no room: a soft hyphen, a zero-width
@@ -326,8 +301,10 @@ Text HiddenDifference(const ComparingConsole::Difference& d, const Text& expecte
   const std::string_view expectedRest = std::string_view(d.expected).substr(d.at);
   const std::string_view foundRest = std::string_view(d.found).substr(d.at);
   if (d.expectedLineEnd && d.foundLineEnd) {
-    if (expectedRest == "\r" && foundRest.empty()) return u"line ends differ: CR LF expected, LF found";
-    if (expectedRest.empty() && foundRest == "\r") return u"line ends differ: LF expected, CR LF found";
+    if (expectedRest == "\r" && foundRest.empty())
+      return u"line ends differ: CR LF expected, LF found";
+    if (expectedRest.empty() && foundRest == "\r")
+      return u"line ends differ: LF expected, CR LF found";
   }
   if (d.line == 1 && d.at == 0 && foundRest.starts_with(kByteOrderMark) &&
       !expectedRest.starts_with(kByteOrderMark)) {
@@ -350,8 +327,8 @@ std::optional<Text> DecodedOutputPath(const Text& path) {
   return stem;
 }
 
-bool DecodeOne(VxtSystem& system, const Text& input, const Text& output,
-               const DecodeLayout& layout, const ReplaceOptions& replace) {
+bool DecodeOne(VxtSystem& system, const Text& input, const Text& output, const DecodeLayout& layout,
+               const ReplaceOptions& replace) {
   return Decoding(system, input, output, layout, replace).Run();
 }
 
