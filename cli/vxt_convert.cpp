@@ -21,7 +21,6 @@
 namespace vx {
 namespace {
 
-constexpr char16_t kStandardInputName[] = u"standard input";
 constexpr char16_t kStandardOutputName[] = u"standard output";
 
 using WriteFunction = std::function<bool(std::string_view)>;
@@ -326,8 +325,7 @@ ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& outpu
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
-  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
-  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+  system.console.WriteErrorLine(FailureLine(u"cannot read", InputName(input), error));
   return false;
 }
 

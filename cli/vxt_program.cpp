@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "cli/depfile.h"
+#include "cli/output_collision.h"
 #include "cli/settings_snapshot.h"
 #include "cli/vxt_arguments.h"
+#include "cli/vxt_check.h"
 #include "cli/vxt_decode.h"
 #include "cli/vxt_messages.h"
-#include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
-#include "core/style.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
+#include "core/style.h"
 #include "settings/settings_file.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
@@ -266,7 +267,8 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     std::optional<InputPlan> planned =
         PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
     if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (arguments.mode != VxtMode::Decode)
+      error = CheckInputSize(run.plan, *planned, system.files, input);
     if (!error.empty()) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
