@@ -2,6 +2,9 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
+
+#include "cli/nearest_name.h"
 
 namespace vx {
 namespace {
@@ -94,6 +97,17 @@ const FlagEntry* FindShort(char16_t letter) {
 }
 
 Text DisplayName(const FlagEntry& entry) { return u"--" + Text(entry.longName); }
+
+// "; did you mean '--NAME'?" for the long flag that an unknown one most likely meant, else
+// nothing.
+Text SuggestionFor(TextView shown) {
+  if (shown.size() < 3 || shown.substr(0, 2) != u"--") return {};
+  std::vector<TextView> names;
+  for (const FlagEntry& entry : kFlags) names.push_back(entry.longName);
+  const std::optional<Text> nearest = NearestName(shown.substr(2), names);
+  if (!nearest) return {};
+  return u"; did you mean " + QuotedText(u"--" + *nearest) + u"?";
+}
 
 // Picks one of the words of a list; the position of the word, or nullopt.
 template <size_t N>
@@ -340,7 +354,7 @@ ParsedArguments ParseVxtArguments(std::span<const Text> arguments) {
       if (argument.size() > 2) attached = argument.substr(2);
     }
     if (entry == nullptr) {
-      parsed.error = u"unknown option " + QuotedText(shown);
+      parsed.error = u"unknown option " + QuotedText(shown) + SuggestionFor(shown);
       return parsed;
     }
     if (!entry->takesValue) {

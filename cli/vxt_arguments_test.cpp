@@ -255,6 +255,12 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
     EXPECT_FALSE(parsed.ok()) << (words.empty() ? "(none)" : Utf8FromText(words.back()));
   }
   EXPECT_EQ(Parse({u"--bogus", u"f"}).error, u"unknown option '--bogus'");
+  EXPECT_EQ(Parse({u"--per-lines", u"8", u"f"}).error,
+            u"unknown option '--per-lines'; did you mean '--per-line'?");
+  EXPECT_EQ(Parse({u"--if-change", u"f"}).error,
+            u"unknown option '--if-change'; did you mean '--if-changed'?");
+  EXPECT_EQ(Parse({u"--hex=0x%s", u"f"}).error,
+            u"unknown option '--hex'; did you mean '--hex-format'?");
   EXPECT_EQ(Parse({u"-n", u"x", u"f"}).error, u"invalid number 'x' for --per-line");
   EXPECT_EQ(Parse({u"f", u"--start"}).error, u"option '--start' needs a value");
   EXPECT_EQ(Parse({u"--offset", u"abc", u"f"}).error, u"invalid number 'abc' for --offset");

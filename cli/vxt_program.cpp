@@ -13,9 +13,9 @@
 #include "cli/vxt_messages.h"
 #include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
-#include "core/style.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
+#include "core/style.h"
 #include "settings/settings_file.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
@@ -24,6 +24,21 @@ namespace vx {
 namespace {
 
 constexpr char16_t kHelpHint[] = u"Try 'vxt --help' for more information.";
+// The end of --help: one example per common task, each run as it stands by the tests.
+constexpr char16_t kHelpExamples[] =
+    uR"(
+Examples:
+  vxt --style c -o font.h font.bin              a C array and its length, in font.h
+  vxt -b hex -x 0x%s -n 16 --array font.bin     16 hex values a line, for an array, in font.inc
+  vxt --style nasm --offset -512 disk.img       the last 512 bytes as NASM db lines, in disk.inc
+  vxt --no-settings -b dec -p '.byte ' - <font.bin >font.s
+                                                standard input to standard output
+  vxt --style c --depfile font.d -o font.h font.bin
+                                                with a dependency file for Make and Ninja
+  vxt --style c --if-changed -o font.h font.bin  font.h keeps its time when the text is the same
+  vxt --decode --style c -o copy.bin font.h     the bytes back from the text
+  vxt --check --style c font.bin font.h         exit 0 when font.h is what font.bin gives now
+)";
 
 int UsageError(VxtSystem& system, const Text& message) {
   system.console.WriteErrorLine(ConsoleMessage(message));
@@ -264,7 +279,7 @@ Styles:
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), a text to decode does not match the options (nothing is written), or a checked file
 differs; 2 the command line is unusable.
-)";
+)" + kHelpExamples;
 }
 
 int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
@@ -308,7 +323,8 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     std::optional<InputPlan> planned =
         PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
     if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (arguments.mode != VxtMode::Decode)
+      error = CheckInputSize(run.plan, *planned, system.files, input);
     if (!error.empty()) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
