@@ -13,9 +13,9 @@
 #include "cli/vxt_messages.h"
 #include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
-#include "core/style.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
+#include "core/style.h"
 #include "settings/settings_file.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
@@ -176,7 +176,15 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   ReplaceOptions replace;
   replace.flush = arguments.flushOutputs;
-  return DecodeOne(system, input, *output, layout, replace) ? kExitSuccess : kExitFileFailed;
+  switch (DecodeOne(system, input, *output, layout, replace)) {
+    case ConvertResult::Converted:
+      return kExitSuccess;
+    case ConvertResult::OutputClosed:
+      return kExitOutputClosed;
+    case ConvertResult::Failed:
+      break;
+  }
+  return kExitFileFailed;
 }
 
 // --check: the include file is compared with the conversion of its input; nothing is written.
@@ -308,7 +316,8 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     std::optional<InputPlan> planned =
         PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
     if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (arguments.mode != VxtMode::Decode)
+      error = CheckInputSize(run.plan, *planned, system.files, input);
     if (!error.empty()) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
