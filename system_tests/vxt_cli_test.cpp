@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/vxt_arguments.h"
 #include "core/include_text.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
@@ -830,16 +831,12 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   r = Vxt("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
-  for (const char* flag :
-       {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix", "--decimal-width",
-        "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
-        "--no-settings", "-o", "--depfile", "--if-changed", "--version"}) {
-    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  for (const VxtFlag& flag : VxtFlags()) {
+    const std::string name = "--" + Utf8FromText(Text(flag.longName));
+    EXPECT_NE(r.out.find(name), std::string::npos) << name;
   }
-  // The style and slice options, and every built-in style.
-  for (const char* word :
-       {"--style", "--name", "--header", "--footer", "--lowercase", "--eol", "--max-line",
-        "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+  // The templates' words, and every built-in style.
+  for (const char* word : {"${size}", "  pascal ", "  z80 "}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
