@@ -191,7 +191,15 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   ReplaceOptions replace;
   replace.flush = arguments.flushOutputs;
-  return DecodeOne(system, input, *output, layout, replace) ? kExitSuccess : kExitFileFailed;
+  switch (DecodeOne(system, input, *output, layout, replace)) {
+    case ConvertResult::Converted:
+      return kExitSuccess;
+    case ConvertResult::OutputClosed:
+      return kExitOutputClosed;
+    case ConvertResult::Failed:
+      break;
+  }
+  return kExitFileFailed;
 }
 
 // --check: the include file is compared with the conversion of its input; nothing is written.
