@@ -34,6 +34,7 @@ class ComparingConsole final : public Console {
   FileError LastError() const override { return console_.LastError(); }
   // The text goes to no file: it is compared.
   std::optional<FileIdentity> OutputIdentity() override { return std::nullopt; }
+  std::optional<FileIdentity> InputIdentity() override { return console_.InputIdentity(); }
 
   bool WriteOutput(std::string_view bytes) override {
     for (const char c : bytes) {

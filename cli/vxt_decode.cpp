@@ -25,16 +25,31 @@ class Decoding {
            const ReplaceOptions& replace)
       : system_(system), input_(input), output_(output), layout_(layout), replace_(replace) {}
 
+  ConvertResult Result() {
+    if (Run()) return ConvertResult::Converted;
+    return outputClosed_ ? ConvertResult::OutputClosed : ConvertResult::Failed;
+  }
+
+ private:
   bool Run() {
     if (input_ != kStandardStream) {
       inputFile_ = system_.files.Open(input_, kReadShared);
       if (!inputFile_) return CannotRead(system_.files.LastError());
     }
-    if (output_ == kStandardStream) return InPlace(nullptr);
+    // Written in place into the file it reads, the output would grow without end.
+    if (output_ == kStandardStream) {
+      if (WritesIntoInputFile(system_, input_, system_.console.OutputIdentity())) {
+        return ReportInputIsOutput(system_, input_);
+      }
+      return InPlace(nullptr);
+    }
     switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
         return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
       case PathKind::Other: {
+        if (WritesIntoInputFile(system_, input_, system_.files.IdentityOf(output_))) {
+          return ReportInputIsOutput(system_, input_);
+        }
         FileHandle out = system_.files.Open(output_, kTruncateShared);
         if (!out) return CannotWrite(system_.files.LastError());
         const bool ok = InPlace(out.get());
@@ -47,7 +62,6 @@ class Decoding {
     return Replacing();
   }
 
- private:
   // One pass over the text into write, which writes to out (null: standard output); false
   // after reporting what went wrong.
   bool Pass(const ByteConsumer& write, File* out) {
@@ -105,7 +119,10 @@ class Decoding {
     return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
   }
   bool CannotRead(const FileError& error) { return ReportCannotRead(system_, input_, error); }
-  bool CannotWrite(const FileError& error) { return ReportCannotWrite(system_, output_, error); }
+  bool CannotWrite(const FileError& error) {
+    outputClosed_ = error.kind == FileErrorKind::BrokenPipe;
+    return ReportCannotWrite(system_, output_, error);
+  }
 
   VxtSystem& system_;
   const Text& input_;
@@ -113,6 +130,7 @@ class Decoding {
   const DecodeLayout& layout_;
   const ReplaceOptions& replace_;
   FileHandle inputFile_;
+  bool outputClosed_ = false;  // the reader of the output went away
 };
 
 }  // namespace
@@ -127,9 +145,9 @@ std::optional<Text> DecodedOutputPath(const Text& path) {
   return stem;
 }
 
-bool DecodeOne(VxtSystem& system, const Text& input, const Text& output, const DecodeLayout& layout,
-               const ReplaceOptions& replace) {
-  return Decoding(system, input, output, layout, replace).Run();
+ConvertResult DecodeOne(VxtSystem& system, const Text& input, const Text& output,
+                        const DecodeLayout& layout, const ReplaceOptions& replace) {
+  return Decoding(system, input, output, layout, replace).Result();
 }
 
 }  // namespace vx

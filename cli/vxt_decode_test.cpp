@@ -21,7 +21,7 @@ DecodeLayout HexLayout() {
 
 struct Fixture : VxtFixture {
   bool Decode(const Text& input, const Text& output) {
-    return DecodeOne(system, input, output, HexLayout());
+    return DecodeOne(system, input, output, HexLayout()) == ConvertResult::Converted;
   }
 };
 
