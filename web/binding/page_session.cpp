@@ -84,13 +84,13 @@ PageOptions OptionsShown(std::span<const Text> arguments, PageFileSystem& files)
   std::vector<Text> withInput(arguments.begin(), arguments.end());
   withInput.push_back(u"--");
   withInput.push_back(u"input");
-  const ParsedArguments parsed = ParseVxtArguments(withInput);
+  const Result<VxtArguments> parsed = ParseVxtArguments(withInput);
   PageOptions shown;
-  if (!parsed.ok()) {
-    shown.error = parsed.error;
+  if (!parsed) {
+    shown.error = parsed.error();
     return shown;
   }
-  const VxtArguments& vxt = parsed.arguments;
+  const VxtArguments& vxt = *parsed;
   const Text* settingsPath = nullptr;
   if (vxt.settingsSource == SettingsSource::GivenPath) settingsPath = &vxt.settingsPath;
   if (vxt.settingsSource == SettingsSource::CurrentFolder &&
