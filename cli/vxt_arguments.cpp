@@ -25,6 +25,7 @@ enum class Flag {
   Header,
   Footer,
   MaxLine,
+  Bare,
   Offset,
   Length,
   Settings,
@@ -65,6 +66,7 @@ constexpr FlagEntry kFlags[] = {
     {Flag::Header, u"header", 0, true},
     {Flag::Footer, u"footer", 0, true},
     {Flag::MaxLine, u"max-line", 0, true},
+    {Flag::Bare, u"bare", 0, false},
     {Flag::Offset, u"offset", 0, true},
     {Flag::Length, u"length", 0, true},
     {Flag::Settings, u"settings", u's', true},
@@ -185,6 +187,9 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
       around.maxLine = limit;
       return {};
     }
+    case Flag::Bare:
+      around.bare = true;
+      return {};
     case Flag::Offset: {
       const std::optional<int64_t> offset = ParseStrictInteger64(value);
       if (!offset) return invalid;

@@ -11,11 +11,11 @@
 
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
+#include "conversion/convert_file.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
 #include "core/utf8.h"
-#include "conversion/convert_file.h"
 
 namespace vx {
 namespace {
@@ -143,20 +143,21 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
         return false;
       },
       kVxtChunkSize, carried);
-  SliceSource slice(input, {0, sizeKnown});
-  if (!result.writeFailed) BuildIncludeText(slice, options, sink);
+  SliceSource slice(input, {0, around.writesValues ? sizeKnown : std::optional<uint64_t>(0)});
+  if (!result.writeFailed && around.writesValues) BuildIncludeText(slice, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   const uint64_t count = slice.handedOut();
   // A file that shrank while it was read would leave the header's size wrong.
-  if (sizeKnown && count != *sizeKnown && !result.writeFailed) {
+  if (around.writesValues && sizeKnown && count != *sizeKnown && !result.writeFailed) {
     result.FailRead({FileErrorKind::Other, u"it ended before its size"});
   }
-  if (!around.footer.empty()) {
-    if (!EndsAtLineStart(header, count, options)) {
-      put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
-    }
-    put(ExpandTemplate(around.footer, {around.name, count}, options.lineEnd));
+  const Text eol = options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n");
+  if (!around.footer.empty() || around.endsWithLineEnd) {
+    if (!EndsAtLineStart(header, count, options)) put(eol);
   }
+  const Text footer = ExpandTemplate(around.footer, {around.name, count}, options.lineEnd);
+  put(footer);
+  if (around.endsWithLineEnd && !footer.empty() && footer.back() != u'\n') put(eol);
 }
 
 WriteFunction WriterOf(File& file) {
