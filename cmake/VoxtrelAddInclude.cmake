@@ -1,5 +1,5 @@
 # voxtrel_add_include(TARGET <target> INPUT <file> [OUTPUT <file>] [STYLE <style>] [NAME <name>]
-#                     [OPTIONS <vxt option>...])
+#                     [DECLARE <header>] [OPTIONS <vxt option>...])
 #
 # Turns INPUT into include text with vxt at build time and makes TARGET depend on it: the text
 # goes to OUTPUT (default: voxtrel_include/<input name without its last extension>.inc in the
@@ -7,6 +7,11 @@
 # TARGET's include path, so that its sources say #include "<name>.inc". STYLE and NAME are
 # passed as --style and --name, OPTIONS as they are. vxt runs with --no-settings unless OPTIONS
 # name a settings file (--settings PATH, best given as an absolute path).
+#
+# DECLARE makes C data that exists once: the header <header> (relative to the current binary
+# folder; its folder goes on the include path too) declares the array and its length, and OUTPUT
+# (default: voxtrel_include/<input name without its last extension>.c) is the source that defines
+# them, compiled into TARGET. STYLE is then c-define and may only be left out or say so.
 #
 # The text is made again when INPUT, the settings file or vxt changes: through a dependency
 # file that vxt writes where the generator reads one (Ninja, Makefiles, Xcode and Visual Studio
@@ -68,7 +73,7 @@ cmake_policy(PUSH)
 cmake_policy(VERSION 3.20...3.25)
 
 function(voxtrel_add_include)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME" "OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME;DECLARE" "OPTIONS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "voxtrel_add_include: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -83,12 +88,22 @@ function(voxtrel_add_include)
                         "find_package(Voxtrel) or add_subdirectory of the Voxtrel sources first")
   endif()
 
+  set(extension inc)
+  if(DEFINED ARG_DECLARE)
+    if(DEFINED ARG_STYLE AND NOT ARG_STYLE STREQUAL "c-define")
+      message(FATAL_ERROR "voxtrel_add_include: DECLARE makes a c-define source, not STYLE "
+                          "${ARG_STYLE}")
+    endif()
+    set(ARG_STYLE c-define)
+    set(extension c)
+  endif()
+
   get_filename_component(input "${ARG_INPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_OUTPUT)
     get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   else()
     get_filename_component(base "${input}" NAME_WLE)
-    set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${base}.inc")
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${base}.${extension}")
   endif()
   get_filename_component(outputFolder "${output}" DIRECTORY)
   file(MAKE_DIRECTORY "${outputFolder}")
@@ -126,11 +141,33 @@ function(voxtrel_add_include)
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
   target_sources("${ARG_TARGET}" PRIVATE "${output}")
+  set(includeFolders "${outputFolder}")
+  if(DEFINED ARG_DECLARE)
+    # The declaration holds only the name, which the input's path or NAME gives: it is made
+    # once, not again when the bytes change, so that the files that include it stay compiled.
+    get_filename_component(header "${ARG_DECLARE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+    get_filename_component(headerFolder "${header}" DIRECTORY)
+    file(MAKE_DIRECTORY "${headerFolder}")
+    set(nameArguments)
+    if(DEFINED ARG_NAME)
+      set(nameArguments --name "${ARG_NAME}")
+    endif()
+    file(RELATIVE_PATH shownHeader "${CMAKE_BINARY_DIR}" "${header}")
+    add_custom_command(
+      OUTPUT "${header}"
+      COMMAND Voxtrel::vxt --no-settings --style c-declare ${nameArguments} -o "${header}" --
+              "${input}"
+      DEPENDS Voxtrel::vxt
+      COMMENT "Generating ${shownHeader}"
+      VERBATIM)
+    target_sources("${ARG_TARGET}" PRIVATE "${header}")
+    list(APPEND includeFolders "${headerFolder}")
+  endif()
   get_target_property(type "${ARG_TARGET}" TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories("${ARG_TARGET}" INTERFACE "${outputFolder}")
+    target_include_directories("${ARG_TARGET}" INTERFACE ${includeFolders})
   else()
-    target_include_directories("${ARG_TARGET}" PRIVATE "${outputFolder}")
+    target_include_directories("${ARG_TARGET}" PRIVATE ${includeFolders})
   endif()
 endfunction()
 
