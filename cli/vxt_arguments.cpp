@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "cli/byte_count.h"
+
 namespace vx {
 namespace {
 
@@ -191,14 +193,21 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
       around.bare = true;
       return {};
     case Flag::Offset: {
-      const std::optional<int64_t> offset = ParseStrictInteger64(value);
-      if (!offset) return invalid;
+      const std::optional<int64_t> offset = ParseByteCount(value);
+      if (!offset) return invalid + u" (write a count such as " + Text(ByteCountForms()) + u")";
       around.offset = *offset;
       return {};
     }
     case Flag::Length: {
-      const std::optional<int64_t> length = ParseStrictInteger64(value);
-      if (!length) return invalid;
+      if (value == u"end") {  // the rest of the input, however long
+        around.length.reset();
+        return {};
+      }
+      const std::optional<int64_t> length = ParseByteCount(value);
+      if (!length) {
+        return invalid + u" (write a count such as " + Text(ByteCountForms()) +
+               u", or end for the rest)";
+      }
       if (*length < 0) return u"--length cannot be negative, not " + QuotedText(value);
       around.length = static_cast<uint64_t>(*length);
       return {};

@@ -257,7 +257,13 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
   EXPECT_EQ(Parse({u"--bogus", u"f"}).error, u"unknown option '--bogus'");
   EXPECT_EQ(Parse({u"-n", u"x", u"f"}).error, u"invalid number 'x' for --per-line");
   EXPECT_EQ(Parse({u"f", u"--start"}).error, u"option '--start' needs a value");
-  EXPECT_EQ(Parse({u"--offset", u"abc", u"f"}).error, u"invalid number 'abc' for --offset");
+  EXPECT_EQ(Parse({u"--offset", u"abc", u"f"}).error,
+            u"invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, "
+            u"0b1010, 64K or 2M)");
+  EXPECT_EQ(Parse({u"--offset", u"0x8010", u"--length", u"2K", u"f"}).arguments.around.offset,
+            0x8010);
+  EXPECT_EQ(Parse({u"--length", u"9", u"--length", u"end", u"f"}).arguments.around.length,
+            std::nullopt);
   EXPECT_EQ(Parse({u"--max-line", u"0", u"f"}).error, u"--max-line must be at least 1, not '0'");
   EXPECT_EQ(Parse({u"--eol", u"cr", u"f"}).error, u"invalid line end 'cr' (choose crlf or lf)");
 }

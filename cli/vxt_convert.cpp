@@ -220,6 +220,10 @@ class Conversion {
           {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
       return result;
     }
+    if (inputSize && RunsOutside(around_.slice, *inputSize)) {
+      result.FailRead({FileErrorKind::Other, Outside(*inputSize)});
+      return result;
+    }
     // A file moves straight to the slice; a pipe, and standard input, skip by reading.
     SliceBounds toRead = *bounds;
     if (inputFile_ && toRead.skip > 0 && inputFile_->SeekTo(toRead.skip)) toRead.skip = 0;
@@ -227,23 +231,29 @@ class Conversion {
     const std::optional<uint64_t> most = around_.mostBytes;
     if (most) toRead.take = std::min(toRead.take.value_or(UINT64_MAX), *most + 1);
     SliceSource slice(reader, toRead);
-    const bool needsSize = UsesSize(around_.header) || most;
+    // Without a size, a slice of a given length is read whole first: a shorter input is then
+    // refused before anything is written.
+    const bool needsSize = UsesSize(around_.header) || most || (!inputSize && around_.slice.length);
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
       if (TooLong(size, result)) return result;
-      if (around_.emptyRefusal.empty()) {
-        Stream(slice, write, options_, around_, size, Carried(), result);
-      } else {
-        // The first block, read ahead, tells whether there is a byte at all.
-        PeekedSource peeked(slice);
-        if (peeked.empty()) {
-          result.FailRead(reader.failed() ? InputError()
-                                          : FileError{FileErrorKind::Other, around_.emptyRefusal});
-          return result;
-        }
-        Stream(peeked, write, options_, around_, size, Carried(), result);
+      // The first block, read ahead, tells whether there is a byte at all, and whether the
+      // input reached the slice's start.
+      PeekedSource peeked(slice);
+      if (reader.failed()) {
+        result.FailRead(InputError());
+        return result;
       }
+      if (slice.skipLeft() > 0) {
+        result.FailRead({FileErrorKind::Other, Outside(toRead.skip - slice.skipLeft())});
+        return result;
+      }
+      if (peeked.empty() && !around_.emptyRefusal.empty()) {
+        result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+        return result;
+      }
+      Stream(peeked, write, options_, around_, size, Carried(), result);
     } else {
       SpooledSource spool;
       if (!spool.Fill(slice) || reader.failed()) {
@@ -251,6 +261,11 @@ class Conversion {
         return result;
       }
       if (TooLong(spool.size(), result)) return result;
+      if (slice.skipLeft() > 0 || spool.size() < around_.slice.length.value_or(0)) {
+        result.FailRead(
+            {FileErrorKind::Other, Outside(toRead.skip - slice.skipLeft() + spool.size())});
+        return result;
+      }
       if (spool.size() == 0 && !around_.emptyRefusal.empty()) {
         result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
         return result;
@@ -259,6 +274,12 @@ class Conversion {
     }
     if (reader.failed()) result.FailRead(InputError());
     return result;
+  }
+
+  // Why the slice cannot be taken from an input of inputSize bytes.
+  static Text Outside(uint64_t inputSize) {
+    return u"the slice runs past its end: it has " + DecimalText(static_cast<int64_t>(inputSize)) +
+           u" bytes (--length end takes the rest, however long)";
   }
 
   // True (the read failed) when the slice has more bytes than around_.mostBytes.

@@ -233,7 +233,7 @@ Lines:
                                line numbers before the directive, or after ";" at the line end
       --start N                number of the first line
       --step N                 added to the line number after each line
-      --eol crlf|lf            line ends (default crlf)
+      --eol crlf|lf            line ends (default crlf; lf with a style)
       --max-line N             no line longer than N characters: fewer values where needed
 Styles and declarations:
       --style NAME             a whole source for one target (below), or a group
@@ -241,9 +241,10 @@ Styles and declarations:
       --name NAME              the declaration's name (default: from the file name)
       --header TEXT            text before the first line; ${name}, ${size} (bytes),
       --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
+      --bare                   nasm, gas, ca65: the table without sections and exports
 Part of the input:
       --offset N               start N bytes in; a negative N counts from the end
-      --length N               convert at most N bytes
+      --length N|end           convert N bytes, which the input must hold; end: the rest
 Settings and output:
   -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
       --no-settings            ignore "vxt.ini"
@@ -255,7 +256,7 @@ Settings and output:
   -h, --help                   show this help
   -V, --version                show the version
 Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
-length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+length: 64 bits, also 0x8010, 0b1010, 64K, 2M). The settings file "vxt.ini" in the current directory is used when it exists;
 it is never changed.
 
 Styles:

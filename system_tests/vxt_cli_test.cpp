@@ -390,6 +390,24 @@ TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
       "\"$VXT\" --no-settings -b dec --offset 4 -o - in.fifo\nrm in.fifo");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "101,102");
+  // Numbers as addresses are written, and a slice past the end is refused with the size.
+  r = Vxt("--no-settings -b dec --offset 0x2 --length 0b11 -o - in.bin");
+  EXPECT_EQ(r.out, "99,100,101");
+  const std::string outside =
+      ": the slice runs past its end: it has 6 bytes (--length end takes the rest, however "
+      "long)\n";
+  for (const char* slice : {"--offset 4 --length 3", "--offset 7", "--offset -7"}) {
+    r = Vxt(std::string("--no-settings ") + slice + " -o out.inc in.bin");
+    EXPECT_EQ(r.exitCode, 1) << slice;
+    EXPECT_EQ(r.err, "vxt: cannot read: in.bin" + outside) << slice;
+    EXPECT_FALSE(Exists("out.inc"));
+  }
+  r = Vxt("--no-settings -b dec --offset 4 --length 3 -o - -", "abcdef");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: standard input" + outside);
+  EXPECT_EQ(r.out, "");
+  r = Vxt("--no-settings -b dec --offset 4 --length end -o - in.bin");
+  EXPECT_EQ(r.out, "101,102");
 }
 
 // With the defaults, BASIC's lines 1000 to 32760 hold 3177 * 16 bytes.
@@ -504,7 +522,9 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
        "gas, masm, ca65, z80, "
        "basic)"},
       {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
-      {"--offset abc in.bin", "vxt: invalid number 'abc' for --offset"},
+      {"--offset abc in.bin",
+       "vxt: invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, "
+       "0b1010, 64K or 2M)"},
       {"--max-line 0 in.bin", "vxt: --max-line must be at least 1, not '0'"},
       {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
       {"--style pascal in.bin Begin",
