@@ -208,7 +208,7 @@ Text VxtHelpText() {
   Text styles;
   for (const Style& style : BuiltInStyles()) {
     Text line = u"  " + style.name;
-    line.resize(10, u' ');
+    line.resize(13, u' ');
     styles += line + style.description + u"\n";
   }
   return uR"(Usage: vxt [OPTIONS] FILE...

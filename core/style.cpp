@@ -340,20 +340,20 @@ std::vector<Style> MakeBuiltInStyles() {
     styles.push_back(
         Style{name, OptionsOf(shape), header, footer, maxLine, rule, limits, description});
   };
-  add(u"c", u"C89 and later: a header of a static const array and its size_t length",
+  add(u"c", u"C89 and later: a header of a static const array, its size_t length",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n"
       u"static const unsigned char ${name}[] = {\n",
       u"};\nstatic const size_t ${name}_len = ${size};\n#endif\n", 0, kCName, kCLike);
   // The pair for data that must exist once: a header that declares, a source that defines.
-  add(u"c-declare", u"C: the header that declares the array and length that c-define defines",
+  add(u"c-declare", u"C: a header declaring what c-define defines, for data kept once",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n#ifdef __cplusplus\n"
       u"extern \"C\" {\n#endif\nextern const unsigned char ${name}[];\n"
       u"extern const size_t ${name}_len;\n#ifdef __cplusplus\n}\n#endif\n#endif\n",
       u"", 0, kCName, kCLike);
   styles.back().writesValues = false;
-  add(u"c-define", u"C: the one definition of the array and length that c-declare declares",
+  add(u"c-define", u"C: the one definition of the array and length c-declare declares",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#include <stddef.h>\nextern const unsigned char ${name}[];\n"
       u"extern const size_t ${name}_len;\nconst unsigned char ${name}[] = {\n",
@@ -377,7 +377,7 @@ std::vector<Style> MakeBuiltInStyles() {
   add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
       u");\n", 1023, kPascalName, kPascal);
-  add(u"nasm", u"NASM and YASM: an ELF object's exported label in .rodata, db lines, the length",
+  add(u"nasm", u"NASM, YASM: an exported label in ELF .rodata, db lines, the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false},
       u"  section .note.GNU-stack noalloc noexec nowrite progbits\n  section .rodata\n"
       u"  global ${name}\n  global ${name}_end\n  global ${name}_len\n${name}:\n",
@@ -397,7 +397,7 @@ std::vector<Style> MakeBuiltInStyles() {
   add(u"masm", u"MASM-style assemblers: a byte label on db lines and the length",
       {kHex, 16, u"  db ", u"0%sh", u"", false}, u"${name}", u"${name}_len equ ${size}\n", 512,
       X86Name(u"?@", u"?@$", 247), kMasm);
-  add(u"ca65", u"cc65's assembler: an exported label in RODATA, .byte lines and the length",
+  add(u"ca65", u"cc65's assembler: an exported label in RODATA, .byte lines, length",
       {kHex, 16, u"  .byte ", u"$%s", u"%", false},
       u".export ${name}, ${name}_len: absolute\n.segment \"RODATA\"\n${name}:\n",
       u"${name}_len = ${size}\n", 0, kCa65Name, kCa65);
