@@ -209,7 +209,7 @@ constexpr VxtFlag kFlags[] = {
        out.around.footer = value;
        return Ok();
      }},
-    {.longName = u"bare",
+    {.longName = u"table-only",
      .help = u"nasm, gas, ca65: the table without sections and exports",
      .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
        out.around.bare = true;

@@ -101,7 +101,7 @@ TEST(ParseVxtArgumentsTest, StyleSliceAndLineFlagsSetTheirValues) {
   EXPECT_EQ(parsed->overrides.lineEnd, LineEnd::Lf);
   EXPECT_EQ(Parse({u"--eol=crlf", u"f"})->overrides.lineEnd, LineEnd::CrLf);
   EXPECT_FALSE(a.bare);
-  EXPECT_TRUE(Parse({u"--bare", u"f"})->around.bare);
+  EXPECT_TRUE(Parse({u"--table-only", u"f"})->around.bare);
   // Addresses as assemblers write them, and "end" for the rest of the input.
   EXPECT_EQ(Parse({u"--offset", u"0x8010", u"f"})->around.offset, 0x8010);
   EXPECT_EQ(Parse({u"--length", u"2K", u"f"})->around.length, 2048u);

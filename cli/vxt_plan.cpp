@@ -42,7 +42,7 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
   }
   if (around.bare) {
     if (!plan.style || plan.style->bareHeader.empty()) {
-      return {{}, u"--bare applies to the styles with sections and exports: " + BareStyleNames()};
+      return {{}, u"--table-only applies to the styles with sections and exports: " + BareStyleNames()};
     }
     plan.header = plan.style->bareHeader;
     plan.footer = plan.style->bareFooter;

@@ -125,10 +125,10 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
       {{u"--style", u"pascal", u"--max-line", u"1024", u"f"},
        u"--max-line 1024 is longer than the lines of 1023 characters that style pascal's target "
        u"reads"},
-      {{u"--bare", u"f"},
-       u"--bare applies to the styles with sections and exports: nasm, gas, ca65"},
-      {{u"--style", u"c", u"--bare", u"f"},
-       u"--bare applies to the styles with sections and exports: nasm, gas, ca65"},
+      {{u"--table-only", u"f"},
+       u"--table-only applies to the styles with sections and exports: nasm, gas, ca65"},
+      {{u"--style", u"c", u"--table-only", u"f"},
+       u"--table-only applies to the styles with sections and exports: nasm, gas, ca65"},
       {{u"--decode", u"--style", u"c-declare", u"f.h"},
        u"style c-declare declares no bytes: decode its other half"},
   };

@@ -54,7 +54,7 @@ struct Style {
   NameRule nameRule;
   StyleLimits limits;
   Text description;  // one line for --help and the README: what the style is for
-  // Templates for the table alone, without the sections and exports around it (--bare); an
+  // Templates for the table alone, without the sections and exports around it (--table-only); an
   // empty bareHeader: the style has no other form.
   Text bareHeader{};
   Text bareFooter{};

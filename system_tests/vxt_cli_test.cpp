@@ -361,12 +361,12 @@ TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettin
             "    #[repr(C, align(16))]\r\n    struct Aligned<T>(T);\r\n"
             "    static ALIGNED: Aligned<[u8; 2]> = Aligned([\r\n        0x7f,0xff\r\n"
             "    ]);\r\n    &ALIGNED.0\r\n};\r\n");
-  // The declaration holds no bytes; --bare leaves the sections and exports out.
+  // The declaration holds no bytes; --table-only leaves the sections and exports out.
   r = Vxt("--style c-declare -o - font.bin");
   EXPECT_NE(r.out.find("extern const unsigned char font_bin[];\nextern const size_t font_bin_len;"),
             std::string::npos);
   EXPECT_EQ(r.out.find("0x"), std::string::npos);
-  r = Vxt("--style nasm --bare -o - font.bin");
+  r = Vxt("--style nasm --table-only -o - font.bin");
   EXPECT_EQ(r.out, "font_bin:\n  db 0x00,0x7F,0xFF\nfont_bin_len equ 3\n");
   // A user's style from a built-in one is one too: its last line is ended.
   Put("vxt.ini",
@@ -785,7 +785,7 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
   std::mt19937 random(2412);
   const char* styles[] = {"c",     "c-define", "cpp",         "rust",       "pascal",     "nasm",
                           "gas",   "masm",     "ca65",        "z80",        "basic",      "words",
-                          "tight", "numbered", "nasm --bare", "gas --bare", "ca65 --bare"};
+                          "tight", "numbered", "nasm --table-only", "gas --table-only", "ca65 --table-only"};
   // Line limits that leave one value, a few or a whole line beside the name on the first line.
   const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 75"};
   for (const char* style : styles) {
