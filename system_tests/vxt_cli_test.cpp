@@ -534,6 +534,8 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
        "vxt: --hex-format '$%s' is not read as a hexadecimal number in style gas (use '0x%s' or "
        "'0X%s')"},
       {"--style nasm -b bin in.bin", "vxt: this --base cannot be read back in style nasm"},
+      {"--style nasm --prefix '  dw ' in.bin",
+       "vxt: --prefix '  dw ' is not read as the directive in style nasm (use '  db ')"},
       {"--style z80 -b dec -w 3 in.bin",
        "vxt: zero-filled decimal values are not read as decimals in style z80"},
       {"--style pascal -b bin --binary-prefix '' in.bin",
