@@ -604,6 +604,23 @@ Text CheckName(const Style& style, TextView name) {
   return {};
 }
 
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Whether prefix reads as the style's own directive: blanks only where the style has none (C,
+// Rust), else blanks where the style's own prefix has them, the same directive word and at least
+// one blank before the values. Any other prefix is read as more, or other, bytes.
+bool IsStylesDirective(TextView own, TextView prefix) {
+  const auto trimmed = [](TextView text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+  };
+  const TextView directive = trimmed(own);
+  if (directive.empty()) return trimmed(prefix).empty();
+  return trimmed(prefix) == directive && IsBlank(prefix.back()) &&
+         (!IsBlank(own.front()) || IsBlank(prefix.front()));
+}
+
 Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   const StyleLimits& limits = style.limits;
   if (!limits.checked) return {};
@@ -627,6 +644,10 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
                                     : u"zero-filled decimal values are not read as decimals" + target;
   }
   if (Text problem = CheckLineNumberRange(style, options); !problem.empty()) return problem;
+  if (!IsStylesDirective(style.options.dataPrefix, options.dataPrefix)) {
+    return u"--prefix " + QuotedText(options.dataPrefix) + u" is not read as the directive" +
+           target + u" (use " + QuotedText(style.options.dataPrefix) + u")";
+  }
   if (options.numberBase == NumberBase::Hexadecimal) return CheckHexTemplate(style, options);
   if (options.numberBase == NumberBase::Binary &&
       !IsOneOf(options.binaryPrefix, limits.binaryPrefixes)) {

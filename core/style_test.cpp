@@ -191,6 +191,21 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
        u"a --hex-format without %s gives no values in style ca65"},
       {u"ca65", [](ConversionOptions& o) { o.hexFormatIndex = 3; },
        u"a --hex-format without %s gives no values in style ca65"},
+      // The prefix is part of what the target reads: the style's directive, blanks around it.
+      {u"c", [](ConversionOptions& o) { o.dataPrefix = u"  -"; },
+       u"--prefix '  -' is not read as the directive in style c (use '  ')"},
+      {u"c", [](ConversionOptions& o) { o.dataPrefix = u"\t"; }, u""},
+      {u"c", [](ConversionOptions& o) { o.dataPrefix = u""; }, u""},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"  dw "; },
+       u"--prefix '  dw ' is not read as the directive in style nasm (use '  db ')"},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"  db"; },
+       u"--prefix '  db' is not read as the directive in style nasm (use '  db ')"},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"db 1,"; },
+       u"--prefix 'db 1,' is not read as the directive in style nasm (use '  db ')"},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"\tdb\t"; }, u""},
+      {u"z80", [](ConversionOptions& o) { o.dataPrefix = u"defb "; },
+       u"--prefix 'defb ' is not read as the directive in style z80 (use '  defb ')"},
+      {u"gas", [](ConversionOptions& o) { o.dataPrefix = u"    .byte  "; }, u""},
   };
   for (const Case& c : cases) {
     ConversionOptions options = Get(c.style).options;
