@@ -117,8 +117,7 @@ struct Dependencies {
   std::vector<Text> settingsFiles;  // the settings file, when one is read
 };
 
-Dependencies DependenciesOf(const VxtArguments& arguments,
-                            const SettingsChoice& settings) {
+Dependencies DependenciesOf(const VxtArguments& arguments, const SettingsChoice& settings) {
   Dependencies dependencies;
   // A built-in style reads no settings file; a style of the user's comes from it.
   const bool builtInStyle = arguments.around.style && FindBuiltInStyle(*arguments.around.style);
@@ -150,18 +149,12 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
   return text;
 }
 
-// Whether the dependency file can be made where it is named: not a folder, in a folder that
-// exists. False after reporting it, before any output is written.
+// Whether the dependency file can be made where it is named: not a folder. False after
+// reporting it, before any output is written.
 bool CanWriteDepfileAt(VxtSystem& system, const Text& path) {
-  const Text folder = PathPart(path);
-  FileErrorKind fault = FileErrorKind::None;
-  if (system.files.KindOf(path) == PathKind::Folder) {
-    fault = FileErrorKind::IsFolder;
-  } else if (!folder.empty() && system.files.KindOf(folder) != PathKind::Folder) {
-    fault = FileErrorKind::NotFound;
-  }
-  if (fault == FileErrorKind::None) return true;
-  system.console.WriteErrorLine(FailureLine(u"cannot write", path, FileErrorOf(fault)));
+  if (system.files.KindOf(path) != PathKind::Folder) return true;
+  system.console.WriteErrorLine(
+      FailureLine(u"cannot write", path, FileErrorOf(FileErrorKind::IsFolder)));
   return false;
 }
 

@@ -740,8 +740,6 @@ TEST_F(VxtCliTest, EveryNameIsCheckedBeforeAnythingIsWritten) {
       {"--depfile '' -o out.inc in.bin", 2, "vxt: --depfile needs a file name\n"},
       {"--settings '' -o out.inc in.bin", 2, "vxt: an empty file name for --settings\n"},
       {"--depfile sub -o out.inc in.bin", 1, "vxt: cannot write: sub: Is a directory\n"},
-      {"--depfile missing/out.d -o out.inc in.bin", 1,
-       "vxt: cannot write: missing/out.d: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
