@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "cli/depfile.h"
+#include "cli/output_collision.h"
 #include "cli/settings_snapshot.h"
 #include "cli/vxt_arguments.h"
+#include "cli/vxt_check.h"
 #include "cli/vxt_decode.h"
 #include "cli/vxt_messages.h"
-#include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
