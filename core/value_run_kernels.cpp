@@ -16,8 +16,6 @@ namespace {
 
 using Kind = ValuePiece::Kind;
 
-uint64_t LowBits(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
-
 // The digits gathered for one value, from where its group begins: in the order their bytes are
 // made from (binary lowest bit first, decimal in four-byte lanes with a spare).
 size_t GatheredPerValue(Kind group) {
