@@ -40,7 +40,7 @@ Text Unescaped(TextView text) {
 // the fixed lists, the fields and the array box.
 void ReadDesktopKeys(SettingsFile& settings, ConversionOptions& o) {
   if (const std::optional<Text> prefixes = Key(settings, u"dbstyle")) {
-    o.dataPrefix = FieldOf(*prefixes, settings.ReadInteger(u"dprefix", 0) + 1, u"|");
+    o.dataPrefix = SelectedItem(*prefixes, settings.ReadInteger(u"dprefix", 0));
   }
   if (const std::optional<Text> templates = Key(settings, u"hext")) {
     o.hexTemplates = *templates;

@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -25,7 +26,7 @@ constexpr Unit* WriteDecimal(Unit* out, Integer value) {
       magnitude = Magnitude{0} - magnitude;
     }
   }
-  Unit digits[kLongestDecimal];
+  Unit digits[std::numeric_limits<Magnitude>::digits10 + 1];
   int count = 0;
   do {
     digits[count++] = static_cast<Unit>('0' + magnitude % 10);

@@ -113,7 +113,7 @@ inline uint64_t NonDigitMask(const uint8_t* in) {
 
 // Whether a decimal value of so many digits (0 to 4, 4 standing for more) is one that the
 // conversion writes: 0 to 255 without leading zeros.
-inline constexpr auto kDecimalValues = [] {
+static constexpr auto kDecimalValues = [] {
   std::array<std::array<bool, 1000>, 5> valid{};
   for (unsigned value = 0; value <= 255; ++value) {
     valid[value < 10 ? 1 : value < 100 ? 2 : 3][value] = true;
@@ -126,9 +126,9 @@ inline constexpr auto kDecimalValues = [] {
 // Each value ends where a byte that is no digit stands; those places come from a bit mask, so
 // that reading one value does not wait for the length of the one before. The bytes from 3
 // before in to 64 past the line must be readable. False where anything differs.
-// Out of line: inlined into the reading of lines, it ran short of registers.
-[[gnu::noinline]] inline bool DecimalLine(const uint8_t*& in, uint8_t* out, uint64_t perLine,
-                                          bool lastComma) {
+// The decoder calls it from a function of its own kept out of line: inlined into the reading of
+// lines, it ran short of registers.
+inline bool DecimalLine(const uint8_t*& in, uint8_t* out, uint64_t perLine, bool lastComma) {
   const auto lastValue = static_cast<size_t>(perLine - 1);
   const size_t longest = static_cast<size_t>(perLine) * 4;
   size_t start = 0;  // where the value begins, from in
@@ -148,13 +148,14 @@ inline constexpr auto kDecimalValues = [] {
       const unsigned before = 8 * (3 - static_cast<unsigned>(std::min<size_t>(length, 3)));
       const uint32_t x = (word ^ 0x30303030u) & (0xFFFFFFu << before) & 0xFFFFFFu;
       const unsigned value = (x & 0xFF) * 100 + ((x >> 8) & 0xFF) * 10 + ((x >> 16) & 0xFF);
-      const bool comma = i < lastValue || lastComma;
-      ok &= kDecimalValues[std::min<size_t>(length, 4)][value] & (!comma | ((word >> 24) == ','));
+      const bool valid = kDecimalValues[std::min<size_t>(length, 4)][value];
+      const bool commaThere = (word >> 24) == ',';
       out[i] = static_cast<uint8_t>(value);
       if (i++ == lastValue) {
-        in += end + comma;
-        return ok;
+        in += end + lastComma;
+        return ok & valid & (!lastComma | commaThere);
       }
+      ok &= valid & commaThere;
       start = end + 1;
     }
   }

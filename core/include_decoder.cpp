@@ -103,15 +103,14 @@ class Decoder {
     if (o.numberBase == NumberBase::Binary) {
       first.binaryPrefix = o.binaryPrefix.substr(1);
     } else {
-      const auto item = static_cast<int32_t>(static_cast<uint32_t>(o.hexFormatIndex) + 1u);
-      first.hexTemplates = FieldOf(o.hexTemplates, item, u"|").substr(1);
+      first.hexTemplates = SelectedHexTemplate(o).substr(1);
       first.hexFormatIndex = 0;
     }
     return first;
   }
 
   void SetPerLine(int32_t perLine) {
-    perLine_ = perLine < 1 ? 1 : static_cast<uint64_t>(perLine);
+    perLine_ = ValuesPerLine(perLine);
     fastLineBytes_ = FastLineBytes();
   }
 
@@ -222,6 +221,12 @@ class Decoder {
     Emit(static_cast<uint8_t>(value));
   }
 
+  // DecimalLine of a line. Out of line: inlined into the reading of lines, it ran short of
+  // registers.
+  [[gnu::noinline]] bool DecimalValues(const uint8_t*& in, uint8_t* out) const {
+    return DecimalLine(in, out, perLine_, arrayMode_);
+  }
+
   // ReadCompact of the reader's shape; a line's last value without its comma unless comma.
   template <ValuePiece::Kind Group>
   int CompactValue(const uint8_t* in, bool comma) const {
@@ -300,9 +305,7 @@ class Decoder {
   bool FastLine() {
     const ValueReader::Compact& compact = reader_.compact();
     if (!compact.usable) {
-      return LineOf([this](const uint8_t*& in, uint8_t* out) {
-        return DecimalLine(in, out, perLine_, arrayMode_);
-      });
+      return LineOf([this](const uint8_t*& in, uint8_t* out) { return DecimalValues(in, out); });
     }
     switch (compact.group) {
       case ValuePiece::Kind::Hex2:
@@ -403,21 +406,22 @@ class Decoder {
   void Lines() {
     bool promised = false;  // the last line ended with ",": another value follows
     for (;;) {
-      MismatchFound footerMiss{};
-      bool triedFooter = false;
+      // Where the footer, tried near the text's end, differed; made only then, as it is rare.
+      std::optional<MismatchFound> footerMiss;
       if (!promised) {
         if (!templates_.HasFooter()) {
           if (text_.AtTextEnd()) return;
         } else if (!text_.Fill(templates_.footerWindow())) {
-          if (templates_.TryFooter(BytesRead(), linesStarted_ == 0, &footerMiss)) return;
-          triedFooter = true;
+          MismatchFound miss{};
+          if (templates_.TryFooter(BytesRead(), linesStarted_ == 0, &miss)) return;
+          footerMiss = std::move(miss);
         }
       }
       LineKind kind;
       try {
         kind = Line();
       } catch (const MismatchFound& lineMiss) {
-        if (triedFooter && footerMiss.offset > lineMiss.offset) throw footerMiss;
+        if (footerMiss && footerMiss->offset > lineMiss.offset) throw *footerMiss;
         throw;
       }
       if (kind == LineKind::Last) return;

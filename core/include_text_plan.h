@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/code_units.h"
 #include "core/conversion_options.h"
 #include "core/slot_fast_path.h"
 #include "core/text.h"
-#include "core/code_units.h"
 #include "core/value_text.h"
 
 namespace vx {
@@ -39,7 +39,7 @@ template <class Unit>
 Plan<Unit> MakePlan(const ConversionOptions& options,
                     CarriedBytes carried = CarriedBytes::Replaced) {
   Plan<Unit> plan;
-  plan.bytesPerLine = options.bytesPerLine < 1 ? 1u : static_cast<uint32_t>(options.bytesPerLine);
+  plan.bytesPerLine = ValuesPerLine(options);
   plan.arrayMode = options.arrayMode;
   const auto mode = options.lineNumberMode;
   if (mode == LineNumberMode::NumberFirst || mode == LineNumberMode::NumberAfter) {

@@ -412,9 +412,7 @@ Text Listed(std::span<const std::u16string_view> forms) {
 
 Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
   const Text target = u" in style " + style.name;
-  const Text hexTemplate = options.hexTemplates.empty()
-                               ? Text()
-                               : FieldOf(options.hexTemplates, options.hexFormatIndex + 1, u"|");
+  const Text hexTemplate = SelectedHexTemplate(options);
   if (hexTemplate.find(u"%s") == Text::npos) {
     return u"a --hex-format without %s gives no values" + target;
   }
@@ -561,8 +559,7 @@ std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOp
   const uint64_t lines = static_cast<uint64_t>(highest - options.lineStart) /
                              static_cast<uint64_t>(options.lineStep) +
                          1;
-  const uint64_t perLine = options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return lines * perLine;
+  return lines * ValuesPerLine(options);
 }
 
 Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
@@ -582,7 +579,7 @@ Text EmptySliceRefusal(const Style& style) {
 
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
                                            size_t firstLineHead, int32_t highestLineNumber) {
-  const int32_t perLine = options.bytesPerLine < 1 ? 1 : options.bytesPerLine;
+  const auto perLine = static_cast<int32_t>(ValuesPerLine(options));
   if (maxLine <= 0) return perLine;
   // The widest line: the first line's head, the widest line number, the prefix, the values with
   // their commas (a trailing one in array mode) and a number after ";".
