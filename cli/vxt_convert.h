@@ -45,6 +45,8 @@ struct TextAround {
   std::optional<uint64_t> mostBytes{};
   // Not empty: an empty slice is refused, for this reason, before anything is written.
   Text emptyRefusal{};
+  bool writesValues = true;      // false: header and footer only, no byte is read
+  bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
 };
 
 // How a file output is written.
@@ -78,6 +80,15 @@ struct OutputPolicy {
 ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& output,
                          const ConversionOptions& options, const TextAround& around = {},
                          const OutputPolicy& policy = {});
+
+// True when output (the identity of a stream or device written in place, nullopt for none) is
+// the file that input ("-": standard input) reads: the text would grow into the bytes still to
+// be read, without end.
+bool WritesIntoInputFile(VxtSystem& system, const Text& input,
+                         const std::optional<FileIdentity>& output);
+
+// Reports "vxt: INPUT: input file is output file" (standard input named so); returns false.
+bool ReportInputIsOutput(VxtSystem& system, const Text& input);
 
 // Report on standard error that input ("-": standard input) cannot be read, or that output
 // ("-": standard output) cannot be written, and why ("vxt: cannot read: a.bin: No such file or

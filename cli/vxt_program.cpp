@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "cli/depfile.h"
+#include "cli/output_collision.h"
 #include "cli/settings_snapshot.h"
 #include "cli/vxt_arguments.h"
+#include "cli/vxt_check.h"
 #include "cli/vxt_decode.h"
 #include "cli/vxt_messages.h"
-#include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
-#include "core/style.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
+#include "core/style.h"
 #include "settings/settings_file.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
@@ -24,6 +25,21 @@ namespace vx {
 namespace {
 
 constexpr char16_t kHelpHint[] = u"Try 'vxt --help' for more information.";
+// The end of --help: one example per common task, each run as it stands by the tests.
+constexpr char16_t kHelpExamples[] =
+    uR"(
+Examples:
+  vxt --style c -o font.h font.bin              a C array and its length, in font.h
+  vxt -b hex -x 0x%s -n 16 --array font.bin     16 hex values a line, for an array, in font.inc
+  vxt --style nasm --offset -512 disk.img       the last 512 bytes as NASM db lines, in disk.inc
+  vxt --no-settings -b dec -p '.byte ' - <font.bin >font.s
+                                                standard input to standard output
+  vxt --style c --depfile font.d -o font.h font.bin
+                                                with a dependency file for Make and Ninja
+  vxt --style c --if-changed -o font.h font.bin  font.h keeps its time when the text is the same
+  vxt --decode --style c -o copy.bin font.h     the bytes back from the text
+  vxt --check --style c font.bin font.h         exit 0 when font.h is what font.bin gives now
+)";
 
 int UsageError(VxtSystem& system, const Text& message) {
   system.console.WriteErrorLine(ConsoleMessage(message));
@@ -102,12 +118,12 @@ struct Dependencies {
   std::vector<Text> settingsFiles;  // the settings file, when one is read
 };
 
-Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
-                            const SettingsChoice& settings) {
+Dependencies DependenciesOf(const VxtArguments& arguments, const SettingsChoice& settings) {
   Dependencies dependencies;
   // A built-in style reads no settings file; a style of the user's comes from it.
   const bool builtInStyle = arguments.around.style && FindBuiltInStyle(*arguments.around.style);
-  if (settings.path && !builtInStyle && system.files.Open(*settings.path, kReadShared)) {
+  // The settings file was read once already: a FIFO cannot be opened again.
+  if (settings.path && !builtInStyle) {
     dependencies.settingsFiles.push_back(*settings.path);
   }
   for (const Text& input : arguments.inputs) {
@@ -132,6 +148,15 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
                            u"' in a dependency file: Make or Ninja would misread it");
   }
   return text;
+}
+
+// Whether the dependency file can be made where it is named: not a folder. False after
+// reporting it, before any output is written.
+bool CanWriteDepfileAt(VxtSystem& system, const Text& path) {
+  if (system.files.KindOf(path) != PathKind::Folder) return true;
+  system.console.WriteErrorLine(
+      FailureLine(u"cannot write", path, FileErrorOf(FileErrorKind::IsFolder)));
+  return false;
 }
 
 // Written as the outputs are: a device or a stream in place, flushed only with --fsync.
@@ -176,7 +201,15 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   ReplaceOptions replace;
   replace.flush = arguments.flushOutputs;
-  return DecodeOne(system, input, *output, layout, replace) ? kExitSuccess : kExitFileFailed;
+  switch (DecodeOne(system, input, *output, layout, replace)) {
+    case ConvertResult::Converted:
+      return kExitSuccess;
+    case ConvertResult::OutputClosed:
+      return kExitOutputClosed;
+    case ConvertResult::Failed:
+      break;
+  }
+  return kExitFileFailed;
 }
 
 // --check: the include file is compared with the conversion of its input; nothing is written.
@@ -200,7 +233,7 @@ Text VxtHelpText() {
   Text styles;
   for (const Style& style : BuiltInStyles()) {
     Text line = u"  " + style.name;
-    line.resize(10, u' ');
+    line.resize(13, u' ');
     styles += line + style.description + u"\n";
   }
   return uR"(Usage: vxt [OPTIONS] FILE...
@@ -211,51 +244,10 @@ opened by a data directive. FILE "-" is standard input. By default the text of F
 it, named after it with ".inc" (standard input goes to standard output).
 Options override the style or the settings file, which override the built-in defaults.
 
-Reading back:
-  -d, --decode                 read include text written under the options (and style) back
-                               into its bytes, by default into FILE without ".inc"; options
-                               under which the text does not tell the bytes apart are refused
-      --check                  exit 0 when INCLUDE (by default INPUT's output name) holds
-                               exactly what converting INPUT gives now, else 1 with the
-                               first line that differs; writes nothing
-
-Values:
-  -b, --base bin|dec|hex       how each byte is written
-  -x, --hex-format TEMPLATE    hexadecimal template, "%s" standing for the two digits ("0x%s")
-      --lowercase              hexadecimal digits in lower case
-      --binary-prefix TEXT     written before the eight binary digits
-  -w, --decimal-width N        decimal values zero-filled (or cut) to N digits; 0: as they are
-Lines:
-  -n, --per-line N             values per line (0 is refused, below 1 means 1)
-  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
-  -a, --array / --no-array     a comma also after the last value of each line
-  -l, --line-numbers none|first|after
-                               line numbers before the directive, or after ";" at the line end
-      --start N                number of the first line
-      --step N                 added to the line number after each line
-      --eol crlf|lf            line ends (default crlf)
-      --max-line N             no line longer than N characters: fewer values where needed
-Styles and declarations:
-      --style NAME             a whole source for one target (below), or a group
-                               "[style NAME]" of the settings file
-      --name NAME              the declaration's name (default: from the file name)
-      --header TEXT            text before the first line; ${name}, ${size} (bytes),
-      --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
-Part of the input:
-      --offset N               start N bytes in; a negative N counts from the end
-      --length N               convert at most N bytes
-Settings and output:
-  -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
-      --no-settings            ignore "vxt.ini"
-  -o, --output PATH            write to PATH (one FILE only); "-" is standard output
-      --fsync                  put each output on the disk before it replaces the old one
-      --if-changed             leave an output file that already holds the text untouched
-      --depfile PATH           also write a Make-style dependency file: each output with
-                               its FILE and the settings file read
-  -h, --help                   show this help
-  -V, --version                show the version
-Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
-length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+)" + VxtFlagHelp() +
+         uR"(Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
+length: 64 bits, also 0x8010, 0b1010, 64K, 2M). The settings file "vxt.ini" in the current
+directory is used when it exists;
 it is never changed.
 
 Styles:
@@ -264,13 +256,13 @@ Styles:
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), a text to decode does not match the options (nothing is written), or a checked file
 differs; 2 the command line is unusable.
-)";
+)" + kHelpExamples;
 }
 
 int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
-  const ParsedArguments parsed = ParseVxtArguments(rawArguments);
-  if (!parsed.ok()) return UsageError(system, parsed.error);
-  const VxtArguments& arguments = parsed.arguments;
+  const Result<VxtArguments> parsed = ParseVxtArguments(rawArguments);
+  if (!parsed) return UsageError(system, parsed.error());
+  const VxtArguments& arguments = *parsed;
   if (arguments.help) return PrintOut(system, VxtHelpText());
   // The version is the desktop window's title.
   if (arguments.version) return PrintOut(system, Text(kWindowTitle) + u"\n");
@@ -308,7 +300,8 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
     std::optional<InputPlan> planned =
         PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
     if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (arguments.mode != VxtMode::Decode)
+      error = CheckInputSize(run.plan, *planned, system.files, input);
     if (!error.empty()) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
@@ -319,10 +312,11 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   }
   if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 
-  // The dependency file's names are checked before anything is written.
+  // The dependency file's names, and its own, are checked before anything is written.
   std::optional<std::string> depfileText;
   if (arguments.depfilePath) {
-    depfileText = DepfileTextOf(system, DependenciesOf(system, arguments, settings));
+    if (!CanWriteDepfileAt(system, *arguments.depfilePath)) return kExitFileFailed;
+    depfileText = DepfileTextOf(system, DependenciesOf(arguments, settings));
     if (!depfileText) return kExitUsage;
   }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/vxt_arguments.h"
 #include "core/include_text.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
@@ -260,6 +261,15 @@ TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
   }
+  // A named pipe is opened once: a dependency file names it without reading it again.
+  fs::remove(work_ / "in.inc");
+  const Result r = Shell(
+      "mkfifo s.fifo\nprintf '[user]\\nnbase = 1\\nbpl = 3\\n' >s.fifo &\n"
+      "timeout 10 \"$VXT\" -s s.fifo --depfile in.d in.bin; rc=$?\nrm s.fifo\n(exit $rc)");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  EXPECT_EQ(Get("in.d"), "in.inc: in.bin s.fifo\ns.fifo:\n");
 }
 
 TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
@@ -350,14 +360,31 @@ TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettin
   Result r = Vxt("--style c -o - font.bin");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
-            "const unsigned char font_bin[] = {\r\n  0x00,0x7F,0xFF\r\n};\r\n"
-            "const unsigned int font_bin_len = 3;\r\n");
-  r = Vxt("--style rust --eol lf --lowercase --name DATA --offset 1 -", std::string(kThree, 3));
+            "#ifndef font_bin_H\n#define font_bin_H\n#include <stddef.h>\n"
+            "static const unsigned char font_bin[] = {\n  0x00,0x7F,0xFF\n};\n"
+            "static const size_t font_bin_len = 3;\n#endif\n");
+  r = Vxt("--style rust --eol crlf --lowercase --name DATA --offset 1 -", std::string(kThree, 3));
   EXPECT_EQ(r.out,
-            "#[allow(non_upper_case_globals)]\npub static DATA: [u8; 2] = [\n    0x7f,0xff\n];\n");
-  Put("vxt.ini", "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nfooter = end\n");
+            "/// The 2 bytes of DATA, aligned to 16 bytes.\r\n#[rustfmt::skip]\r\n"
+            "#[allow(non_upper_case_globals)]\r\npub static DATA: &[u8; 2] = {\r\n"
+            "    #[repr(C, align(16))]\r\n    struct Aligned<T>(T);\r\n"
+            "    static ALIGNED: Aligned<[u8; 2]> = Aligned([\r\n        0x7f,0xff\r\n"
+            "    ]);\r\n    &ALIGNED.0\r\n};\r\n");
+  // The declaration holds no bytes; --table-only leaves the sections and exports out.
+  r = Vxt("--style c-declare -o - font.bin");
+  EXPECT_NE(r.out.find("extern const unsigned char font_bin[];\nextern const size_t font_bin_len;"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("0x"), std::string::npos);
+  r = Vxt("--style nasm --table-only -o - font.bin");
+  EXPECT_EQ(r.out, "font_bin:\n  db 0x00,0x7F,0xFF\nfont_bin_len equ 3\n");
+  // A user's style from a built-in one is one too: its last line is ended.
+  Put("vxt.ini",
+      "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nfooter = end\n"
+      "[style lines]\nfrom = basic\nbpl = 2\n");
   r = Vxt("--style words -o - font.bin");
-  EXPECT_EQ(r.out, "dw 0,127\r\ndw 255\r\nend");
+  EXPECT_EQ(r.out, "dw 0,127\r\ndw 255\r\nend\r\n");
+  r = Vxt("--style lines -o - font.bin");
+  EXPECT_EQ(r.out, "1000 DATA 0,127\n1010 DATA 255\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -373,6 +400,24 @@ TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
       "\"$VXT\" --no-settings -b dec --offset 4 -o - in.fifo\nrm in.fifo");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "101,102");
+  // Numbers as addresses are written, and a slice past the end is refused with the size.
+  r = Vxt("--no-settings -b dec --offset 0x2 --length 0b11 -o - in.bin");
+  EXPECT_EQ(r.out, "99,100,101");
+  const std::string outside =
+      ": the slice runs past its end: it has 6 bytes (--length end takes the rest, however "
+      "long)\n";
+  for (const char* slice : {"--offset 4 --length 3", "--offset 7", "--offset -7"}) {
+    r = Vxt(std::string("--no-settings ") + slice + " -o out.inc in.bin");
+    EXPECT_EQ(r.exitCode, 1) << slice;
+    EXPECT_EQ(r.err, "vxt: cannot read: in.bin" + outside) << slice;
+    EXPECT_FALSE(Exists("out.inc"));
+  }
+  r = Vxt("--no-settings -b dec --offset 4 --length 3 -o - -", "abcdef");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: standard input" + outside);
+  EXPECT_EQ(r.out, "");
+  r = Vxt("--no-settings -b dec --offset 4 --length end -o - in.bin");
+  EXPECT_EQ(r.out, "101,102");
 }
 
 // With the defaults, BASIC's lines 1000 to 32760 hold 3177 * 16 bytes.
@@ -382,7 +427,7 @@ TEST_F(VxtCliTest, BasicRefusesMoreBytesThanItsLineNumbersCanNumber) {
   Put("over.bin", most + "x");
   Result r = Vxt("--no-settings --style basic -o most.bas most.bin");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(Get("most.bas").find("\r\n32760 DATA 7,"), std::string::npos);
+  EXPECT_NE(Get("most.bas").find("\n32760 DATA 7,"), std::string::npos);
   // A file's size is known: a usage error before anything is written.
   r = Vxt("--no-settings --style basic -o over.bas over.bin");
   EXPECT_EQ(r.exitCode, 2);
@@ -406,7 +451,7 @@ TEST_F(VxtCliTest, BasicRefusesMoreBytesThanItsLineNumbersCanNumber) {
   EXPECT_EQ(r.out, Get("most.bas"));
   // Numbers that stay below 32767 take five characters at most: two values fit in 20.
   r = Vxt("--no-settings --style basic --max-line 20 -o - -", "\x51\x49\xbf");
-  EXPECT_EQ(r.out, "1000 DATA 81,73\r\n1010 DATA 191");
+  EXPECT_EQ(r.out, "1000 DATA 81,73\n1010 DATA 191\n");
 }
 
 // A pipe's, a device's or a /proc file's reported size (0) says nothing: such an input is read
@@ -468,10 +513,12 @@ TEST_F(VxtCliTest, AStyleWithoutEmptyArraysRefusesAnEmptySlice) {
     EXPECT_EQ(r.exitCode, 1) << output;
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"abc.bin"});
-  r = Vxt("--no-settings --style c --eol lf --offset 2 -o - -", "abc");
+  r = Vxt("--no-settings --style c-define --offset 2 -o - -", "abc");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            "const unsigned char data[] = {\n  0x63\n};\nconst unsigned int data_len = 1;\n");
+  EXPECT_EQ(
+      r.out,
+      "#include <stddef.h>\nextern const unsigned char data[];\nextern const size_t data_len;\n"
+      "const unsigned char data[] = {\n  0x63\n};\nconst size_t data_len = 1;\n");
 }
 
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
@@ -481,10 +528,13 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   };
   const Case cases[] = {
       {"--style cobol in.bin",
-       "vxt: unknown style 'cobol' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+       "vxt: unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, "
+       "gas, masm, ca65, z80, "
        "basic)"},
       {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
-      {"--offset abc in.bin", "vxt: invalid number 'abc' for --offset"},
+      {"--offset abc in.bin",
+       "vxt: invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, "
+       "0b1010, 64K or 2M)"},
       {"--max-line 0 in.bin", "vxt: --max-line must be at least 1, not '0'"},
       {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
       {"--style pascal in.bin Begin",
@@ -493,6 +543,8 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
        "vxt: --hex-format '$%s' is not read as a hexadecimal number in style gas (use '0x%s' or "
        "'0X%s')"},
       {"--style nasm -b bin in.bin", "vxt: this --base cannot be read back in style nasm"},
+      {"--style nasm --prefix '  dw ' in.bin",
+       "vxt: --prefix '  dw ' is not read as the directive in style nasm (use '  db ')"},
       {"--style z80 -b dec -w 3 in.bin",
        "vxt: zero-filled decimal values are not read as decimals in style z80"},
       {"--style pascal -b bin --binary-prefix '' in.bin",
@@ -677,6 +729,27 @@ TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
   EXPECT_EQ(Get("deps.d"), "out.h: a.bin vxt.ini\nvxt.ini:\n");
 }
 
+TEST_F(VxtCliTest, EveryNameIsCheckedBeforeAnythingIsWritten) {
+  Put("in.bin", "\x01");
+  fs::create_directory(work_ / "sub");
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"--depfile '' -o out.inc in.bin", 2, "vxt: --depfile needs a file name\n"},
+      {"--settings '' -o out.inc in.bin", 2, "vxt: an empty file name for --settings\n"},
+      {"--depfile sub -o out.inc in.bin", 1, "vxt: cannot write: sub: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Vxt("--no-settings " + std::string(c.arguments));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.message + std::string(c.exitCode == 2 ? kUsageHint : ""));
+    EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
+  }
+}
+
 TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
   Put("a.bin", "\x01");
   Put("deps.d", "old");
@@ -742,22 +815,23 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
       "numberstep = 10\nbpl = 3\ndbstyle = .byte \nheader = ${name}\\n\n"
       "footer = ${name}_end ${size}\\n\n");
   std::mt19937 random(2412);
-  const char* styles[] = {"c",    "cpp", "rust",  "pascal", "nasm",  "gas",     "masm",
-                          "ca65", "z80", "basic", "words",  "tight", "numbered"};
+  const char* styles[] = {"c",     "c-define", "cpp",         "rust",       "pascal",     "nasm",
+                          "gas",   "masm",     "ca65",        "z80",        "basic",      "words",
+                          "tight", "numbered", "nasm --table-only", "gas --table-only", "ca65 --table-only"};
   // Line limits that leave one value, a few or a whole line beside the name on the first line.
-  const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 1000"};
+  const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 75"};
   for (const char* style : styles) {
     for (const char* maxLine : maxLines) {
       for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
         std::string flags = std::string("--style ") + style + maxLine;
         if (random() % 2 != 0) flags += " --lowercase";
-        if (random() % 2 != 0) flags += " --eol lf";
+        if (random() % 2 != 0) flags += " --eol crlf";
         SCOPED_TRACE(flags + ", " + std::to_string(size) + " bytes");
         std::string input(size, '\0');
         for (char& c : input) c = static_cast<char>(random());
         Put("data.bin", input);
         // C, C++, Pascal and MASM have no empty array: refused before anything is written.
-        const std::string noEmpty[] = {"c", "cpp", "pascal", "masm"};
+        const std::string noEmpty[] = {"c", "c-define", "cpp", "pascal", "masm"};
         if (size == 0 &&
             std::find(std::begin(noEmpty), std::end(noEmpty), style) != std::end(noEmpty)) {
           fs::remove(work_ / "data.inc");
@@ -830,16 +904,12 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   r = Vxt("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
-  for (const char* flag :
-       {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix", "--decimal-width",
-        "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
-        "--no-settings", "-o", "--depfile", "--if-changed", "--version"}) {
-    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  for (const VxtFlag& flag : VxtFlags()) {
+    const std::string name = "--" + Utf8FromText(Text(flag.longName));
+    EXPECT_NE(r.out.find(name), std::string::npos) << name;
   }
-  // The style and slice options, and every built-in style.
-  for (const char* word :
-       {"--style", "--name", "--header", "--footer", "--lowercase", "--eol", "--max-line",
-        "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+  // The templates' words, and every built-in style.
+  for (const char* word : {"${size}", "  pascal ", "  z80 "}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
@@ -993,6 +1063,112 @@ TEST_F(VxtCliTest, OutputsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"alias", "font.bin", "font.inc", "font.png"}));
 }
 
+TEST_F(VxtCliTest, OutputsSpelledOtherwiseAreOneOutputBeforeTheyExist) {
+  Put("a.bin", "\x01");
+  Put("a.dat", "\x02");
+  fs::create_directory(work_ / "sub");
+  fs::create_symlink(".", work_ / "here");
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"a.bin \"$PWD/a.dat\"",
+       "vxt: a.bin and " + (work_ / "a.dat").string() + " would both write a.inc\n"},
+      {"a.bin sub/../a.dat", "vxt: a.bin and sub/../a.dat would both write a.inc\n"},
+      {"a.bin here/a.dat", "vxt: a.bin and here/a.dat would both write a.inc\n"},
+      {"-o out.inc --depfile \"$PWD/out.inc\" a.bin", "vxt: the dependency file " +
+                                                          (work_ / "out.inc").string() +
+                                                          " is also the output of a.bin\n"},
+      {"-o out.inc --depfile here/out.inc a.bin",
+       "vxt: the dependency file here/out.inc is also the output of a.bin\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Vxt("--no-settings " + c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.message + kUsageHint);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bin", "a.dat"}));
+  }
+}
+
+TEST_F(VxtCliTest, AnOutputThatIsALinkIsWrittenThroughUnlessItLeadsToTheInput) {
+  Put("a.bin", "\x01");
+  fs::create_symlink("a.bin", work_ / "a.inc");
+  Result r = Vxt("--no-settings a.bin");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "vxt: a.bin would write a.inc, a link to the input itself\n" + std::string(kUsageHint));
+  EXPECT_EQ(Get("a.bin"), "\x01");
+  // Named as itself, an input is replaced by its text on purpose.
+  EXPECT_EQ(Vxt("--no-settings -b hex -o ./a.bin a.bin").exitCode, 0);
+  EXPECT_EQ(Get("a.bin"), "01");
+  fs::remove(work_ / "a.inc");
+
+  // A link to another file, or a dangling one, keeps the link and writes the file it leads to.
+  fs::create_directory(work_ / "real");
+  fs::create_symlink("real/kept.inc", work_ / "a.inc");
+  fs::create_symlink("real/new.inc", work_ / "b.inc");
+  Put("real/kept.inc", "old");
+  Put("b.bin", "\x02");
+  r = Vxt("--no-settings -b hex a.bin b.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_symlink(work_ / "a.inc"));
+  EXPECT_TRUE(fs::is_symlink(work_ / "b.inc"));
+  EXPECT_EQ(Get("real/kept.inc"), "30,31");
+  EXPECT_EQ(Get("real/new.inc"), "02");
+}
+
+TEST_F(VxtCliTest, AStandardStreamThatIsTheInputIsRefusedAndAClosedOneIsReported) {
+  Put("x.bin", "\x01\x02");
+  Put("x.inc", "01,02");
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"\"$VXT\" --no-settings - <x.bin >>x.bin",
+       "vxt: standard input: input file is output file\n"},
+      {"\"$VXT\" --no-settings -o /dev/stdout - <x.bin >>x.bin",
+       "vxt: standard input: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o - x.inc >>x.inc",
+       "vxt: x.inc: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d - <x.inc >>x.inc",
+       "vxt: standard input: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o - x.inc 1<>x.inc",
+       "vxt: x.inc: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o /dev/stdout x.inc >>x.inc",
+       "vxt: x.inc: input file is output file\n"},
+      // A stream the process was started without is closed, whatever is opened later.
+      {"\"$VXT\" --no-settings -o - x.bin >&-",
+       "vxt: cannot write: standard output: Bad file descriptor\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o - x.inc >&-",
+       "vxt: cannot write: standard output: Bad file descriptor\n"},
+      {"\"$VXT\" --no-settings -o out.inc - <&-",
+       "vxt: cannot read: standard input: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result r = Shell(c.script);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(Get("x.bin"), "\x01\x02");
+    EXPECT_EQ(Get("x.inc"), "01,02");
+  }
+  EXPECT_EQ(Shell("\"$VXT\" --no-settings x.bin 2>&-").exitCode, 0);
+}
+
+TEST_F(VxtCliTest, AReaderThatGoesAwayEndsADecodingAsItEndsAConversion) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "00,01,02,03\n";
+  Put("big.inc", text);
+  // The status is passed through a file: sh has no PIPESTATUS.
+  const Result piped = Shell(
+      "{ \"$VXT\" --no-settings -b hex -n 4 --eol lf -d -o - big.inc; echo $? >rc; } | head -c 1 "
+      ">/dev/null\nrc=$(cat rc); rm rc; (exit $rc)");
+  EXPECT_EQ(piped.exitCode, 141);
+  EXPECT_EQ(piped.err, "");
+}
+
 TEST_F(VxtCliTest, PermissionsAreObeyed) {
   Put("in.bin", "\x01");
   Put("locked.inc", "kept");
@@ -1003,6 +1179,20 @@ TEST_F(VxtCliTest, PermissionsAreObeyed) {
   EXPECT_EQ(r.err, "vxt: cannot write: locked.inc: Permission denied\n");
   EXPECT_EQ(Get("locked.inc"), "kept");
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+
+  // A read-only output is refused whoever runs vxt (root too, as CI does): a conversion's, a
+  // decoded file and a dependency file.
+  Put("in.inc", "00");
+  for (const char* arguments : {"-o locked.inc in.bin", "-d -b hex -o locked.inc in.inc",
+                                "--depfile locked.inc -o out.inc in.bin"}) {
+    SCOPED_TRACE(arguments);
+    r = Vxt("--no-settings " + std::string(arguments));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: cannot write: locked.inc: Permission denied\n");
+    EXPECT_EQ(Get("locked.inc"), "kept");
+  }
+  fs::remove(work_ / "out.inc");
+  fs::remove(work_ / "in.inc");
 
   // In a folder that may not be written, an existing writable output is written in place; a new
   // one cannot be made.
@@ -1018,6 +1208,37 @@ TEST_F(VxtCliTest, PermissionsAreObeyed) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vxt: cannot write: shut/new.inc: Permission denied\n");
   fs::permissions(work_ / "shut", fs::perms(0755));
+}
+
+TEST_F(VxtCliTest, ATemporaryFileIsTheOwnersAloneWhileItIsWritten) {
+  // A protected output and a new one (under umask 022); the run reads a pipe that stays open,
+  // so that its temporary file can be looked at while it is written.
+  Put("secret.inc", "old");
+  fs::permissions(work_ / "secret.inc", fs::perms(0600));
+  const struct {
+    const char* command;
+    const char* output;
+    const char* finalMode;
+  } cases[] = {
+      {"--no-settings -o secret.inc feed", "secret.inc", "600"},
+      {"--no-settings -o fresh.inc feed", "fresh.inc", "644"},
+      {"--no-settings -b hex --decode -o fresh.bin feed", "fresh.bin", "644"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Result r = Shell(
+        "umask 022\nmkfifo feed\n(printf 00; sleep 60) >feed & writer=$!\n"
+        "\"$VXT\" " +
+        std::string(c.command) +
+        " & vxt=$!\n"
+        "for i in $(seq 200); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.05; done\n"
+        "stat -c %a .vxt*.tmp\nkill $writer; wait $vxt; rc=$?\nrm feed\n"
+        "stat -c %a " +
+        c.output + "\n(exit $rc)");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "600\n" + std::string(c.finalMode) + "\n");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(VxtCliTest, AReplacedOutputKeepsItsGroupAndItsOwnerWhereTheProcessMay) {

@@ -24,6 +24,9 @@ namespace vx {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask
+// A temporary file is the owner's alone while it is written: the output it stands in for may be
+// protected, and its final permission bits are given just before it takes the output's place.
+constexpr mode_t kTemporaryFileMode = 0600;
 constexpr int kTemporaryAttempts = 100;
 
 // The path as the system takes it, or nullopt for a path that names no file.
@@ -199,17 +202,25 @@ int OpenStream(const StreamName& stream, const std::string& path, FileAccess acc
   return OpenFileDescriptor(path, AccessFlags(access) | O_APPEND | O_CLOEXEC);
 }
 
-// The file that path names in the end: a symbolic link is followed, so that replacing a linked
-// file updates the file it points at, as writing into it would, and leaves the link in place.
-// A missing file or a dangling link is left as it is.
+// The file that path names in the end: symbolic links at its end are followed, so that
+// replacing a linked file updates the file it points at, as writing into it would, and leaves
+// the link in place. A dangling link leads to the file that writing through it would create.
+// A path that is no link, or links that go round in a loop, stay as they are.
 std::string FinalTarget(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  free(resolved);
-  return target;
+  constexpr int kMostLinks = 40;  // as the system's own limit (ELOOP)
+  std::string target = path;
+  for (int followed = 0; followed < kMostLinks; ++followed) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    std::string link(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+    const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size()) return path;
+    link.resize(static_cast<size_t>(length));
+    const size_t slash = target.rfind('/');
+    target = link.front() == '/' || slash == std::string::npos ? link
+                                                               : target.substr(0, slash + 1) + link;
+  }
+  return path;
 }
 
 // A temporary name of fixed length, whatever the length of the file it stands in for, so that a
@@ -222,17 +233,29 @@ std::string TemporaryName() {
   return name + ".tmp";
 }
 
+// The process's file mode creation mask. umask(2) can only be read by setting it; vxt sets it
+// back at once, before any other file is made.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0077);
+  ::umask(mask);
+  return mask;
+}
+
 // Gives the file behind descriptor the owner and group (as far as the system allows it) and the
-// permission bits of target, when target exists. False, with errno set, when that fails or
-// target is not a file.
+// permission bits of target, when target exists, else the bits of a new file (0666 less the
+// umask). False, with errno set, when that fails or target is not a file.
 bool TakeOverPermissions(int descriptor, const std::string& target) {
   struct stat status {};
-  if (lstat(target.c_str(), &status) != 0) return errno == ENOENT;
+  if (lstat(target.c_str(), &status) != 0) {
+    return errno == ENOENT && fchmod(descriptor, kNewFileMode & ~CurrentUmask()) == 0;
+  }
   if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  if (S_ISLNK(status.st_mode)) return true;  // a dangling link: it has no bits to keep
+  if (S_ISLNK(status.st_mode)) {  // a dangling link: it has no bits to keep
+    return fchmod(descriptor, kNewFileMode & ~CurrentUmask()) == 0;
+  }
   // Only a privileged process can give a file away; any process may still give it one of its
   // own groups. Where neither is allowed, the new file stays the process's.
   if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
@@ -244,10 +267,22 @@ bool TakeOverPermissions(int descriptor, const std::string& target) {
   return fchmod(descriptor, status.st_mode & 07777) == 0;
 }
 
+// Whether no one may write the file by its permission bits (chmod a-w): the access check always
+// succeeds for root, but a file made read-only is read-only for root too, as it is on Windows.
+bool WriteProtected(const struct stat& status) {
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // True when target is missing or may be written by this process; otherwise false with errno
 // set: a read-only file is refused, as Windows refuses to replace one.
 bool MayReplace(const std::string& target) {
-  return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno == ENOENT;
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) && WriteProtected(status)) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -291,7 +326,7 @@ FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
     // A signal between creating the file and registering it would leave the file behind.
     const InterruptsHeld held;
     const int descriptor = Retried([&] {
-      return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+      return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kTemporaryFileMode);
     });
     if (descriptor >= 0) {
       RemoveOnInterrupt(candidate);
@@ -349,6 +384,23 @@ std::optional<FileIdentity> PosixFileSystem::IdentityOf(const Text& path) {
   if (!native || Failed(::stat(native->c_str(), &status) != 0)) return std::nullopt;
   if (!S_ISREG(status.st_mode)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+std::optional<FilePlace> PosixFileSystem::PlaceOf(const Text& path) {
+  const std::optional<std::string> native = NativePath(path);
+  // An open stream (/dev/stdout) is written where it stands: it has no place of its own.
+  if (!native || StreamNameOf(*native)) return std::nullopt;
+  const std::string target = FinalTarget(*native);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;  // a folder's name
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string place = resolved;
+  free(resolved);
+  if (place.back() != '/') place.push_back('/');
+  return FilePlace{TextFromUtf8Escaped(place + name), target != *native};
 }
 
 FileError PosixFileSystem::LastError() const { return lastError_; }

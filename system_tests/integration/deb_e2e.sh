@@ -48,6 +48,15 @@ MANWIDTH=80 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null | grep -q -- 
 warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/vxt.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 
+echo "deb: the manual page names the starter settings where the installation put them"
+zcat "$root/usr/share/man/man1/vxt.1.gz" | grep -qF '/usr/share/doc/vxt/examples/vxt.ini' ||
+  fail "the package's manual page does not name /usr/share/doc/vxt/examples/vxt.ini"
+cmake --install "$build" --prefix "$work/elsewhere" >/dev/null
+[ -f "$work/elsewhere/share/doc/vxt/examples/vxt.ini" ] || fail "no starter file under the prefix"
+zcat "$work/elsewhere/share/man/man1/vxt.1.gz" |
+  grep -qF "$work/elsewhere/share/doc/vxt/examples/vxt.ini" ||
+  fail "the manual page installed under $work/elsewhere names another folder"
+
 echo "deb: the manual page and the completion know every option of --help"
 manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null)
 completion=$(cat "$root/usr/share/bash-completion/completions/vxt")
@@ -70,4 +79,13 @@ printf '[general]\r\n[style sprites]\r\nfrom = ca65\r\n' >"$work/mine.ini"
 [ "$(complete_words vxt --style n)" = "nasm" ] || fail "completion of --style n"
 [ "$(cd "$work" && complete_words vxt -s mine.ini --style sp)" = "sprites" ] ||
   fail "completion of a style of the settings file"
+# A settings file from anyone (a cloned repository): its group names are listed, never expanded,
+# and a name that no style can hold is not offered.
+mkdir "$work/cloned"
+printf '[style x$(touch${IFS}MARK)]\r\n[style `touch MARK`]\r\n[style a b]\r\n[style mine.v2]\r\n' \
+  >"$work/cloned/vxt.ini"
+offered=$(cd "$work/cloned" && complete_words vxt --style '' | tr '\n' ' ')
+[ "$offered" = "c cpp rust pascal nasm gas masm ca65 z80 basic mine.v2 " ] ||
+  fail "completion of the styles of a hostile settings file: $offered"
+[ ! -e "$work/cloned/MARK" ] || fail "the completion ran code from the settings file"
 echo "deb: passed"
