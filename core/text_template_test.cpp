@@ -16,7 +16,10 @@ std::string Shown(TextView text) {
   for (const TemplateToken& token : TemplateTokens(text)) {
     switch (token.kind) {
       case TemplateToken::Kind::Literal:
-        shown += "[" + Utf8FromText(token.literal) + "]";
+        // Appended piece by piece: "literal" + string trips a false -Wrestrict of GCC 12.
+        shown.push_back('[');
+        shown += Utf8FromText(token.literal);
+        shown.push_back(']');
         break;
       case TemplateToken::Kind::LineEnd:
         shown += "<eol>";
