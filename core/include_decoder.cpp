@@ -64,9 +64,14 @@ uint64_t NewlineCount(const uint8_t* data, size_t size) {
 }
 
 // Text of the include as a message shows it: quoted, control characters as C escapes and bytes
-// that are not UTF-8 as "\x" escapes, so that the message stays one line.
+// that are not UTF-8 as "\x" escapes, so that the message stays one line; a byte order mark,
+// which takes no room, as "\uFEFF".
 Text Quoted(std::string_view utf8) {
-  return QuotedText(WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(utf8))));
+  Text shown = WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(utf8)));
+  for (size_t at = shown.find(u'\uFEFF'); at != Text::npos; at = shown.find(u'\uFEFF', at)) {
+    shown.replace(at, 1, u"\\uFEFF");
+  }
+  return QuotedText(shown);
 }
 
 std::string Utf8Number(int64_t value) { return Utf8FromText(DecimalText(value)); }
@@ -1058,7 +1063,12 @@ class Decoder {
                reader_.pieces().front().kind == ValuePiece::Kind::Literal) {
       begins = reader_.pieces().front().literal;
     }
-    if (begins.starts_with(kByteOrderMark)) return;
+    // An empty input's text is the header and the footer alone.
+    const bool footerMayBegin =
+        header_.empty() && !footer_.empty() &&
+        footer_.front().kind == TemplateItem::Kind::Literal &&
+        std::string_view(footer_.front().literal).starts_with(kByteOrderMark);
+    if (begins.starts_with(kByteOrderMark) || footerMayBegin) return;
     pos_ = 3;
     skippedMark_ = true;
   }
