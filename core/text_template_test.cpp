@@ -16,10 +16,7 @@ std::string Shown(TextView text) {
   for (const TemplateToken& token : TemplateTokens(text)) {
     switch (token.kind) {
       case TemplateToken::Kind::Literal:
-        // Appended piece by piece: "literal" + string trips a false -Wrestrict of GCC 12.
-        shown.push_back('[');
-        shown += Utf8FromText(token.literal);
-        shown.push_back(']');
+        shown.append("[").append(Utf8FromText(token.literal)).append("]");
         break;
       case TemplateToken::Kind::LineEnd:
         shown += "<eol>";
