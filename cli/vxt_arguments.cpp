@@ -37,6 +37,7 @@ enum class Flag {
   Version,
   Decode,
   Check,
+  Form,
 };
 
 struct FlagEntry {
@@ -77,6 +78,7 @@ constexpr FlagEntry kFlags[] = {
     {Flag::Version, u"version", u'V', false},
     {Flag::Decode, u"decode", u'd', false},
     {Flag::Check, u"check", 0, false},
+    {Flag::Form, u"form", 0, true},
 };
 
 const FlagEntry* FindLong(TextView name) {
@@ -226,6 +228,10 @@ Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
     case Flag::Version:
       out.version = true;
       return {};
+    case Flag::Form:
+      around.form = ByteFormNamed(value);
+      if (around.form) return {};
+      return u"invalid form " + QuotedText(value) + u" (choose array, string, incbin or embed)";
     case Flag::Decode:
     case Flag::Check: {
       const VxtMode mode = entry.flag == Flag::Decode ? VxtMode::Decode : VxtMode::Check;
@@ -244,6 +250,9 @@ Text CheckInverse(const VxtArguments& a) {
   if (a.depfilePath) return u"--depfile applies to conversions only";
   if (a.ifChanged) return u"--if-changed applies to conversions only";
   if (a.mode == VxtMode::Decode) {
+    if (a.around.form && *a.around.form != ByteForm::Array) {
+      return u"--decode reads the array form only";
+    }
     if (a.around.offset != 0 || a.around.length) {
       return u"--offset and --length apply to conversions only";
     }

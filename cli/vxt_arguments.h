@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/byte_form.h"
 #include "core/conversion_options.h"
 #include "core/text.h"
 
@@ -37,6 +38,7 @@ struct TextAroundOverrides {
   std::optional<int32_t> maxLine;  // at least 1
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
+  std::optional<ByteForm> form;  // --form: how the style carries the bytes
 };
 
 // Where the stored options are read from.

@@ -13,9 +13,9 @@
 #include "cli/vxt_messages.h"
 #include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
-#include "core/style.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
+#include "core/style.h"
 #include "settings/settings_file.h"
 #include "ui/controls.h"
 #include "ui/stored_settings.h"
@@ -241,6 +241,11 @@ Styles and declarations:
       --name NAME              the declaration's name (default: from the file name)
       --header TEXT            text before the first line; ${name}, ${size} (bytes),
       --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
+      --form array|string|incbin|embed
+                               how the style carries the bytes: the array of values (the
+                               default), string literals (c, cpp, rust), the assembler's or
+                               compiler's include of FILE by its absolute path (c, cpp, rust,
+                               gas, nasm, ca65, z80), or #embed (c, cpp)
 Part of the input:
       --offset N               start N bytes in; a negative N counts from the end
       --length N               convert at most N bytes
@@ -302,13 +307,15 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // A text to decode is planned as a conversion of standard input (the name "data"), since
   // the name of the file it was made from is unknown.
   std::vector<InputPlan> inputs;
+  const Text currentFolder = system.environment.CurrentFolder();
   for (const Text& input : arguments.inputs) {
     const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
     Text error;
-    std::optional<InputPlan> planned =
-        PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
+    std::optional<InputPlan> planned = PlanInput(
+        run.plan, arguments, decoding ? Text(kStandardStream) : input, currentFolder, &error);
     if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode) error = CheckInputSize(run.plan, *planned, system.files, input);
+    if (arguments.mode != VxtMode::Decode)
+      error = CheckInputSize(run.plan, *planned, system.files, input);
     if (!error.empty()) return UsageError(system, error);
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
