@@ -7,12 +7,13 @@ endif()
 set(VX_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 if(WIN32)
-  # The portable program: both programs, the starter settings and the README, in one folder.
+  # The portable program: both programs, the starter settings and a README for someone who
+  # has never seen the window, with Windows line ends, in one folder.
   set(readme ${CMAKE_CURRENT_BINARY_DIR}/README.txt)
-  file(READ ${PROJECT_SOURCE_DIR}/README.md text)
+  file(READ ${VX_PACKAGING_DIR}/README.txt text)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${readme} "${text}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VX_PACKAGING_DIR}/README.txt)
   install(TARGETS voxtrel_exe vxt RUNTIME DESTINATION .)
   install(FILES ${VX_PACKAGING_DIR}/vxt.ini ${readme} DESTINATION .)
 
@@ -50,6 +51,8 @@ else()
   install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${VX_PACKAGING_DIR}/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  file(GLOB manual ${PROJECT_SOURCE_DIR}/doc/*.md)
+  install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
   install(FILES ${VX_PACKAGING_DIR}/vxt.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   install(FILES ${VX_PACKAGING_DIR}/vxt.bash-completion
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vxt)

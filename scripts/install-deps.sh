@@ -21,7 +21,7 @@ case "$group" in
       # Dropping privileges for the permission tests (setpriv).
       util-linux
       # The real toolchains that take vxt's styles back to bytes.
-      gcc clang binutils rustc fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
+      gcc clang binutils rustc cargo fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
       # Packaging and the build systems that use vxt.
       make dpkg-dev file lintian man-db unzip
     )

@@ -1004,6 +1004,20 @@ TEST_F(VxtCliTest, PermissionsAreObeyed) {
   EXPECT_EQ(Get("locked.inc"), "kept");
   EXPECT_EQ(Temporaries(), std::vector<std::string>{});
 
+  // A read-only output is refused whoever runs vxt (root too, as CI does): a conversion's, a
+  // decoded file and a dependency file.
+  Put("in.inc", "00");
+  for (const char* arguments : {"-o locked.inc in.bin", "-d -b hex -o locked.inc in.inc",
+                                "--depfile locked.inc -o out.inc in.bin"}) {
+    SCOPED_TRACE(arguments);
+    r = Vxt("--no-settings " + std::string(arguments));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "vxt: cannot write: locked.inc: Permission denied\n");
+    EXPECT_EQ(Get("locked.inc"), "kept");
+  }
+  fs::remove(work_ / "out.inc");
+  fs::remove(work_ / "in.inc");
+
   // In a folder that may not be written, an existing writable output is written in place; a new
   // one cannot be made.
   fs::create_directory(work_ / "shut");
@@ -1018,6 +1032,37 @@ TEST_F(VxtCliTest, PermissionsAreObeyed) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vxt: cannot write: shut/new.inc: Permission denied\n");
   fs::permissions(work_ / "shut", fs::perms(0755));
+}
+
+TEST_F(VxtCliTest, ATemporaryFileIsTheOwnersAloneWhileItIsWritten) {
+  // A protected output and a new one (under umask 022); the run reads a pipe that stays open,
+  // so that its temporary file can be looked at while it is written.
+  Put("secret.inc", "old");
+  fs::permissions(work_ / "secret.inc", fs::perms(0600));
+  const struct {
+    const char* command;
+    const char* output;
+    const char* finalMode;
+  } cases[] = {
+      {"--no-settings -o secret.inc feed", "secret.inc", "600"},
+      {"--no-settings -o fresh.inc feed", "fresh.inc", "644"},
+      {"--no-settings -b hex --decode -o fresh.bin feed", "fresh.bin", "644"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Result r = Shell(
+        "umask 022\nmkfifo feed\n(printf 00; sleep 60) >feed & writer=$!\n"
+        "\"$VXT\" " +
+        std::string(c.command) +
+        " & vxt=$!\n"
+        "for i in $(seq 200); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.05; done\n"
+        "stat -c %a .vxt*.tmp\nkill $writer; wait $vxt; rc=$?\nrm feed\n"
+        "stat -c %a " +
+        c.output + "\n(exit $rc)");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "600\n" + std::string(c.finalMode) + "\n");
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(VxtCliTest, AReplacedOutputKeepsItsGroupAndItsOwnerWhereTheProcessMay) {

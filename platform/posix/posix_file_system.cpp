@@ -24,6 +24,9 @@ namespace vx {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // less the umask
+// A temporary file is the owner's alone while it is written: the output it stands in for may be
+// protected, and its final permission bits are given just before it takes the output's place.
+constexpr mode_t kTemporaryFileMode = 0600;
 constexpr int kTemporaryAttempts = 100;
 
 // The path as the system takes it, or nullopt for a path that names no file.
@@ -222,17 +225,29 @@ std::string TemporaryName() {
   return name + ".tmp";
 }
 
+// The process's file mode creation mask. umask(2) can only be read by setting it; vxt sets it
+// back at once, before any other file is made.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0077);
+  ::umask(mask);
+  return mask;
+}
+
 // Gives the file behind descriptor the owner and group (as far as the system allows it) and the
-// permission bits of target, when target exists. False, with errno set, when that fails or
-// target is not a file.
+// permission bits of target, when target exists, else the bits of a new file (0666 less the
+// umask). False, with errno set, when that fails or target is not a file.
 bool TakeOverPermissions(int descriptor, const std::string& target) {
   struct stat status {};
-  if (lstat(target.c_str(), &status) != 0) return errno == ENOENT;
+  if (lstat(target.c_str(), &status) != 0) {
+    return errno == ENOENT && fchmod(descriptor, kNewFileMode & ~CurrentUmask()) == 0;
+  }
   if (S_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return false;
   }
-  if (S_ISLNK(status.st_mode)) return true;  // a dangling link: it has no bits to keep
+  if (S_ISLNK(status.st_mode)) {  // a dangling link: it has no bits to keep
+    return fchmod(descriptor, kNewFileMode & ~CurrentUmask()) == 0;
+  }
   // Only a privileged process can give a file away; any process may still give it one of its
   // own groups. Where neither is allowed, the new file stays the process's.
   if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
@@ -244,10 +259,22 @@ bool TakeOverPermissions(int descriptor, const std::string& target) {
   return fchmod(descriptor, status.st_mode & 07777) == 0;
 }
 
+// Whether no one may write the file by its permission bits (chmod a-w): the access check always
+// succeeds for root, but a file made read-only is read-only for root too, as it is on Windows.
+bool WriteProtected(const struct stat& status) {
+  return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 // True when target is missing or may be written by this process; otherwise false with errno
 // set: a read-only file is refused, as Windows refuses to replace one.
 bool MayReplace(const std::string& target) {
-  return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno == ENOENT;
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode) && WriteProtected(status)) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -291,7 +318,7 @@ FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
     // A signal between creating the file and registering it would leave the file behind.
     const InterruptsHeld held;
     const int descriptor = Retried([&] {
-      return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+      return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kTemporaryFileMode);
     });
     if (descriptor >= 0) {
       RemoveOnInterrupt(candidate);

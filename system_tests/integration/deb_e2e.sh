@@ -70,4 +70,13 @@ printf '[general]\r\n[style sprites]\r\nfrom = ca65\r\n' >"$work/mine.ini"
 [ "$(complete_words vxt --style n)" = "nasm" ] || fail "completion of --style n"
 [ "$(cd "$work" && complete_words vxt -s mine.ini --style sp)" = "sprites" ] ||
   fail "completion of a style of the settings file"
+# A settings file from anyone (a cloned repository): its group names are listed, never expanded,
+# and a name that no style can hold is not offered.
+mkdir "$work/cloned"
+printf '[style x$(touch${IFS}MARK)]\r\n[style `touch MARK`]\r\n[style a b]\r\n[style mine.v2]\r\n' \
+  >"$work/cloned/vxt.ini"
+offered=$(cd "$work/cloned" && complete_words vxt --style '' | tr '\n' ' ')
+[ "$offered" = "c cpp rust pascal nasm gas masm ca65 z80 basic mine.v2 " ] ||
+  fail "completion of the styles of a hostile settings file: $offered"
+[ ! -e "$work/cloned/MARK" ] || fail "the completion ran code from the settings file"
 echo "deb: passed"

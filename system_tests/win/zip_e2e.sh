@@ -37,7 +37,8 @@ cmp "$folder/vxt.ini" "$root/packaging/vxt.ini" || fail "vxt.ini is not the star
 # Every line of the README ends in CR LF.
 [ "$(grep -c $'\r$' "$folder/README.txt")" = "$(wc -l <"$folder/README.txt")" ] ||
   fail "README.txt has lines without CR LF"
-cmp <(tr -d '\r' <"$folder/README.txt") "$root/README.md" || fail "README.txt is not the README"
+cmp <(tr -d '\r' <"$folder/README.txt") "$root/packaging/README.txt" ||
+  fail "README.txt is not packaging/README.txt"
 
 echo "zip: voxtrel.exe starts with both lists filled"
 (cd "$folder" && exec "$VX_WINE" ./voxtrel.exe) &
