@@ -108,15 +108,17 @@ bool IsCpp(TextView style) { return style == u"cpp"; }
 void CDeclarations(Lines& lines, TextView style, const FormedBytes& b, bool asmLabel) {
   const std::string& n = b.name;
   const std::string label = asmLabel ? " __asm__(\"" + n + "\")" : "";
+  // A complete type, so that sizeof works where only the declaration is seen.
+  const std::string bounds = b.size == 0 ? "[]" : "[" + Number(b.size) + "]";
   if (IsCpp(style)) {
     lines << "#ifndef VOXTREL_INCLUDED_" + n << "#define VOXTREL_INCLUDED_" + n
           << "#include <cstddef>";
-    lines << "extern const unsigned char " + n + "[]" + label + ";"
+    lines << "extern const unsigned char " + n + bounds + label + ";"
           << "inline constexpr std::size_t " + n + "_size = " + Number(b.size) + ";"
           << "#endif";
   } else {
     lines << "#include <stddef.h>"
-          << "extern const unsigned char " + n + "[]" + label + ";"
+          << "extern const unsigned char " + n + bounds + label + ";"
           << "extern const size_t " + n + "_len;";
   }
   lines << "#if defined(VOXTREL_DEFINE) && !defined(VOXTREL_DEFINED_" + n + ")"

@@ -49,8 +49,8 @@ struct FormedBytes {
 };
 
 // The whole text of a form that includes the input file (incbin, embed) in the style's target,
-// the path written in the target's string syntax. The C and C++ texts declare the bytes (and
-// the size) wherever they are included; C's definitions, and the assembler's include of C++,
+// the path written in the target's string syntax. The C and C++ texts declare the bytes (an
+// array of their size, and the size) wherever they are included; C's definitions, and the assembler's include of C++,
 // are made where VOXTREL_DEFINE is defined before the include, once a program.
 std::string IncludingText(TextView style, ByteForm form, const FormedBytes& bytes);
 

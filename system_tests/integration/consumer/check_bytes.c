@@ -10,9 +10,9 @@ static const unsigned char table[] = {
 #include "table.inc"
 };
 
-/* In styled.c, from styled.h. */
-extern const unsigned char styled[];
-extern const unsigned int styled_len;
+/* The declaration that styled.c sees too; the function defines the bytes in a source of its
+   own, in the form the compiler reads fastest. */
+#include "styled.h"
 
 static int matches(const char *path, const unsigned char *bytes, size_t size) {
   static unsigned char buffer[1 << 20];
@@ -30,6 +30,7 @@ static int matches(const char *path, const unsigned char *bytes, size_t size) {
 int main(int argc, char **argv) {
   if (argc != 3) return 2;
   return matches(argv[1], data, sizeof data) && matches(argv[1], styled, styled_len) &&
+                 sizeof styled == styled_len &&
                  matches(argv[2], table, sizeof table)
              ? 0
              : 1;

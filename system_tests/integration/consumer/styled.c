@@ -1,2 +1,2 @@
-/* The declaration of the style c: const unsigned char styled[], const unsigned int styled_len. */
+/* A second translation unit that uses the declaration of styled.h. */
 #include "styled.h"
