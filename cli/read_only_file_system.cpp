@@ -27,6 +27,10 @@ bool ReadOnlyFileSystem::FlushFolderOf(const Text&) {
   return false;
 }
 
+std::optional<FilePlace> ReadOnlyFileSystem::PlaceOf(const Text& path) {
+  return files_.PlaceOf(path);
+}
+
 std::optional<FileIdentity> ReadOnlyFileSystem::IdentityOf(const Text& path) {
   refused_ = false;
   return files_.IdentityOf(path);

@@ -23,6 +23,7 @@ class ReadOnlyFileSystem final : public FileSystem {
   PathKind KindOf(const Text& path) override { return files_.KindOf(path); }
   // As the viewed file system gives it.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  std::optional<FilePlace> PlaceOf(const Text& path) override;
   // The viewed file system's error, or ReadOnlyStorage for a change refused here.
   FileError LastError() const override;
 

@@ -67,6 +67,10 @@ bool SettingsSnapshot::FlushFolderOf(const Text& path) { return files_.FlushFold
 
 PathKind SettingsSnapshot::KindOf(const Text& path) { return files_.KindOf(path); }
 
+std::optional<FilePlace> SettingsSnapshot::PlaceOf(const Text& path) {
+  return files_.PlaceOf(path);
+}
+
 std::optional<FileIdentity> SettingsSnapshot::IdentityOf(const Text& path) {
   return files_.IdentityOf(path);
 }

@@ -26,6 +26,7 @@ class SettingsSnapshot final : public FileSystem {
   bool FlushFolderOf(const Text& path) override;
   PathKind KindOf(const Text& path) override;
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  std::optional<FilePlace> PlaceOf(const Text& path) override;
   FileError LastError() const override;
 
  private:

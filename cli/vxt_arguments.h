@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/byte_form.h"
 #include "core/conversion_options.h"
+#include "core/result.h"
 #include "core/text.h"
 
 namespace vx {
@@ -73,22 +75,45 @@ struct VxtArguments {
   bool version = false;
 };
 
-// The parsed command line, or the reason it is unusable (a one-line message without the
-// program's name).
-struct ParsedArguments {
-  VxtArguments arguments;
-  Text error;  // empty when the command line is usable
-  bool ok() const { return error.empty(); }
+// Parses the arguments after the program's name: the command line, or a Failure with the reason
+// it is unusable (a one-line message without the program's name). Flags and inputs may be
+// mixed; "--" ends the flags; a flag's value is always the next argument (or follows "=" in the
+// long form, or the letter in the short form). The last of repeated flags wins. Without --help
+// or --version, at least one input is required, -o allows only one, and standard input may be
+// named once; an empty input name or an empty -o is refused; --depfile needs every output to be
+// a file. --decode takes one input; --check takes the input and optionally the include file,
+// and no -o or --depfile.
+[[nodiscard]] Result<VxtArguments> ParseVxtArguments(std::span<const Text> arguments);
+
+// One flag of vxt, the only place that says what the flag is: its names, its value, its lines in
+// --help and what it sets. The manual page and the bash completion are tested against the rows.
+struct VxtFlag {
+  std::u16string_view longName = {};  // without the leading "--"
+  char16_t shortName = 0;             // 0 when the flag has no short form
+  // How --help names the value ("N", "PATH"); empty when the flag takes no value or takes one
+  // of its words.
+  std::u16string_view valueName = {};
+  // The only values the flag takes, in the order of their enumeration; empty for a free value.
+  std::span<const std::u16string_view> words = {};
+  // The heading --help shows above this flag, on the first flag of each group; a leading "\n"
+  // leaves a blank line before it.
+  std::u16string_view group = {};
+  // The explanation in --help; each "\n" starts a continuation line. Empty: the flag is shown
+  // on the line of the flag before it, as its opposite ("-a, --array / --no-array").
+  std::u16string_view help = {};
+  // Stores the value (empty for a flag without one); a Failure with the message when the value
+  // is unusable or the flag conflicts with one given before.
+  Status (*apply)(const VxtFlag& flag, const Text& value, VxtArguments& out) = nullptr;
+
+  bool takesValue() const { return !valueName.empty() || !words.empty(); }
 };
 
-// Parses the arguments after the program's name. Flags and inputs may be mixed; "--" ends the
-// flags; a flag's value is always the next argument (or follows "=" in the long form, or the
-// letter in the short form). The last of repeated flags wins. Without --help or --version, at
-// least one input is required, -o allows only one, and standard input may be named once; an
-// empty input name or an empty -o is refused; --depfile needs every output to be a file.
-// --decode takes one input; --check takes the input and optionally the include file, and no -o
-// or --depfile.
-ParsedArguments ParseVxtArguments(std::span<const Text> arguments);
+// Every flag of vxt, in the order --help lists them.
+std::span<const VxtFlag> VxtFlags();
+
+// The lines of --help that list the flags, generated from VxtFlags(): a group's heading, then
+// for each flag its names and value in a column and its explanation beside it.
+Text VxtFlagHelp();
 
 // Reads a whole text as a 32-bit number: an optional "+" or "-", then decimal digits, or "$"
 // and hexadecimal digits, or "%" and binary digits, and nothing else. Nullopt when the text is

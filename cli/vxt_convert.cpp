@@ -12,7 +12,10 @@
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
 #include "conversion/convert_file.h"
+<<<<<<< HEAD
 #include "core/byte_string.h"
+=======
+>>>>>>> main
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
@@ -346,16 +349,8 @@ class Conversion {
     inputFile_.reset();
   }
 
-  // The identity of the input file; nullopt for standard input or anything but a regular file.
-  std::optional<FileIdentity> InputIdentity() {
-    if (input_ == kStandardStream) return std::nullopt;
-    return system_.files.IdentityOf(input_);
-  }
-
-  // True when output, written in place, would be the input file itself: the text would grow
-  // into the bytes still to be read, without end.
   bool WritesIntoInput(const std::optional<FileIdentity>& output) {
-    return output.has_value() && InputIdentity() == output;
+    return WritesIntoInputFile(system_, input_, output);
   }
 
   ConvertResult ToStandardOutput() {
@@ -407,10 +402,7 @@ class Conversion {
   }
 
   ConvertResult InputIsOutput() {
-    Text line(u"vxt: ");
-    line += ShownName(input_);
-    line += u": input file is output file";
-    system_.console.WriteErrorLine(line);
+    ReportInputIsOutput(system_, input_);
     return ConvertResult::Failed;
   }
 
@@ -429,6 +421,22 @@ ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& outpu
                          const ConversionOptions& options, const TextAround& around,
                          const OutputPolicy& policy) {
   return Conversion(system, input, output, options, around, policy).Run();
+}
+
+bool WritesIntoInputFile(VxtSystem& system, const Text& input,
+                         const std::optional<FileIdentity>& output) {
+  if (!output) return false;
+  const std::optional<FileIdentity> read =
+      input == kStandardStream ? system.console.InputIdentity() : system.files.IdentityOf(input);
+  return read == output;
+}
+
+bool ReportInputIsOutput(VxtSystem& system, const Text& input) {
+  Text line(u"vxt: ");
+  line += ShownName(input == kStandardStream ? Text(kStandardInputName) : input);
+  line += u": input file is output file";
+  system.console.WriteErrorLine(line);
+  return false;
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {

@@ -86,6 +86,15 @@ ConvertResult ConvertOne(VxtSystem& system, const Text& input, const Text& outpu
                          const ConversionOptions& options, const TextAround& around = {},
                          const OutputPolicy& policy = {});
 
+// True when output (the identity of a stream or device written in place, nullopt for none) is
+// the file that input ("-": standard input) reads: the text would grow into the bytes still to
+// be read, without end.
+bool WritesIntoInputFile(VxtSystem& system, const Text& input,
+                         const std::optional<FileIdentity>& output);
+
+// Reports "vxt: INPUT: input file is output file" (standard input named so); returns false.
+bool ReportInputIsOutput(VxtSystem& system, const Text& input);
+
 // Report on standard error that input ("-": standard input) cannot be read, or that output
 // ("-": standard output) cannot be written, and why ("vxt: cannot read: a.bin: No such file or
 // directory"); a reader of the output that went away is not reported. Both return false.

@@ -9,8 +9,8 @@
 
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
-#include "core/utf8.h"
 #include "conversion/convert_file.h"
+#include "core/utf8.h"
 
 namespace vx {
 namespace {
@@ -61,16 +61,31 @@ class Decoding {
            const ReplaceOptions& replace)
       : system_(system), input_(input), output_(output), layout_(layout), replace_(replace) {}
 
+  ConvertResult Result() {
+    if (Run()) return ConvertResult::Converted;
+    return outputClosed_ ? ConvertResult::OutputClosed : ConvertResult::Failed;
+  }
+
+ private:
   bool Run() {
     if (input_ != kStandardStream) {
       inputFile_ = system_.files.Open(input_, kReadShared);
       if (!inputFile_) return CannotRead(system_.files.LastError());
     }
-    if (output_ == kStandardStream) return InPlace(nullptr);
+    // Written in place into the file it reads, the output would grow without end.
+    if (output_ == kStandardStream) {
+      if (WritesIntoInputFile(system_, input_, system_.console.OutputIdentity())) {
+        return ReportInputIsOutput(system_, input_);
+      }
+      return InPlace(nullptr);
+    }
     switch (system_.files.KindOf(output_)) {
       case PathKind::Folder:
         return CannotWrite(FileErrorOf(FileErrorKind::IsFolder));
       case PathKind::Other: {
+        if (WritesIntoInputFile(system_, input_, system_.files.IdentityOf(output_))) {
+          return ReportInputIsOutput(system_, input_);
+        }
         FileHandle out = system_.files.Open(output_, kTruncateShared);
         if (!out) return CannotWrite(system_.files.LastError());
         const bool ok = InPlace(out.get());
@@ -83,7 +98,6 @@ class Decoding {
     return Replacing();
   }
 
- private:
   // One pass over the text into write, which writes to out (null: standard output); false
   // after reporting what went wrong.
   bool Pass(const ByteConsumer& write, File* out) {
@@ -141,7 +155,10 @@ class Decoding {
     return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
   }
   bool CannotRead(const FileError& error) { return ReportCannotRead(system_, input_, error); }
-  bool CannotWrite(const FileError& error) { return ReportCannotWrite(system_, output_, error); }
+  bool CannotWrite(const FileError& error) {
+    outputClosed_ = error.kind == FileErrorKind::BrokenPipe;
+    return ReportCannotWrite(system_, output_, error);
+  }
 
   VxtSystem& system_;
   const Text& input_;
@@ -149,6 +166,7 @@ class Decoding {
   const DecodeLayout& layout_;
   const ReplaceOptions& replace_;
   FileHandle inputFile_;
+  bool outputClosed_ = false;  // the reader of the output went away
 };
 
 // Compares what a conversion writes to standard output with an include file, and keeps the
@@ -170,6 +188,7 @@ class ComparingConsole final : public Console {
   FileError LastError() const override { return console_.LastError(); }
   // The text goes to no file: it is compared.
   std::optional<FileIdentity> OutputIdentity() override { return std::nullopt; }
+  std::optional<FileIdentity> InputIdentity() override { return console_.InputIdentity(); }
 
   bool WriteOutput(std::string_view bytes) override {
     for (const char c : bytes) {
@@ -206,13 +225,13 @@ class ComparingConsole final : public Console {
   // Where and how the lines differ.
   struct Difference {
     uint64_t line = 1;
-    uint64_t column = 1;      // of the first character that differs
-    bool cut = false;         // the lines' shown text begins after their start
-    size_t at = 0;            // where they differ in expected and found
-    std::string expected;     // the line as the conversion writes it, shortened
-    std::string found;        // and as the file has it
-    bool expectedEnded = false;  // the conversion's text ends there
-    bool foundEnded = false;     // the file ends there
+    uint64_t column = 1;           // of the first character that differs
+    bool cut = false;              // the lines' shown text begins after their start
+    size_t at = 0;                 // where they differ in expected and found
+    std::string expected;          // the line as the conversion writes it, shortened
+    std::string found;             // and as the file has it
+    bool expectedEnded = false;    // the conversion's text ends there
+    bool foundEnded = false;       // the file ends there
     bool expectedLineEnd = false;  // an LF ends the expected line
     bool foundLineEnd = false;     // and the found one
   };
@@ -220,8 +239,8 @@ class ComparingConsole final : public Console {
   bool differs() const { return differs_; }
   bool readFailed() const { return readFailed_; }
   Difference difference() const {
-    return {line_,           lineChars_ + 1,   lineCut_,         differsAt_,      expectedLine_,
-            foundLine_,      expectedEnded_,   foundEnded_,      expectedLineEnd_, foundLineEnd_};
+    return {line_,      lineChars_ + 1, lineCut_,    differsAt_,       expectedLine_,
+            foundLine_, expectedEnded_, foundEnded_, expectedLineEnd_, foundLineEnd_};
   }
 
  private:
@@ -253,7 +272,8 @@ class ComparingConsole final : public Console {
     }
     if (currentLine_.size() == kShownBefore * 2) {
       size_t cut = kShownBefore;
-      while (cut < currentLine_.size() && (static_cast<uint8_t>(currentLine_[cut]) & 0xC0) == 0x80) {
+      while (cut < currentLine_.size() &&
+             (static_cast<uint8_t>(currentLine_[cut]) & 0xC0) == 0x80) {
         ++cut;
       }
       currentLine_.erase(0, cut);
@@ -305,7 +325,8 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // A line for the report, its line end left out, "..." where its start was left out.
 Text Shown(std::string line, bool cut) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return Text(cut ? u"..." : u"") + WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(line)));
+  return Text(cut ? u"..." : u"") +
+         WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(line)));
 }
 
 // True when text begins with a character that takes no room: a soft hyphen, a zero-width
@@ -326,8 +347,10 @@ Text HiddenDifference(const ComparingConsole::Difference& d, const Text& expecte
   const std::string_view expectedRest = std::string_view(d.expected).substr(d.at);
   const std::string_view foundRest = std::string_view(d.found).substr(d.at);
   if (d.expectedLineEnd && d.foundLineEnd) {
-    if (expectedRest == "\r" && foundRest.empty()) return u"line ends differ: CR LF expected, LF found";
-    if (expectedRest.empty() && foundRest == "\r") return u"line ends differ: LF expected, CR LF found";
+    if (expectedRest == "\r" && foundRest.empty())
+      return u"line ends differ: CR LF expected, LF found";
+    if (expectedRest.empty() && foundRest == "\r")
+      return u"line ends differ: LF expected, CR LF found";
   }
   if (d.line == 1 && d.at == 0 && foundRest.starts_with(kByteOrderMark) &&
       !expectedRest.starts_with(kByteOrderMark)) {
@@ -350,9 +373,9 @@ std::optional<Text> DecodedOutputPath(const Text& path) {
   return stem;
 }
 
-bool DecodeOne(VxtSystem& system, const Text& input, const Text& output,
-               const DecodeLayout& layout, const ReplaceOptions& replace) {
-  return Decoding(system, input, output, layout, replace).Run();
+ConvertResult DecodeOne(VxtSystem& system, const Text& input, const Text& output,
+                        const DecodeLayout& layout, const ReplaceOptions& replace) {
+  return Decoding(system, input, output, layout, replace).Result();
 }
 
 CheckOutcome CheckOne(VxtSystem& system, const Text& input, const Text& include,

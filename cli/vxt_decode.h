@@ -20,12 +20,13 @@ std::optional<Text> DecodedOutputPath(const Text& path);
 // matched (put in place as replace says). A text from a regular file that goes to standard
 // output or a device is read twice, first to check it, so that nothing is written when it does
 // not match; from standard input or a pipe it is streamed, and what came before a mismatch has
-// been written. True on success; otherwise the
-// failure has been reported on standard error: "INPUT:LINE:COLUMN: expected ..., found ...",
-// "cannot read: INPUT" or "cannot write OUTPUT"; an existing output file is as it was and no
-// temporary file is left.
-bool DecodeOne(VxtSystem& system, const Text& input, const Text& output,
-               const DecodeLayout& layout, const ReplaceOptions& replace = {});
+// been written. Converted on success; OutputClosed, without a message, when the reader of the
+// output went away; otherwise Failed, the failure reported on standard error: "INPUT:LINE:COLUMN:
+// expected ..., found ...", "cannot read: INPUT", "cannot write OUTPUT" or "INPUT: input file is
+// output file" (a stream or device written in place that is the input). An existing output file
+// is then as it was and no temporary file is left.
+ConvertResult DecodeOne(VxtSystem& system, const Text& input, const Text& output,
+                        const DecodeLayout& layout, const ReplaceOptions& replace = {});
 
 // What comparing an include file with the conversion of its input found.
 enum class CheckOutcome {

@@ -56,7 +56,7 @@ struct Fixture {
   VxtSystem system{files, environment, console};
 
   bool Decode(const Text& input, const Text& output) {
-    return DecodeOne(system, input, output, HexLayout());
+    return DecodeOne(system, input, output, HexLayout()) == ConvertResult::Converted;
   }
   CheckOutcome Check(const std::string& bytes, const Text& include,
                      const ConversionOptions& options = HexOptions()) {
@@ -197,24 +197,31 @@ TEST(CheckOneTest, ShowsDifferencesThatDoNotShowInTheLines) {
     std::vector<Text> errors;
   };
   const Case cases[] = {
-      {"LF for CR LF", Without(text, '\r'), HexOptions(),
+      {"LF for CR LF",
+       Without(text, '\r'),
+       HexOptions(),
        {u"vxt: /d/in.inc:1: differs from the conversion of /d/in.bin",
         u"  conversion: db 0x00,0x07,0x0E,0x15", u"  file:       db 0x00,0x07,0x0E,0x15",
         u"  line ends differ: CR LF expected, LF found"}},
-      {"CR LF for LF at the end of a long line", longText.substr(0, 502) + "\r" + longText.substr(502),
+      {"CR LF for LF at the end of a long line",
+       longText.substr(0, 502) + "\r" + longText.substr(502),
        longLines,
        {u"vxt: /d/in.inc:1: differs from the conversion of /d/in.bin",
         u"  conversion: " + TextFromUtf8(longShown), u"  file:       " + TextFromUtf8(longShown),
         u"  line ends differ: LF expected, CR LF found"}},
-      {"a byte order mark", "\xEF\xBB\xBF" + text, HexOptions(),
+      {"a byte order mark",
+       "\xEF\xBB\xBF" + text,
+       HexOptions(),
        {u"vxt: /d/in.inc:1: differs from the conversion of /d/in.bin",
         u"  conversion: db 0x00,0x07,0x0E,0x15", u"  file:       \uFEFFdb 0x00,0x07,0x0E,0x15",
         u"  the file begins with a byte order mark"}},
       {"control characters and bytes that are not UTF-8",
-       text.substr(0, 3) + std::string("\x1B[31m\0\t\xFF", 8) + "\r\n", HexOptions(),
+       text.substr(0, 3) + std::string("\x1B[31m\0\t\xFF", 8) + "\r\n",
+       HexOptions(),
        {u"vxt: /d/in.inc:1: differs from the conversion of /d/in.bin",
         u"  conversion: db 0x00,0x07,0x0E,0x15", u"  file:       db \\x1B[31m\\x00\\t\\xFF"}},
-      {"a character that does not show", text.substr(0, 5) + "\xE2\x80\x8B" + text.substr(5),
+      {"a character that does not show",
+       text.substr(0, 5) + "\xE2\x80\x8B" + text.substr(5),
        HexOptions(),
        {u"vxt: /d/in.inc:1: differs from the conversion of /d/in.bin",
         u"  conversion: db 0x00,0x07,0x0E,0x15", u"  file:       db 0x\u200B00,0x07,0x0E,0x15",

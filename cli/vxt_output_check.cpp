@@ -33,14 +33,24 @@ Text Normal(TextView path) {
 
 using IdentityKey = std::pair<uint64_t, uint64_t>;
 
-// Where each output is written, by its normal name and by the identity of an existing file.
+// Where writing to path writes: the resolved folder and name (which the file need not have
+// yet), else the name as given.
+Text PlaceKey(FileSystem& files, const Text& path) {
+  const std::optional<FilePlace> place = files.PlaceOf(path);
+  // Appended piece by piece: "literal" + Text trips a false -Wrestrict warning of GCC 12.
+  Text key(place ? u"@" : u"=");
+  key += place ? place->place : Normal(path);
+  return key;
+}
+
+// Where each output is written, by its place and by the identity of an existing file.
 class OutputIndex {
  public:
   // The input whose output name is already taken by output, or nullopt; then records it for i.
   std::optional<size_t> Add(FileSystem& files, const Text& output, size_t i) {
     std::optional<size_t> taken = Find(files, output);
     if (!taken) {
-      names_.emplace(Normal(output), i);
+      places_.emplace(PlaceKey(files, output), i);
       if (const auto identity = files.IdentityOf(output)) {
         identities_.emplace(IdentityKey{identity->volume, identity->file}, i);
       }
@@ -50,8 +60,8 @@ class OutputIndex {
 
   // The input whose output path names, or nullopt.
   std::optional<size_t> Find(FileSystem& files, const Text& path) const {
-    const auto byName = names_.find(Normal(path));
-    if (byName != names_.end()) return byName->second;
+    const auto byPlace = places_.find(PlaceKey(files, path));
+    if (byPlace != places_.end()) return byPlace->second;
     if (const auto identity = files.IdentityOf(path)) {
       const auto byIdentity = identities_.find(IdentityKey{identity->volume, identity->file});
       if (byIdentity != identities_.end()) return byIdentity->second;
@@ -60,14 +70,23 @@ class OutputIndex {
   }
 
  private:
-  std::map<Text, size_t> names_;
+  std::map<Text, size_t> places_;
   std::map<IdentityKey, size_t> identities_;
 };
+
+// Whether output reaches its own input through a symbolic link: written through the link, the
+// text would replace the input it is made from, which no one asked for. An input named as its
+// own output (the same name, or "./a.bin" for "a.bin") is replaced on purpose.
+bool LinksToItsInput(FileSystem& files, const Text& input, const Text& output) {
+  if (Normal(input) == Normal(output)) return false;
+  const std::optional<FilePlace> place = files.PlaceOf(output);
+  return place && place->throughLink && NameOneFile(files, input, output);
+}
 
 }  // namespace
 
 bool NameOneFile(FileSystem& files, const Text& a, const Text& b) {
-  if (Normal(a) == Normal(b)) return true;
+  if (Normal(a) == Normal(b) || PlaceKey(files, a) == PlaceKey(files, b)) return true;
   const std::optional<FileIdentity> identity = files.IdentityOf(a);
   return identity && identity == files.IdentityOf(b);
 }
@@ -105,9 +124,9 @@ Text OutputCollision(FileSystem& files, std::span<const Text> inputs, std::span<
   for (size_t j = 0; j < inputs.size(); ++j) {
     if (inputs[j] == kStandardStream) continue;
     const std::optional<size_t> writer = index.Find(files, inputs[j]);
-    if (writer && *writer != j) {
+    if (writer && (*writer != j || LinksToItsInput(files, inputs[j], outputs[j]))) {
       return ShownName(inputs[*writer]) + u" would write " + ShownName(outputs[*writer]) +
-             u", which is also an input";
+             (*writer != j ? u", which is also an input" : u", a link to the input itself");
     }
   }
   if (settings) {

@@ -15,9 +15,9 @@ const Text kSettingsPath = u"vxt.ini";
 
 VxtArguments Arguments(std::initializer_list<const char16_t*> words) {
   std::vector<Text> arguments(words.begin(), words.end());
-  const ParsedArguments parsed = ParseVxtArguments(arguments);
-  EXPECT_TRUE(parsed.ok()) << Utf8FromText(parsed.error);
-  return parsed.arguments;
+  const Result<VxtArguments> parsed = ParseVxtArguments(arguments);
+  EXPECT_TRUE(parsed.has_value()) << Utf8FromText(parsed.error());
+  return *parsed;
 }
 
 struct Planned {

@@ -176,7 +176,15 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   ReplaceOptions replace;
   replace.flush = arguments.flushOutputs;
-  return DecodeOne(system, input, *output, layout, replace) ? kExitSuccess : kExitFileFailed;
+  switch (DecodeOne(system, input, *output, layout, replace)) {
+    case ConvertResult::Converted:
+      return kExitSuccess;
+    case ConvertResult::OutputClosed:
+      return kExitOutputClosed;
+    case ConvertResult::Failed:
+      break;
+  }
+  return kExitFileFailed;
 }
 
 // --check: the include file is compared with the conversion of its input; nothing is written.
@@ -211,6 +219,7 @@ opened by a data directive. FILE "-" is standard input. By default the text of F
 it, named after it with ".inc" (standard input goes to standard output).
 Options override the style or the settings file, which override the built-in defaults.
 
+<<<<<<< HEAD
 Reading back:
   -d, --decode                 read include text written under the options (and style) back
                                into its bytes, by default into FILE without ".inc"; options
@@ -260,6 +269,10 @@ Settings and output:
   -h, --help                   show this help
   -V, --version                show the version
 Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
+=======
+)" + VxtFlagHelp() +
+         uR"(Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
+>>>>>>> main
 length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
 it is never changed.
 
@@ -273,9 +286,9 @@ differs; 2 the command line is unusable.
 }
 
 int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
-  const ParsedArguments parsed = ParseVxtArguments(rawArguments);
-  if (!parsed.ok()) return UsageError(system, parsed.error);
-  const VxtArguments& arguments = parsed.arguments;
+  const Result<VxtArguments> parsed = ParseVxtArguments(rawArguments);
+  if (!parsed) return UsageError(system, parsed.error());
+  const VxtArguments& arguments = *parsed;
   if (arguments.help) return PrintOut(system, VxtHelpText());
   // The version is the desktop window's title.
   if (arguments.version) return PrintOut(system, Text(kWindowTitle) + u"\n");

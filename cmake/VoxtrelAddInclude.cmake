@@ -8,6 +8,16 @@
 # passed as --style and --name, OPTIONS as they are. vxt runs with --no-settings unless OPTIONS
 # name a settings file (--settings PATH, best given as an absolute path).
 #
+# Without STYLE, and unless OPTIONS choose the text themselves (--style, --settings or --base),
+# the style is that of TARGET's language: c for C, cpp for C++, nasm for ASM_NASM, gas for ASM;
+# a target of none or several of them is an error that asks for STYLE. With Ninja, which looks
+# again at an output after its command, vxt runs with --if-changed: a text that came out the
+# same keeps its time, and nothing that includes it is compiled again.
+#
+# One folder's calls may share an output only for the same input and options (the target is
+# then added to it); two inputs of one file name, or a styled declaration's name used twice in
+# one target, are an error that names both inputs and asks for OUTPUT or NAME.
+#
 # The text is made again when INPUT, the settings file or vxt changes: through a dependency
 # file that vxt writes where the generator reads one (Ninja, Makefiles, Xcode and Visual Studio
 # from CMake 3.21), otherwise through the input and the settings file that OPTIONS name. Paths
@@ -69,6 +79,7 @@ function(_voxtrel_settings_file out)
   set(${out} "${file}" PARENT_SCOPE)
 endfunction()
 
+<<<<<<< HEAD
 # Sets ${out} to the form vxt writes for style in target when form (FORM) is empty: for C and
 # C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC up to
 # the 65,535 bytes that one of its literals holds, else the array. Other styles keep the array.
@@ -122,6 +133,73 @@ function(_voxtrel_add_form_sources target style form input output)
   endif()
 endfunction()
 
+=======
+# Sets ${out} to the style of the languages of target's sources (c, cpp, nasm, gas), or to
+# nothing when they are none or several of those.
+function(_voxtrel_style_of_target out target)
+  set(styles)
+  get_target_property(sources "${target}" SOURCES)
+  if(NOT sources)
+    set(sources)
+  endif()
+  foreach(source IN LISTS sources)
+    get_source_file_property(language "${source}" LANGUAGE)
+    if(NOT language)
+      get_filename_component(extension "${source}" LAST_EXT)
+      string(TOLOWER "${extension}" extension)
+      if(extension STREQUAL ".c")
+        set(language C)
+      elseif(extension MATCHES "^\\.(cc|cp|cpp|cxx|c\\+\\+|ixx|cppm)$")
+        set(language CXX)
+      elseif(extension MATCHES "^\\.(asm|nasm)$")
+        set(language ASM_NASM)
+      elseif(extension MATCHES "^\\.[sS]$")
+        set(language ASM)
+      endif()
+    endif()
+    if(language STREQUAL "C")
+      list(APPEND styles c)
+    elseif(language STREQUAL "CXX")
+      list(APPEND styles cpp)
+    elseif(language STREQUAL "ASM_NASM")
+      list(APPEND styles nasm)
+    elseif(language STREQUAL "ASM")
+      list(APPEND styles gas)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES styles)
+  list(LENGTH styles count)
+  if(count EQUAL 1)
+    set(${out} "${styles}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Sets ${out} to TRUE when options choose the text themselves: a style, a settings file or a
+# base.
+function(_voxtrel_options_choose_text out)
+  foreach(option IN LISTS ARGN)
+    if(option MATCHES "^(--style|--settings|-s|--base|-b)(=.*)?$" OR option MATCHES "^-[sb].")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The name vxt derives from a file name: every character other than an ASCII letter, digit or
+# "_" becomes "_", and a leading digit gets a "_" before it.
+function(_voxtrel_derived_name out path)
+  get_filename_component(name "${path}" NAME)
+  string(REGEX REPLACE "[^A-Za-z0-9_]" "_" name "${name}")
+  if(name MATCHES "^[0-9]")
+    set(name "_${name}")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+>>>>>>> main
 # Commands remember the policies of their definition: with these, Ninja reads the paths of the
 # dependency file relative to the folder the command runs in.
 cmake_policy(PUSH)
@@ -153,9 +231,24 @@ function(voxtrel_add_include)
   get_filename_component(outputFolder "${output}" DIRECTORY)
   file(MAKE_DIRECTORY "${outputFolder}")
 
+  set(style "${ARG_STYLE}")
+  _voxtrel_options_choose_text(optionsChoose ${ARG_OPTIONS})
+  if(NOT DEFINED ARG_STYLE AND NOT optionsChoose)
+    _voxtrel_style_of_target(style "${ARG_TARGET}")
+    if(NOT style)
+      message(FATAL_ERROR "voxtrel_add_include: give STYLE (c, cpp, rust, pascal, nasm, gas, "
+                          "masm, ca65, z80, basic) for ${ARG_INPUT}: the sources of target "
+                          "${ARG_TARGET} are not of exactly one of C, C++, NASM or GNU as, from "
+                          "which the style would be taken")
+    endif()
+  endif()
+
   set(arguments --no-settings)
-  if(DEFINED ARG_STYLE)
-    list(APPEND arguments --style "${ARG_STYLE}")
+  if(style)
+    list(APPEND arguments --style "${style}")
+  endif()
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    list(APPEND arguments --if-changed)
   endif()
   if(DEFINED ARG_NAME)
     list(APPEND arguments --name "${ARG_NAME}")
@@ -181,6 +274,18 @@ function(voxtrel_add_include)
     set(settingsDependency "${settingsFile}")
   endif()
 
+  if(style AND NOT DEFINED ARG_NAME)
+    _voxtrel_derived_name(name "${input}")
+  else()
+    set(name "${ARG_NAME}")
+  endif()
+  _voxtrel_claim(claimed "${ARG_TARGET}" "${input}" "${output}" "${name}" "${arguments}")
+  if(claimed)
+    # Already made by an earlier call with the same input and options: only used here as well.
+    _voxtrel_use_output("${ARG_TARGET}" "${output}")
+    return()
+  endif()
+
   file(RELATIVE_PATH shownOutput "${CMAKE_BINARY_DIR}" "${output}")
   add_custom_command(
     OUTPUT "${output}"
@@ -189,13 +294,64 @@ function(voxtrel_add_include)
     ${depfileArguments}
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
+<<<<<<< HEAD
   target_sources("${ARG_TARGET}" PRIVATE "${output}")
   _voxtrel_add_form_sources("${ARG_TARGET}" "${ARG_STYLE}" "${form}" "${input}" "${output}")
   get_target_property(type "${ARG_TARGET}" TYPE)
+=======
+  _voxtrel_use_output("${ARG_TARGET}" "${output}")
+endfunction()
+
+# Adds output to target's sources and its folder to target's include path.
+function(_voxtrel_use_output target output)
+  get_filename_component(outputFolder "${output}" DIRECTORY)
+  target_sources("${target}" PRIVATE "${output}")
+  get_target_property(type "${target}" TYPE)
+>>>>>>> main
   if(type STREQUAL "INTERFACE_LIBRARY")
-    target_include_directories("${ARG_TARGET}" INTERFACE "${outputFolder}")
+    target_include_directories("${target}" INTERFACE "${outputFolder}")
   else()
-    target_include_directories("${ARG_TARGET}" PRIVATE "${outputFolder}")
+    target_include_directories("${target}" PRIVATE "${outputFolder}")
+  endif()
+endfunction()
+
+# Records that input makes output (with these arguments) and declares name in target. Sets
+# ${out} to TRUE when this folder already makes that output from the same input and arguments;
+# stops the configuration with a message naming both inputs when output is made from another
+# input or with other options, or when name is already declared in target for another input.
+function(_voxtrel_claim out target input output name arguments)
+  string(MD5 key "${output}")
+  get_property(known DIRECTORY PROPERTY "_VOXTREL_OUTPUT_${key}" SET)
+  if(known)
+    get_property(earlier DIRECTORY PROPERTY "_VOXTREL_OUTPUT_${key}")
+    list(GET earlier 0 earlierInput)
+    file(RELATIVE_PATH shownOutput "${CMAKE_BINARY_DIR}" "${output}")
+    if(NOT earlierInput STREQUAL input)
+      message(FATAL_ERROR "voxtrel_add_include: ${earlierInput} and ${input} would both be "
+                          "written to ${shownOutput}; give one of them an OUTPUT of its own "
+                          "(and a NAME, when both declare one)")
+    endif()
+    if(NOT earlier STREQUAL "${input};${arguments}")
+      message(FATAL_ERROR "voxtrel_add_include: ${input} is written to ${shownOutput} by two "
+                          "calls with different options; give one of them an OUTPUT of its own")
+    endif()
+  else()
+    set_property(DIRECTORY PROPERTY "_VOXTREL_OUTPUT_${key}" "${input};${arguments}")
+  endif()
+
+  if(name)
+    string(MD5 nameKey "${name}")
+    get_property(declared TARGET "${target}" PROPERTY "_VOXTREL_NAME_${nameKey}")
+    if(declared AND NOT declared STREQUAL input)
+      message(FATAL_ERROR "voxtrel_add_include: ${declared} and ${input} would both declare "
+                          "'${name}' in target ${target}; give one of them a NAME of its own")
+    endif()
+    set_property(TARGET "${target}" PROPERTY "_VOXTREL_NAME_${nameKey}" "${input}")
+  endif()
+  if(known)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
   endif()
 endfunction()
 

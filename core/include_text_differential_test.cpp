@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_outputs.h"
 #include "core/include_text.h"
+#include "core/include_text_engine.h"
+#include "core/include_text_plan.h"
+#include "core/line_kernels.h"
 #include "core/text.h"
 #include "core/utf8.h"
 
@@ -145,6 +149,28 @@ class Randomizer {
     return options;
   }
 
+  // Options of the shapes that the line kernels cover, and a few beside them.
+  ConversionOptions KernelOptions() {
+    ConversionOptions options;
+    options.bytesPerLine = Below(4) == 0 ? Pick<int32_t>({0, 64, 100, 255, 256, 1000, 5000})
+                                         : static_cast<int32_t>(1 + Below(40));
+    options.lineNumberMode = static_cast<LineNumberMode>(Pick<int32_t>({0, 0, 1, 2}));
+    options.lineStart = Pick<int32_t>({0, 1, -1, kMax32, kMin32, Any32()});
+    options.lineStep = Pick<int32_t>({1, -1, 10, kMax32, Any32()});
+    options.dataPrefix =
+        Pick<Text>({u"", u"db ", u".byte ", u"\t.db ", u"\u00E9 ", Text(70, u'x')});
+    options.numberBase = static_cast<NumberBase>(Pick<int32_t>({0, 1, 1, 2, 2, 2}));
+    options.binaryPrefix = Pick<Text>({u"%", u"0b", u"", u"b'", Text(60, u'b')});
+    options.decimalWidth = Pick<int32_t>({0, 0, 0, 1, 2, 3, 3, 4, 8, 70});
+    options.hexTemplates = Pick<Text>({u"", u"0x%s", u"$%s", u"%sh", u"0%sH", u"\\x%s", u"%s%s",
+                                       u"db %s", u"\u20AC%s", u"%", u"x"});
+    options.hexFormatIndex = 0;
+    options.arrayMode = Below(2) == 0;
+    options.lowercaseHex = Below(3) == 0;
+    options.lineEnd = Below(2) == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    return options;
+  }
+
   std::vector<uint8_t> Input(size_t largest) {
     std::vector<uint8_t> bytes(Below(largest + 1));
     const bool fewValues = Below(4) == 0;  // long runs of the same values
@@ -243,6 +269,87 @@ TEST(IncludeTextDifferentialTest, SurrogatesPairAcrossThePrefixAndTheValue) {
     for (size_t size : {0, 1, 2, 3, 4, 5000, 70000}) {
       CheckAgainstPlain(random, random.Input(size), options);
     }
+  }
+}
+
+class LineKernelTest : public testing::TestWithParam<KernelIsa> {};
+
+// Every kernel against the plain rendering, at sizes around every line and block boundary.
+TEST_P(LineKernelTest, MatchesPlainRendering) {
+  const KernelIsa isa = GetParam();
+  if (!CanRunKernels(isa)) {
+    GTEST_SKIP() << "not tested: this processor does not run the " << KernelIsaName(isa)
+                 << " kernels";
+  }
+  Randomizer random(static_cast<uint32_t>(isa) * 7919u + 11u);
+  int covered = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const ConversionOptions options = random.KernelOptions();
+    Plan<char> plan = MakePlan<char>(options);
+    plan.kernel = PlanLineKernel(plan, isa);
+    if (plan.kernel.write == nullptr) continue;
+    ++covered;
+    const size_t perLine = plan.bytesPerLine;
+    const size_t lines = random.Below(perLine > 100 ? 4 : 40);
+    const size_t size = lines * perLine + random.Pick<size_t>({0, 0, 1, 2}) -
+                        (lines > 0 ? random.Pick<size_t>({0, 1}) : 0);
+    std::vector<uint8_t> input(size);
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random.Below(256));
+    SCOPED_TRACE(Describe(options) + ", " + std::to_string(size) + " bytes");
+
+    std::string utf8;
+    Utf8ChunkSink sink(
+        [&](std::string_view chunk) {
+          utf8.append(chunk);
+          return true;
+        },
+        random.Pick<size_t>({1, 100, 4096, 65536}));
+    Utf8Output output(sink);
+    RandomBlockSource blocks(input, random.engine(),
+                             random.Pick<size_t>({1, perLine, perLine + 1, 64, 65, 5000}));
+    Engine<char, Utf8Output>(plan, output).Run(blocks);
+    ASSERT_TRUE(sink.Finish());
+    ASSERT_EQ(utf8, Utf8FromText(PlainBuild(input, options))) << KernelIsaName(isa);
+  }
+  EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineKernelTest, testing::Values(KernelIsa::Avx2, KernelIsa::Avx512),
+                         [](const testing::TestParamInfo<KernelIsa>& info) {
+                           return std::string(KernelIsaName(info.param));
+                         });
+
+// The shapes that each kernel is meant to cover do get it, so the test above tests them.
+TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
+  struct Case {
+    const char* name;
+    NumberBase base;
+    int32_t width;
+    const char16_t* templates;
+    bool avx2;
+  };
+  const Case cases[] = {
+      {"hex template", NumberBase::Hexadecimal, 0, u"0x%s", true},
+      {"plain hex", NumberBase::Hexadecimal, 0, u"", true},
+      {"binary", NumberBase::Binary, 0, u"", true},
+      {"filled decimal", NumberBase::Decimal, 3, u"", false},
+      {"unfilled decimal", NumberBase::Decimal, 0, u"", false},
+  };
+  for (const Case& c : cases) {
+    ConversionOptions options;
+    options.numberBase = c.base;
+    options.decimalWidth = c.width;
+    options.hexTemplates = c.templates;
+    options.hexFormatIndex = 0;
+    options.bytesPerLine = 16;
+    const Plan<char> plan = MakePlan<char>(options);
+    for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+      if (!CanRunKernels(isa)) continue;
+      const bool expected = isa == KernelIsa::Avx512 || c.avx2;
+      EXPECT_EQ(PlanLineKernel(plan, isa).write != nullptr, expected)
+          << c.name << ", " << KernelIsaName(isa);
+    }
+    EXPECT_EQ(PlanLineKernel(plan, KernelIsa::Scalar).write, nullptr) << c.name;
   }
 }
 

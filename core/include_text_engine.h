@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
-#include "core/include_text.h"
-#include "core/output_cursor.h"
-#include "core/include_text_plan.h"
-#include "core/slot_fast_path.h"
 #include "core/code_units.h"
+#include "core/include_text.h"
+#include "core/include_text_plan.h"
+#include "core/line_kernels.h"
+#include "core/output_cursor.h"
+#include "core/slot_fast_path.h"
 
 namespace vx {
 
@@ -39,12 +41,12 @@ class Engine {
   // Writes count bytes; when endsInput, the last of them is the input's last byte.
   void Feed(const uint8_t* bytes, size_t count, bool endsInput) {
     while (count > 0) {
-      if (valuesInLine_ == 0 && plan_.fast.lineUnits != 0) {
+      if (valuesInLine_ == 0 && (plan_.fast.lineUnits != 0 || HasKernel())) {
         // Whole lines that do not hold the input's last byte differ from each other only in
         // their line numbers.
         const size_t lines = (endsInput ? count - 1 : count) / plan_.bytesPerLine;
         if (lines > 0) {
-          lineNumber_ = SlotWholeLines(plan_, cursor_, bytes, lines, lineNumber_);
+          WholeLines(bytes, lines);
           bytes += lines * plan_.bytesPerLine;
           count -= lines * plan_.bytesPerLine;
           continue;
@@ -66,6 +68,29 @@ class Engine {
         valuesInLine_ += static_cast<uint32_t>(take);
       }
     }
+  }
+
+  bool HasKernel() const {
+    if constexpr (std::is_same_v<Unit, char>) return plan_.kernel.write != nullptr;
+    return false;
+  }
+
+  void WholeLines(const uint8_t* bytes, size_t lines) {
+    if constexpr (std::is_same_v<Unit, char>) {
+      const LineKernel& kernel = plan_.kernel;
+      if (kernel.write != nullptr) {
+        const size_t linesPerRoom = kRoomUnits / kernel.lineRoom;
+        while (lines > 0) {
+          const size_t group = std::min(lines, linesPerRoom);
+          cursor_.Room(group * kernel.lineRoom);
+          cursor_.at = kernel.write(kernel, cursor_.at, bytes, group, &lineNumber_);
+          bytes += group * plan_.bytesPerLine;
+          lines -= group;
+        }
+        return;
+      }
+    }
+    lineNumber_ = SlotWholeLines(plan_, cursor_, bytes, lines, lineNumber_);
   }
 
   void LineHead() {

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
+#include "core/code_units.h"
 #include "core/conversion_options.h"
+#include "core/line_kernels.h"
 #include "core/slot_fast_path.h"
 #include "core/text.h"
-#include "core/code_units.h"
 #include "core/value_text.h"
 
 namespace vx {
@@ -33,6 +35,7 @@ struct Plan {
   std::array<uint64_t, 256> fill{};          // zero digits before each value's text
   std::array<Units<Unit>, 256> withComma{};  // each value's text followed by ","
   SlotTable<Unit> fast;                      // the fast path; slotBytes 0 when it does not apply
+  LineKernel kernel;  // UTF-8 only: the vector line writer; write null when none applies
 };
 
 template <class Unit>
@@ -64,6 +67,7 @@ Plan<Unit> MakePlan(const ConversionOptions& options,
     plan.withComma[value].push_back(static_cast<Unit>(','));
   }
   plan.fast = PlanSlots(plan.withComma, plan.fill, plan.prefix, plan.bytesPerLine);
+  if constexpr (std::is_same_v<Unit, char>) plan.kernel = PlanLineKernel(plan, BestKernelIsa());
   return plan;
 }
 

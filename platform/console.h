@@ -41,11 +41,16 @@ class Console {
   // The identity of the regular file that standard output was sent to; nullopt for a terminal,
   // a pipe, a device or a closed output.
   virtual std::optional<FileIdentity> OutputIdentity() = 0;
+  // The identity of the regular file that standard input reads, as OutputIdentity; the default
+  // knows none.
+  virtual std::optional<FileIdentity> InputIdentity() { return std::nullopt; }
 };
 
 // The process's own console, for a program started with argc and argv (which the platform may
 // ignore in favour of its own UTF-16 command line). Standard output is set up for bytes, and a
-// closed output pipe makes writes fail instead of ending the process.
+// closed output pipe makes writes fail instead of ending the process. A standard stream that
+// the process was started without (closed) stays closed: reading or writing it fails, and no
+// file opened later takes its place. Call it before any file is opened.
 std::unique_ptr<Console> OpenProcessConsole(int argc, char** argv);
 
 }  // namespace vx

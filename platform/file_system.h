@@ -96,6 +96,12 @@ enum class PathKind {
   Other,  // a device, a pipe, a socket, an open stream: written in place, never replaced
 };
 
+// Where a path leads: see FileSystem::PlaceOf.
+struct FilePlace {
+  Text place;                // the resolved folder and the name, compared exactly
+  bool throughLink = false;  // path ends in a symbolic link that leads elsewhere
+};
+
 // A move-only owner of an open file; empty when an open failed.
 using FileHandle = std::unique_ptr<File>;
 
@@ -131,6 +137,17 @@ class FileSystem {
   // The identity of the regular file that path names now (following links); nullopt for a
   // missing path, a folder, a device or a pipe. Never changes a file's last access time.
   virtual std::optional<FileIdentity> IdentityOf(const Text& path) = 0;
+
+  // Where the file that path names is kept, or would be made when it does not exist yet: its
+  // folder resolved to one spelling (links and ".." followed, as the system follows them) and its
+  // name, after a symbolic link at the end of path (a dangling one too) has been followed, since
+  // writing to path writes to that file. Two paths with the same place name one file. nullopt
+  // when the folder cannot be resolved (it does not exist), or where the system has no such
+  // notion; the default.
+  virtual std::optional<FilePlace> PlaceOf(const Text& path) {
+    static_cast<void>(path);
+    return std::nullopt;
+  }
 
   // Why the last call above that failed did so; kind None while none has.
   virtual FileError LastError() const = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/vxt_arguments.h"
 #include "core/include_text.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
@@ -830,16 +831,12 @@ TEST_F(VxtCliTest, HelpAndVersion) {
   r = Vxt("--help");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: vxt [OPTIONS] FILE...\n", 0), 0u);
-  for (const char* flag :
-       {"--base", "--per-line", "--prefix", "--hex-format", "--binary-prefix", "--decimal-width",
-        "--line-numbers", "--start", "--step", "--array", "--no-array", "--settings",
-        "--no-settings", "-o", "--depfile", "--if-changed", "--version"}) {
-    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  for (const VxtFlag& flag : VxtFlags()) {
+    const std::string name = "--" + Utf8FromText(Text(flag.longName));
+    EXPECT_NE(r.out.find(name), std::string::npos) << name;
   }
-  // The style and slice options, and every built-in style.
-  for (const char* word :
-       {"--style", "--name", "--header", "--footer", "--lowercase", "--eol", "--max-line",
-        "--offset", "--length", "${size}", "  pascal ", "  z80 "}) {
+  // The templates' words, and every built-in style.
+  for (const char* word : {"${size}", "  pascal ", "  z80 "}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
@@ -991,6 +988,112 @@ TEST_F(VxtCliTest, OutputsAreCheckedBeforeAnythingIsWritten) {
                        std::string(kUsageHint));
   EXPECT_EQ(Get("font.inc"), "kept");
   EXPECT_EQ(Names(), (std::vector<std::string>{"alias", "font.bin", "font.inc", "font.png"}));
+}
+
+TEST_F(VxtCliTest, OutputsSpelledOtherwiseAreOneOutputBeforeTheyExist) {
+  Put("a.bin", "\x01");
+  Put("a.dat", "\x02");
+  fs::create_directory(work_ / "sub");
+  fs::create_symlink(".", work_ / "here");
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"a.bin \"$PWD/a.dat\"",
+       "vxt: a.bin and " + (work_ / "a.dat").string() + " would both write a.inc\n"},
+      {"a.bin sub/../a.dat", "vxt: a.bin and sub/../a.dat would both write a.inc\n"},
+      {"a.bin here/a.dat", "vxt: a.bin and here/a.dat would both write a.inc\n"},
+      {"-o out.inc --depfile \"$PWD/out.inc\" a.bin", "vxt: the dependency file " +
+                                                          (work_ / "out.inc").string() +
+                                                          " is also the output of a.bin\n"},
+      {"-o out.inc --depfile here/out.inc a.bin",
+       "vxt: the dependency file here/out.inc is also the output of a.bin\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Vxt("--no-settings " + c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.message + kUsageHint);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bin", "a.dat"}));
+  }
+}
+
+TEST_F(VxtCliTest, AnOutputThatIsALinkIsWrittenThroughUnlessItLeadsToTheInput) {
+  Put("a.bin", "\x01");
+  fs::create_symlink("a.bin", work_ / "a.inc");
+  Result r = Vxt("--no-settings a.bin");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "vxt: a.bin would write a.inc, a link to the input itself\n" + std::string(kUsageHint));
+  EXPECT_EQ(Get("a.bin"), "\x01");
+  // Named as itself, an input is replaced by its text on purpose.
+  EXPECT_EQ(Vxt("--no-settings -b hex -o ./a.bin a.bin").exitCode, 0);
+  EXPECT_EQ(Get("a.bin"), "01");
+  fs::remove(work_ / "a.inc");
+
+  // A link to another file, or a dangling one, keeps the link and writes the file it leads to.
+  fs::create_directory(work_ / "real");
+  fs::create_symlink("real/kept.inc", work_ / "a.inc");
+  fs::create_symlink("real/new.inc", work_ / "b.inc");
+  Put("real/kept.inc", "old");
+  Put("b.bin", "\x02");
+  r = Vxt("--no-settings -b hex a.bin b.bin");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_symlink(work_ / "a.inc"));
+  EXPECT_TRUE(fs::is_symlink(work_ / "b.inc"));
+  EXPECT_EQ(Get("real/kept.inc"), "30,31");
+  EXPECT_EQ(Get("real/new.inc"), "02");
+}
+
+TEST_F(VxtCliTest, AStandardStreamThatIsTheInputIsRefusedAndAClosedOneIsReported) {
+  Put("x.bin", "\x01\x02");
+  Put("x.inc", "01,02");
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"\"$VXT\" --no-settings - <x.bin >>x.bin",
+       "vxt: standard input: input file is output file\n"},
+      {"\"$VXT\" --no-settings -o /dev/stdout - <x.bin >>x.bin",
+       "vxt: standard input: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o - x.inc >>x.inc",
+       "vxt: x.inc: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d - <x.inc >>x.inc",
+       "vxt: standard input: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o - x.inc 1<>x.inc",
+       "vxt: x.inc: input file is output file\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o /dev/stdout x.inc >>x.inc",
+       "vxt: x.inc: input file is output file\n"},
+      // A stream the process was started without is closed, whatever is opened later.
+      {"\"$VXT\" --no-settings -o - x.bin >&-",
+       "vxt: cannot write: standard output: Bad file descriptor\n"},
+      {"\"$VXT\" --no-settings -b hex -d -o - x.inc >&-",
+       "vxt: cannot write: standard output: Bad file descriptor\n"},
+      {"\"$VXT\" --no-settings -o out.inc - <&-",
+       "vxt: cannot read: standard input: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result r = Shell(c.script);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(Get("x.bin"), "\x01\x02");
+    EXPECT_EQ(Get("x.inc"), "01,02");
+  }
+  EXPECT_EQ(Shell("\"$VXT\" --no-settings x.bin 2>&-").exitCode, 0);
+}
+
+TEST_F(VxtCliTest, AReaderThatGoesAwayEndsADecodingAsItEndsAConversion) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "00,01,02,03\n";
+  Put("big.inc", text);
+  // The status is passed through a file: sh has no PIPESTATUS.
+  const Result piped = Shell(
+      "{ \"$VXT\" --no-settings -b hex -n 4 --eol lf -d -o - big.inc; echo $? >rc; } | head -c 1 "
+      ">/dev/null\nrc=$(cat rc); rm rc; (exit $rc)");
+  EXPECT_EQ(piped.exitCode, 141);
+  EXPECT_EQ(piped.err, "");
 }
 
 TEST_F(VxtCliTest, PermissionsAreObeyed) {

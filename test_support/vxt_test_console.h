@@ -40,6 +40,7 @@ class TestConsole final : public Console {
   }
 
   std::optional<FileIdentity> OutputIdentity() override { return outputIdentity; }
+  std::optional<FileIdentity> InputIdentity() override { return inputIdentity; }
 
   std::string input;
   size_t inputOffset = 0;
@@ -48,6 +49,7 @@ class TestConsole final : public Console {
   bool failWrites = false;
   FileErrorKind writeError = FileErrorKind::NoSpace;  // why writes fail
   std::optional<FileIdentity> outputIdentity;
+  std::optional<FileIdentity> inputIdentity;
   std::string output;
   std::vector<Text> errors;
 };

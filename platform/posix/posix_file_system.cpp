@@ -202,17 +202,25 @@ int OpenStream(const StreamName& stream, const std::string& path, FileAccess acc
   return OpenFileDescriptor(path, AccessFlags(access) | O_APPEND | O_CLOEXEC);
 }
 
-// The file that path names in the end: a symbolic link is followed, so that replacing a linked
-// file updates the file it points at, as writing into it would, and leaves the link in place.
-// A missing file or a dangling link is left as it is.
+// The file that path names in the end: symbolic links at its end are followed, so that
+// replacing a linked file updates the file it points at, as writing into it would, and leaves
+// the link in place. A dangling link leads to the file that writing through it would create.
+// A path that is no link, or links that go round in a loop, stay as they are.
 std::string FinalTarget(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  free(resolved);
-  return target;
+  constexpr int kMostLinks = 40;  // as the system's own limit (ELOOP)
+  std::string target = path;
+  for (int followed = 0; followed < kMostLinks; ++followed) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    std::string link(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 1, '\0');
+    const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size()) return path;
+    link.resize(static_cast<size_t>(length));
+    const size_t slash = target.rfind('/');
+    target = link.front() == '/' || slash == std::string::npos ? link
+                                                               : target.substr(0, slash + 1) + link;
+  }
+  return path;
 }
 
 // A temporary name of fixed length, whatever the length of the file it stands in for, so that a
@@ -376,6 +384,23 @@ std::optional<FileIdentity> PosixFileSystem::IdentityOf(const Text& path) {
   if (!native || Failed(::stat(native->c_str(), &status) != 0)) return std::nullopt;
   if (!S_ISREG(status.st_mode)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+std::optional<FilePlace> PosixFileSystem::PlaceOf(const Text& path) {
+  const std::optional<std::string> native = NativePath(path);
+  // An open stream (/dev/stdout) is written where it stands: it has no place of its own.
+  if (!native || StreamNameOf(*native)) return std::nullopt;
+  const std::string target = FinalTarget(*native);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;  // a folder's name
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string place = resolved;
+  free(resolved);
+  if (place.back() != '/') place.push_back('/');
+  return FilePlace{TextFromUtf8Escaped(place + name), target != *native};
 }
 
 FileError PosixFileSystem::LastError() const { return lastError_; }

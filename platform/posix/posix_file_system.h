@@ -46,6 +46,7 @@ class PosixFileSystem final : public FileSystem {
   PathKind KindOf(const Text& path) override;
   // stat(2): the device and inode number of a regular file.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  std::optional<FilePlace> PlaceOf(const Text& path) override;
   // The errno of the last failed call, in strerror's words.
   FileError LastError() const override;
 

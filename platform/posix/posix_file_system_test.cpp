@@ -274,6 +274,41 @@ TEST_F(PosixFileSystemTest, ReplacingALinkedFileUpdatesItAndKeepsTheLink) {
   EXPECT_TRUE(std::filesystem::is_symlink(Native("link.ini")));
   EXPECT_EQ(Get("real/s.ini"), "new");
   EXPECT_EQ(Names(), (std::vector<std::string>{"link.ini", "real"}));
+
+  // A dangling link makes the file it names, as writing into it would.
+  std::filesystem::create_symlink("real/made.ini", Native("dangling.ini"));
+  EXPECT_TRUE(ReplaceFileContent(files_, PathOf("dangling.ini"), Bytes("made")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Native("dangling.ini")));
+  EXPECT_EQ(Get("real/made.ini"), "made");
+}
+
+TEST_F(PosixFileSystemTest, APlaceIsTheResolvedFolderAndTheNameAtTheEndOfLinks) {
+  std::filesystem::create_directory(Native("sub"));
+  std::filesystem::create_symlink(".", Native("here"));
+  std::filesystem::create_symlink("sub/target", Native("link"));
+  char* real = realpath(folder_.c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const Text base = TextFromUtf8(real) + u"/";
+  free(real);
+  const struct {
+    std::string path;
+    std::optional<FilePlace> place;
+  } cases[] = {
+      {"new", FilePlace{base + u"new", false}},
+      {"sub/../new", FilePlace{base + u"new", false}},
+      {"here/here/new", FilePlace{base + u"new", false}},
+      {"link", FilePlace{base + u"sub/target", true}},
+      {"missing/new", std::nullopt},
+      {"sub/..", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<FilePlace> place = files_.PlaceOf(PathOf(c.path));
+    ASSERT_EQ(place.has_value(), c.place.has_value());
+    if (!place) continue;
+    EXPECT_EQ(place->place, c.place->place);
+    EXPECT_EQ(place->throughLink, c.place->throughLink);
+  }
 }
 
 TEST_F(PosixFileSystemTest, ReplaceFileContentLeavesNoTemporaryFile) {

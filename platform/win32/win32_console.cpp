@@ -52,8 +52,13 @@ class Win32Console final : public Console {
 
   FileError LastError() const override { return lastError_; }
 
-  std::optional<FileIdentity> OutputIdentity() override {
-    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  std::optional<FileIdentity> OutputIdentity() override { return IdentityOf(STD_OUTPUT_HANDLE); }
+  std::optional<FileIdentity> InputIdentity() override { return IdentityOf(STD_INPUT_HANDLE); }
+
+ private:
+  // The identity of the disk file behind a standard handle; nullopt for anything else.
+  static std::optional<FileIdentity> IdentityOf(DWORD which) {
+    const HANDLE handle = ::GetStdHandle(which);
     BY_HANDLE_FILE_INFORMATION info{};
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
         ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
@@ -63,7 +68,6 @@ class Win32Console final : public Console {
                         (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   }
 
- private:
   // False with the reason in GetLastError when not all bytes were written.
   static bool WriteAll(HANDLE handle, std::string_view bytes) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {

@@ -247,6 +247,20 @@ std::optional<FileIdentity> Win32FileSystem::IdentityOf(const Text& path) {
                       (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+std::optional<FilePlace> Win32FileSystem::PlaceOf(const Text& path) {
+  // The full path (".." and "." resolved as the system resolves them) of a file whose folder
+  // exists, upper-cased since Windows compares names without regard to case.
+  Text full = FullPath(path);
+  const size_t slash = full.find_last_of(u"\\/");
+  if (slash == Text::npos || slash + 1 == full.size()) return std::nullopt;
+  const DWORD folder = GetFileAttributesW(WideOf(full.substr(0, slash + 1)));
+  if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::nullopt;
+  }
+  CharUpperBuffW(reinterpret_cast<wchar_t*>(full.data()), static_cast<DWORD>(full.size()));
+  return FilePlace{std::move(full), false};
+}
+
 FileError Win32FileSystem::LastError() const { return lastError_; }
 
 PathKind Win32FileSystem::KindOf(const Text& path) {

@@ -37,6 +37,7 @@ class Win32FileSystem final : public FileSystem {
 
   // The volume serial number and file index (GetFileInformationByHandle) of a file on a disk.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
+  std::optional<FilePlace> PlaceOf(const Text& path) override;
 
   // The GetLastError of the last failed call, as Win32Error gives it.
   FileError LastError() const override;

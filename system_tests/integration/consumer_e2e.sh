@@ -62,7 +62,7 @@ echo "consumer: $case"
 mkdir -p "$work/wrong"
 while IFS='|' read -r call message; do
   printf 'cmake_minimum_required(VERSION 3.20)\nproject(wrong C)\nfind_package(Voxtrel REQUIRED)\n%s\n%s\n' \
-    'add_executable(app main.c)' "$call" >"$work/wrong/CMakeLists.txt"
+    'add_executable(app main.c)' "${call//\\n/$'\n'}" >"$work/wrong/CMakeLists.txt"
   if cmake -S "$work/wrong" -B "$work/wrong/bin" -DCMAKE_PREFIX_PATH="$work/prefix" \
     >"$work/wrong.log" 2>&1; then
     fail "$call configured"
@@ -74,7 +74,54 @@ voxtrel_add_include(INPUT data.bin)|TARGET must name an existing target
 voxtrel_add_include(TARGET nothing INPUT data.bin)|TARGET must name an existing target
 voxtrel_add_include(TARGET app)|INPUT is required
 voxtrel_add_include(TARGET app INPUT data.bin STYLES c)|unknown arguments: STYLES;c
+add_executable(mixed a.c b.cpp)\nvoxtrel_add_include(TARGET mixed INPUT data.bin)|give STYLE
+add_library(none INTERFACE)\nvoxtrel_add_include(TARGET none INPUT data.bin)|give STYLE
+voxtrel_add_include(TARGET app INPUT a/font.bin)\nvoxtrel_add_include(TARGET app INPUT b/font.bin)|would both be written
+voxtrel_add_include(TARGET app INPUT f.bin)\nvoxtrel_add_include(TARGET app INPUT f.bin STYLE cpp)|two calls with different options
+voxtrel_add_include(TARGET app INPUT a-b.txt OUTPUT 1.h)\nvoxtrel_add_include(TARGET app INPUT a_b.txt OUTPUT 2.h)|would both declare
 CALLS
+
+# What the function does unasked: the style from the target's language, one output shared by
+# the targets of a folder that convert the same file alike, and files of one name apart.
+for generator in Ninja "Unix Makefiles"; do
+  case="defaults, $generator"
+  echo "consumer: $case"
+  src="$work/defaults-${generator// /}"
+  mkdir -p "$src/assets" "$src/levels"
+  printf 'FONT' >"$src/assets/font.bin"
+  printf 'a-b' >"$src/assets/a-b.txt"
+  printf 'a_b' >"$src/levels/a_b.txt"
+  cat >"$src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(defaults C CXX)
+find_package(Voxtrel REQUIRED)
+add_executable(cgame main.c)
+voxtrel_add_include(TARGET cgame INPUT assets/font.bin)
+voxtrel_add_include(TARGET cgame INPUT assets/a-b.txt)
+voxtrel_add_include(TARGET cgame INPUT levels/a_b.txt NAME level)
+add_executable(ctool main.c)
+voxtrel_add_include(TARGET ctool INPUT assets/font.bin)
+voxtrel_add_include(TARGET ctool INPUT assets/a-b.txt)
+voxtrel_add_include(TARGET ctool INPUT levels/a_b.txt NAME level)
+add_executable(cppgame main.cpp)
+set_target_properties(cppgame PROPERTIES CXX_STANDARD 17)
+voxtrel_add_include(TARGET cppgame INPUT assets/font.bin OUTPUT cpp/font.hpp)
+CMAKE
+  cat >"$src/main.c" <<'C'
+#include "font.inc"
+#include "a-b.inc"
+#include "a_b.inc"
+int main(void) { return font_bin_len == 4 && a_b_txt[1] == '-' && level[1] == '_' ? 0 : 1; }
+C
+  cat >"$src/main.cpp" <<'CXX'
+#include "font.hpp"
+int main() { return font_bin_size == 4 && font_bin[0] == 'F' ? 0 : 1; }
+CXX
+  cmake -S "$src" -B "$src/bin" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
+  cmake --build "$src/bin" -j "$jobs" >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "build"; }
+  for program in cgame ctool cppgame; do "$src/bin/$program" || fail "$program: the bytes differ"; done
+done
 
 # Inputs named with "#" and "$", which CMake's dependency file step for Ninja does not carry:
 # the function falls back to the inputs alone, and a build with nothing touched does nothing.
@@ -124,8 +171,6 @@ for mode in package source "odd folder"; do
     /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)) * 4)' >"$src/data.bin"
     head -c 3000 /dev/urandom >"$src/my data.bin"
     args=(-S "$src" -B "$bin" -G "$generator")
-    # Ninja takes a command's output that kept its time as not changed (restat); Make does not.
-    if [ "$generator" = Ninja ]; then args+=(-DVX_IF_CHANGED=ON); fi
     if [ "$mode" = source ]; then
       args+=(-DVOXTREL_SOURCE_DIR="$root" -DCMAKE_BUILD_TYPE=Release)
     else
@@ -145,9 +190,9 @@ for mode in package source "odd folder"; do
     touch "$src/data.bin"
     expect_rebuilt voxtrel_include/data.inc styled.h
     if [ "$generator" = Ninja ] && [ "$mode" != "odd folder" ]; then
-      # styled.h was made again with the same text, which --if-changed left alone.
-      ! grep -q 'styled\.c\.o' <<<"$log" || fail "styled.c was compiled again: $log"
-      grep -q 'check_bytes\.c\.o' <<<"$log" || fail "check_bytes.c was not compiled again: $log"
+      # Both texts came out the same, which --if-changed (the function's default with Ninja,
+      # which looks at an output again) left alone: nothing is compiled again.
+      ! grep -q '\.c\.o' <<<"$log" || fail "sources were compiled again: $log"
     fi
     expect_up_to_date "after touching data.bin"
 

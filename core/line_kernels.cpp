@@ -1,0 +1,224 @@
+#include "core/line_kernels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/include_text_plan.h"
+#include "core/output_cursor.h"
+
+namespace vx {
+namespace {
+
+constexpr size_t kChunkUnits = 64;
+
+// What one unit of every value's text is made of.
+struct UnitSource {
+  HoleKind kind = HoleKind::Constant;
+  uint8_t bit = 0;
+  uint8_t lookup = 0;
+};
+
+bool AllValues(const auto& matches) {
+  for (int value = 0; value < 256; ++value) {
+    if (!matches(static_cast<uint8_t>(value))) return false;
+  }
+  return true;
+}
+
+// Classifies unit p of the equally long texts, sharing the nibble digits, the bit digits and the
+// lookup tables with the units classified before; false when no hole fits.
+bool ClassifyUnit(const std::array<Units<char>, 256>& texts, size_t p, LineKernel& kernel,
+                  bool& nibblesSeen, bool& bitsSeen, UnitSource& source) {
+  const auto at = [&](int value) { return texts[value][p]; };
+  if (AllValues([&](uint8_t v) { return at(v) == at(0); })) {
+    source.kind = HoleKind::Constant;
+    return true;
+  }
+  for (const bool high : {true, false}) {
+    std::array<char, 16> digits{};
+    for (int n = 0; n < 16; ++n) digits[n] = at(high ? n << 4 : n);
+    const bool fits = AllValues([&](uint8_t v) { return at(v) == digits[high ? v >> 4 : v & 15]; });
+    if (fits && (!nibblesSeen || digits == kernel.nibbleDigits)) {
+      kernel.nibbleDigits = digits;
+      nibblesSeen = true;
+      source.kind = high ? HoleKind::HighNibble : HoleKind::LowNibble;
+      return true;
+    }
+  }
+  for (uint8_t bit = 0; bit < 8; ++bit) {
+    const char zero = at(0);
+    const char one = at(1 << bit);
+    const bool fits = AllValues([&](uint8_t v) { return at(v) == ((v >> bit) & 1 ? one : zero); });
+    if (fits && (!bitsSeen || (zero == kernel.bitZero && one == kernel.bitOne))) {
+      kernel.bitZero = zero;
+      kernel.bitOne = one;
+      bitsSeen = true;
+      source.kind = HoleKind::Bit;
+      source.bit = bit;
+      return true;
+    }
+  }
+  std::array<char, 256> table{};
+  for (int v = 0; v < 256; ++v) table[v] = at(v);
+  source.kind = HoleKind::Lookup;
+  for (size_t t = 0; t < kernel.lookups; ++t) {
+    if (kernel.lookup[t] == table) {
+      source.lookup = static_cast<uint8_t>(t);
+      return true;
+    }
+  }
+  if (kernel.lookups == LineKernel::kMaxLookups) return false;
+  source.lookup = static_cast<uint8_t>(kernel.lookups);
+  kernel.lookup[kernel.lookups++] = table;
+  return true;
+}
+
+// Spreads the sources of one value's units over a 64-unit chunk of values.
+void LayOutChunk(const std::array<UnitSource, kChunkUnits>& sources, const std::string_view first,
+                 LineKernel& kernel) {
+  const size_t units = kernel.valueUnits;
+  for (size_t j = 0; j < kChunkUnits; ++j) {
+    const size_t p = j % units;
+    const UnitSource& source = sources[p];
+    kernel.valueIndex[j] = static_cast<uint8_t>(j / units);
+    kernel.constant[j] = static_cast<uint8_t>(source.kind == HoleKind::Constant ? first[p]
+                                              : source.kind == HoleKind::Bit    ? kernel.bitZero
+                                                                                : 0);
+    kernel.bitOf[j] = source.kind == HoleKind::Bit ? static_cast<uint8_t>(1u << source.bit) : 0;
+    const uint64_t bit = uint64_t{1} << j;
+    const bool high = source.kind == HoleKind::HighNibble;
+    const bool nibble = high || source.kind == HoleKind::LowNibble;
+    if (high) kernel.highNibbleBits |= bit;
+    if (nibble) kernel.nibbleBits |= bit;
+    if (source.kind == HoleKind::Bit) kernel.bitBits |= bit;
+    if (source.kind == HoleKind::Lookup) kernel.lookupBits[source.lookup] |= bit;
+    if (j < kernel.bitBytes.size()) {
+      kernel.highNibbleBytes[j] = high ? 0xFF : 0;
+      kernel.nibbleBytes[j] = nibble ? 0xFF : 0;
+      kernel.bitBytes[j] = source.kind == HoleKind::Bit ? 0xFF : 0;
+    }
+  }
+}
+
+// The fixed-width holes of the plan's values; false when the values differ in length or some
+// unit fits no hole.
+bool PlanFixedValues(const Plan<char>& plan, LineKernel& kernel) {
+  const size_t units = plan.withComma[0].size();
+  if (units < 2 || units > kChunkUnits) return false;
+  for (int v = 0; v < 256; ++v) {
+    if (plan.fill[v] != 0 || plan.withComma[v].size() != units) return false;
+  }
+  kernel.valueUnits = units;
+  std::array<UnitSource, kChunkUnits> sources{};
+  bool nibblesSeen = false;
+  bool bitsSeen = false;
+  for (size_t p = 0; p < units; ++p) {
+    if (!ClassifyUnit(plan.withComma, p, kernel, nibblesSeen, bitsSeen, sources[p])) return false;
+  }
+  LayOutChunk(sources, plan.withComma[0], kernel);
+  return true;
+}
+
+// Decimal digits without zero fill: each value in a lane of four units, hundreds, tens, ones and
+// the comma, of which the leading zeros are dropped when written.
+bool PlanUnfilledDecimal(const Plan<char>& plan, LineKernel& kernel) {
+  for (int v = 0; v < 256; ++v) {
+    if (plan.fill[v] != 0 || plan.withComma[v] != std::to_string(v) + ",") return false;
+  }
+  kernel.valueUnits = 4;
+  kernel.unfilledDecimal = true;
+  kernel.lookups = 3;
+  for (int v = 0; v < 256; ++v) {
+    kernel.lookup[0][v] = static_cast<char>('0' + v / 100);
+    kernel.lookup[1][v] = static_cast<char>('0' + v / 10 % 10);
+    kernel.lookup[2][v] = static_cast<char>('0' + v % 10);
+  }
+  std::array<UnitSource, kChunkUnits> sources{};
+  for (uint8_t p = 0; p < 3; ++p) sources[p] = {HoleKind::Lookup, 0, p};
+  LayOutChunk(sources, "000,", kernel);
+  return true;
+}
+
+KernelIsa DetectedIsa() {
+  if (CanRunKernels(KernelIsa::Avx512)) return KernelIsa::Avx512;
+  if (CanRunKernels(KernelIsa::Avx2)) return KernelIsa::Avx2;
+  return KernelIsa::Scalar;
+}
+
+KernelIsa ChosenIsa() {
+  KernelIsa isa = DetectedIsa();
+  if (const char* named = std::getenv("VXT_KERNEL")) {
+    for (const KernelIsa lower : {KernelIsa::Scalar, KernelIsa::Avx2}) {
+      if (std::string_view(named) == KernelIsaName(lower)) isa = std::min(isa, lower);
+    }
+  }
+  return isa;
+}
+
+}  // namespace
+
+const char* KernelIsaName(KernelIsa isa) {
+  switch (isa) {
+    case KernelIsa::Avx2:
+      return "avx2";
+    case KernelIsa::Avx512:
+      return "avx512";
+    case KernelIsa::Scalar:
+      break;
+  }
+  return "scalar";
+}
+
+bool CanRunKernels(KernelIsa isa) {
+#if VX_X86_KERNELS
+  switch (isa) {
+    case KernelIsa::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case KernelIsa::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+    case KernelIsa::Scalar:
+      break;
+  }
+#endif
+  return isa == KernelIsa::Scalar;
+}
+
+KernelIsa BestKernelIsa() {
+  static const KernelIsa isa = ChosenIsa();
+  return isa;
+}
+
+LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
+  LineKernel kernel;
+  kernel.isa = isa;
+  if (isa == KernelIsa::Scalar || !CanRunKernels(isa)) return kernel;
+  if (!PlanFixedValues(plan, kernel)) {
+    kernel = LineKernel{};
+    kernel.isa = isa;
+    if (!PlanUnfilledDecimal(plan, kernel)) return kernel;
+  }
+  kernel.perLine = plan.bytesPerLine;
+  kernel.dropComma = !plan.arrayMode;
+  kernel.lineNumbers = plan.lineNumberMode;
+  kernel.lineStep = plan.lineStep;
+  kernel.prefix = plan.prefix;
+  kernel.prefixFitsSlot = plan.prefix.size() <= kernel.prefixSlot.size();
+  if (kernel.prefixFitsSlot)
+    std::copy(plan.prefix.begin(), plan.prefix.end(), kernel.prefixSlot.begin());
+  kernel.lineEnd = plan.lineEnd;
+  kernel.lineEndUnits = plan.lineEndUnits;
+  // The line number before, the prefix's store, the values, the last chunk's spare units, the
+  // line number after and the line end.
+  const uint64_t room = uint64_t{11} + std::max<size_t>(plan.prefix.size(), kChunkUnits) +
+                        uint64_t{plan.bytesPerLine} * kernel.valueUnits + kChunkUnits + 12 + 2;
+  if (room > kRoomUnits) return kernel;
+  kernel.lineRoom = static_cast<size_t>(room);
+#if VX_X86_KERNELS
+  kernel.write = isa == KernelIsa::Avx512 ? Avx512Writer(kernel) : Avx2Writer(kernel);
+#endif
+  return kernel;
+}
+
+}  // namespace vx

@@ -1,0 +1,103 @@
+// Vector kernels that write whole lines of UTF-8 include text for the common value shapes:
+// every value as long as the others with its digits at fixed places (hexadecimal templates,
+// binary, filled decimal), and unfilled decimal. A kernel is chosen once per conversion from what
+// the processor can run; the slot path of the engine stays the reference and covers every shape
+// and processor that no kernel covers. Internal to the engine's files.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/conversion_options.h"
+
+// x86 kernels are built with per-function target attributes, so the build needs no -march flag.
+// They are left out of the Windows build: GCC for 64-bit Windows does not keep the stack aligned
+// for spilled 32- and 64-byte vectors.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32) && \
+    !defined(__EMSCRIPTEN__)
+#define VX_X86_KERNELS 1
+#else
+#define VX_X86_KERNELS 0
+#endif
+
+namespace vx {
+
+// The instruction sets a kernel is written for, weakest first.
+enum class KernelIsa { Scalar, Avx2, Avx512 };
+
+// "scalar", "avx2" or "avx512".
+const char* KernelIsaName(KernelIsa isa);
+
+// Whether this processor (and its operating system) runs kernels of isa; Scalar always.
+bool CanRunKernels(KernelIsa isa);
+
+// The strongest isa this processor runs, lowered to the one named by the environment variable
+// VXT_KERNEL ("scalar", "avx2", "avx512") when set, so that the kernels can be compared and a
+// suspected kernel fault ruled out.
+KernelIsa BestKernelIsa();
+
+// Where a value's digits come from, per unit of the value's text.
+enum class HoleKind : uint8_t { Constant, HighNibble, LowNibble, Bit, Lookup };
+
+// A line writer over the fixed parts of one conversion. write is null when no kernel of the
+// chosen isa covers the options; the engine then keeps its own path.
+struct LineKernel {
+  // Writes lines complete lines of perLine values from bytes at out, numbered from *lineNumber
+  // on; leaves the next line's number in *lineNumber and returns the end of the text. Writes up
+  // to lineRoom units per line (the text and spare units that later writes cover).
+  using Writer = char* (*)(const LineKernel& kernel, char* out, const uint8_t* bytes, size_t lines,
+                           uint32_t* lineNumber);
+  Writer write = nullptr;
+  KernelIsa isa = KernelIsa::Scalar;
+  size_t lineRoom = 0;
+
+  // The line around the values.
+  uint32_t perLine = 0;
+  bool dropComma = false;  // the line's last value has no comma
+  LineNumberMode lineNumbers = LineNumberMode::NoLineNumber;
+  uint32_t lineStep = 0;
+  std::string prefix;
+  bool prefixFitsSlot = false;  // the prefix is written as one 64-unit store of prefixSlot
+  alignas(64) std::array<char, 64> prefixSlot{};
+  std::array<char, 2> lineEnd{};
+  size_t lineEndUnits = 0;
+
+  // Fixed-width values: valueUnits units each, comma included; per unit of one 64-byte chunk of
+  // values, the value it belongs to, its constant (the zero digit of a bit), and its hole.
+  size_t valueUnits = 0;
+  bool unfilledDecimal = false;  // the decimal digits with leading zeros dropped instead
+  alignas(64) std::array<uint8_t, 64> valueIndex{};
+  alignas(64) std::array<uint8_t, 64> constant{};
+  alignas(64) std::array<uint8_t, 64> bitOf{};  // a Bit hole's mask (1 << bit)
+  // The same holes as bit masks (bit j for unit j) and as byte masks of the first 32 units.
+  uint64_t highNibbleBits = 0;
+  uint64_t nibbleBits = 0;
+  uint64_t bitBits = 0;
+  std::array<uint64_t, 3> lookupBits{};
+  alignas(32) std::array<uint8_t, 32> highNibbleBytes{};
+  alignas(32) std::array<uint8_t, 32> nibbleBytes{};
+  alignas(32) std::array<uint8_t, 32> bitBytes{};
+  alignas(16) std::array<char, 16> nibbleDigits{};
+  char bitZero = 0;
+  char bitOne = 0;
+  // Lookup holes: the unit of each byte value, per table.
+  static constexpr size_t kMaxLookups = 3;
+  size_t lookups = 0;
+  alignas(64) std::array<std::array<char, 256>, kMaxLookups> lookup{};
+};
+
+template <class Unit>
+struct Plan;
+
+// The kernel of isa for the plan's options, or one with a null write when isa has none for them.
+LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa);
+
+#if VX_X86_KERNELS
+// The writer of isa for a planned kernel's holes, or null when isa has none for them.
+LineKernel::Writer Avx2Writer(const LineKernel& kernel);
+LineKernel::Writer Avx512Writer(const LineKernel& kernel);
+#endif
+
+}  // namespace vx
