@@ -6,86 +6,6 @@
 namespace vx {
 namespace {
 
-<<<<<<< HEAD
-enum class Flag {
-  Base,
-  PerLine,
-  Prefix,
-  HexFormat,
-  BinaryPrefix,
-  DecimalWidth,
-  LineNumbers,
-  Start,
-  Step,
-  Array,
-  NoArray,
-  Lowercase,
-  LineEnd,
-  Style,
-  Name,
-  Header,
-  Footer,
-  MaxLine,
-  Offset,
-  Length,
-  Settings,
-  NoSettings,
-  Output,
-  Depfile,
-  Fsync,
-  IfChanged,
-  Help,
-  Version,
-  Decode,
-  Check,
-  Form,
-};
-
-struct FlagEntry {
-  Flag flag;
-  std::u16string_view longName;  // without the leading "--"
-  char16_t shortName;            // 0 when the flag has no short form
-  bool takesValue;
-};
-
-constexpr FlagEntry kFlags[] = {
-    {Flag::Base, u"base", u'b', true},
-    {Flag::PerLine, u"per-line", u'n', true},
-    {Flag::Prefix, u"prefix", u'p', true},
-    {Flag::HexFormat, u"hex-format", u'x', true},
-    {Flag::BinaryPrefix, u"binary-prefix", 0, true},
-    {Flag::DecimalWidth, u"decimal-width", u'w', true},
-    {Flag::LineNumbers, u"line-numbers", u'l', true},
-    {Flag::Start, u"start", 0, true},
-    {Flag::Step, u"step", 0, true},
-    {Flag::Array, u"array", u'a', false},
-    {Flag::NoArray, u"no-array", 0, false},
-    {Flag::Lowercase, u"lowercase", 0, false},
-    {Flag::LineEnd, u"eol", 0, true},
-    {Flag::Style, u"style", 0, true},
-    {Flag::Name, u"name", 0, true},
-    {Flag::Header, u"header", 0, true},
-    {Flag::Footer, u"footer", 0, true},
-    {Flag::MaxLine, u"max-line", 0, true},
-    {Flag::Offset, u"offset", 0, true},
-    {Flag::Length, u"length", 0, true},
-    {Flag::Settings, u"settings", u's', true},
-    {Flag::NoSettings, u"no-settings", 0, false},
-    {Flag::Output, u"output", u'o', true},
-    {Flag::Depfile, u"depfile", 0, true},
-    {Flag::Fsync, u"fsync", 0, false},
-    {Flag::IfChanged, u"if-changed", 0, false},
-    {Flag::Help, u"help", u'h', false},
-    {Flag::Version, u"version", u'V', false},
-    {Flag::Decode, u"decode", u'd', false},
-    {Flag::Check, u"check", 0, false},
-    {Flag::Form, u"form", 0, true},
-};
-
-const FlagEntry* FindLong(TextView name) {
-  for (const FlagEntry& entry : kFlags) {
-    if (!entry.longName.empty() && entry.longName == name) return &entry;
-=======
 Text DisplayName(const VxtFlag& flag) { return u"--" + Text(flag.longName); }
 
 // The position of value among the flag's words, or a Failure that names the choices, such as
@@ -126,6 +46,7 @@ Status SetMode(VxtMode mode, VxtArguments& out) {
 constexpr std::u16string_view kBaseWords[] = {u"bin", u"dec", u"hex"};
 constexpr std::u16string_view kLineNumberWords[] = {u"none", u"first", u"after"};
 constexpr std::u16string_view kLineEndWords[] = {u"crlf", u"lf"};
+constexpr std::u16string_view kFormWords[] = {u"array", u"string", u"incbin", u"embed"};
 
 using Out = VxtArguments;
 
@@ -281,6 +202,18 @@ constexpr VxtFlag kFlags[] = {
        out.around.footer = value;
        return Ok();
      }},
+    {.longName = u"form",
+     .words = kFormWords,
+     .help = u"how the style carries the bytes: the array of values (the\n"
+             u"default), string literals (c, cpp, rust), the assembler's or\n"
+             u"compiler's include of FILE by its absolute path (c, cpp, rust,\n"
+             u"gas, nasm, ca65, z80), or #embed (c, cpp)",
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       const Result<int32_t> word = WordOf(flag, value, u"form");
+       if (!word) return Failure{word.error()};
+       out.around.form = static_cast<ByteForm>(*word);
+       return Ok();
+     }},
     {.longName = u"offset",
      .valueName = u"N",
      .group = u"Part of the input:",
@@ -367,7 +300,6 @@ constexpr VxtFlag kFlags[] = {
 const VxtFlag* FindLong(TextView name) {
   for (const VxtFlag& flag : kFlags) {
     if (flag.longName == name) return &flag;
->>>>>>> main
   }
   return nullptr;
 }
@@ -379,166 +311,13 @@ const VxtFlag* FindShort(char16_t letter) {
   return nullptr;
 }
 
-<<<<<<< HEAD
-Text DisplayName(const FlagEntry& entry) { return u"--" + Text(entry.longName); }
-
-// Picks one of the words of a list; the position of the word, or nullopt.
-template <size_t N>
-std::optional<int32_t> WordPosition(TextView value,
-                                    const std::array<std::u16string_view, N>& words) {
-  for (size_t i = 0; i < N; ++i) {
-    if (words[i] == value) return static_cast<int32_t>(i);
-  }
-  return std::nullopt;
-}
-
-constexpr std::array<std::u16string_view, 3> kBaseWords{u"bin", u"dec", u"hex"};
-constexpr std::array<std::u16string_view, 3> kLineNumberWords{u"none", u"first", u"after"};
-constexpr std::array<std::u16string_view, 2> kLineEndWords{u"crlf", u"lf"};
-
-// Stores the value of one flag; returns the error message, empty when the value is usable.
-Text ApplyFlag(const FlagEntry& entry, const Text& value, VxtArguments& out) {
-  OptionOverrides& o = out.overrides;
-  TextAroundOverrides& around = out.around;
-  const Text invalid = u"invalid number " + QuotedText(value) + u" for " + DisplayName(entry);
-  auto number = [&](std::optional<int32_t>& field) -> Text {
-    field = ParseStrictInteger(value);
-    return field ? Text() : invalid;
-  };
-  switch (entry.flag) {
-    case Flag::Base:
-      if (auto position = WordPosition(value, kBaseWords)) {
-        o.numberBase = static_cast<NumberBase>(*position);
-        return {};
-      }
-      return u"invalid base " + QuotedText(value) + u" (choose bin, dec or hex)";
-    case Flag::LineNumbers:
-      if (auto position = WordPosition(value, kLineNumberWords)) {
-        o.lineNumberMode = static_cast<LineNumberMode>(*position);
-        return {};
-      }
-      return u"invalid line numbering " + QuotedText(value) + u" (choose none, first or after)";
-    case Flag::PerLine:
-      return number(o.bytesPerLine);
-    case Flag::DecimalWidth:
-      return number(o.decimalWidth);
-    case Flag::Start:
-      return number(o.lineStart);
-    case Flag::Step:
-      return number(o.lineStep);
-    case Flag::Prefix:
-      o.dataPrefix = value;
-      return {};
-    case Flag::HexFormat:
-      // The bar separates the templates of a list, so a template cannot hold one: it would be
-      // cut silently.
-      if (value.find(u'|') != Text::npos) return u"a hex format cannot contain '|'";
-      o.hexTemplate = value;
-      return {};
-    case Flag::BinaryPrefix:
-      o.binaryPrefix = value;
-      return {};
-    case Flag::Array:
-      o.arrayMode = true;
-      return {};
-    case Flag::NoArray:
-      o.arrayMode = false;
-      return {};
-    case Flag::Lowercase:
-      o.lowercaseHex = true;
-      return {};
-    case Flag::LineEnd:
-      if (auto position = WordPosition(value, kLineEndWords)) {
-        o.lineEnd = static_cast<LineEnd>(*position);
-        return {};
-      }
-      return u"invalid line end " + QuotedText(value) + u" (choose crlf or lf)";
-    case Flag::Style:
-      around.style = value;
-      return {};
-    case Flag::Name:
-      around.name = value;
-      return {};
-    case Flag::Header:
-      around.header = value;
-      return {};
-    case Flag::Footer:
-      around.footer = value;
-      return {};
-    case Flag::MaxLine: {
-      const std::optional<int32_t> limit = ParseStrictInteger(value);
-      if (!limit) return invalid;
-      if (*limit < 1) return u"--max-line must be at least 1, not " + QuotedText(value);
-      around.maxLine = limit;
-      return {};
-    }
-    case Flag::Offset: {
-      const std::optional<int64_t> offset = ParseStrictInteger64(value);
-      if (!offset) return invalid;
-      around.offset = *offset;
-      return {};
-    }
-    case Flag::Length: {
-      const std::optional<int64_t> length = ParseStrictInteger64(value);
-      if (!length) return invalid;
-      if (*length < 0) return u"--length cannot be negative, not " + QuotedText(value);
-      around.length = static_cast<uint64_t>(*length);
-      return {};
-    }
-    case Flag::Settings:
-      out.settingsSource = SettingsSource::GivenPath;
-      out.settingsPath = value;
-      return {};
-    case Flag::NoSettings:
-      out.settingsSource = SettingsSource::None;
-      out.settingsPath.clear();
-      return {};
-    case Flag::Output:
-      if (value.empty()) return u"an empty output name for " + DisplayName(entry);
-      out.outputPath = value;
-      return {};
-    case Flag::Depfile:
-      if (value == kStandardStream) return u"--depfile needs a file name";
-      out.depfilePath = value;
-      return {};
-    case Flag::Fsync:
-      out.flushOutputs = true;
-      return {};
-    case Flag::IfChanged:
-      out.ifChanged = true;
-      return {};
-    case Flag::Help:
-      out.help = true;
-      return {};
-    case Flag::Version:
-      out.version = true;
-      return {};
-    case Flag::Form:
-      around.form = ByteFormNamed(value);
-      if (around.form) return {};
-      return u"invalid form " + QuotedText(value) + u" (choose array, string, incbin or embed)";
-    case Flag::Decode:
-    case Flag::Check: {
-      const VxtMode mode = entry.flag == Flag::Decode ? VxtMode::Decode : VxtMode::Check;
-      if (out.mode != VxtMode::Convert && out.mode != mode) {
-        return u"--decode and --check cannot be combined";
-      }
-      out.mode = mode;
-      return {};
-    }
-  }
-  return {};
-}
-
-=======
->>>>>>> main
 // The checks of the inverse runs' inputs and outputs.
 Status CheckInverse(const VxtArguments& a) {
   if (a.depfilePath) return Failure{u"--depfile applies to conversions only"};
   if (a.ifChanged) return Failure{u"--if-changed applies to conversions only"};
   if (a.mode == VxtMode::Decode) {
     if (a.around.form && *a.around.form != ByteForm::Array) {
-      return u"--decode reads the array form only";
+      return Failure{u"--decode reads the array form only"};
     }
     if (a.around.offset != 0 || a.around.length) {
       return Failure{u"--offset and --length apply to conversions only"};

@@ -12,10 +12,7 @@
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
 #include "conversion/convert_file.h"
-<<<<<<< HEAD
 #include "core/byte_string.h"
-=======
->>>>>>> main
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"

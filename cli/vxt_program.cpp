@@ -219,60 +219,8 @@ opened by a data directive. FILE "-" is standard input. By default the text of F
 it, named after it with ".inc" (standard input goes to standard output).
 Options override the style or the settings file, which override the built-in defaults.
 
-<<<<<<< HEAD
-Reading back:
-  -d, --decode                 read include text written under the options (and style) back
-                               into its bytes, by default into FILE without ".inc"; options
-                               under which the text does not tell the bytes apart are refused
-      --check                  exit 0 when INCLUDE (by default INPUT's output name) holds
-                               exactly what converting INPUT gives now, else 1 with the
-                               first line that differs; writes nothing
-
-Values:
-  -b, --base bin|dec|hex       how each byte is written
-  -x, --hex-format TEMPLATE    hexadecimal template, "%s" standing for the two digits ("0x%s")
-      --lowercase              hexadecimal digits in lower case
-      --binary-prefix TEXT     written before the eight binary digits
-  -w, --decimal-width N        decimal values zero-filled (or cut) to N digits; 0: as they are
-Lines:
-  -n, --per-line N             values per line (0 is refused, below 1 means 1)
-  -p, --prefix TEXT            the data directive opening each line, used exactly (blanks too)
-  -a, --array / --no-array     a comma also after the last value of each line
-  -l, --line-numbers none|first|after
-                               line numbers before the directive, or after ";" at the line end
-      --start N                number of the first line
-      --step N                 added to the line number after each line
-      --eol crlf|lf            line ends (default crlf)
-      --max-line N             no line longer than N characters: fewer values where needed
-Styles and declarations:
-      --style NAME             a whole source for one target (below), or a group
-                               "[style NAME]" of the settings file
-      --name NAME              the declaration's name (default: from the file name)
-      --header TEXT            text before the first line; ${name}, ${size} (bytes),
-      --footer TEXT            ${last} (size - 1) and $$ ("$") are replaced
-      --form array|string|incbin|embed
-                               how the style carries the bytes: the array of values (the
-                               default), string literals (c, cpp, rust), the assembler's or
-                               compiler's include of FILE by its absolute path (c, cpp, rust,
-                               gas, nasm, ca65, z80), or #embed (c, cpp)
-Part of the input:
-      --offset N               start N bytes in; a negative N counts from the end
-      --length N               convert at most N bytes
-Settings and output:
-  -s, --settings PATH          read the settings from PATH instead of "vxt.ini"
-      --no-settings            ignore "vxt.ini"
-  -o, --output PATH            write to PATH (one FILE only); "-" is standard output
-      --fsync                  put each output on the disk before it replaces the old one
-      --if-changed             leave an output file that already holds the text untouched
-      --depfile PATH           also write a Make-style dependency file: each output with
-                               its FILE and the settings file read
-  -h, --help                   show this help
-  -V, --version                show the version
-Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
-=======
 )" + VxtFlagHelp() +
          uR"(Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
->>>>>>> main
 length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
 it is never changed.
 

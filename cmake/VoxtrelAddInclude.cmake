@@ -79,7 +79,6 @@ function(_voxtrel_settings_file out)
   set(${out} "${file}" PARENT_SCOPE)
 endfunction()
 
-<<<<<<< HEAD
 # Sets ${out} to the form vxt writes for style in target when form (FORM) is empty: for C and
 # C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC up to
 # the 65,535 bytes that one of its literals holds, else the array. Other styles keep the array.
@@ -133,7 +132,6 @@ function(_voxtrel_add_form_sources target style form input output)
   endif()
 endfunction()
 
-=======
 # Sets ${out} to the style of the languages of target's sources (c, cpp, nasm, gas), or to
 # nothing when they are none or several of those.
 function(_voxtrel_style_of_target out target)
@@ -199,7 +197,6 @@ function(_voxtrel_derived_name out path)
   set(${out} "${name}" PARENT_SCOPE)
 endfunction()
 
->>>>>>> main
 # Commands remember the policies of their definition: with these, Ninja reads the paths of the
 # dependency file relative to the folder the command runs in.
 cmake_policy(PUSH)
@@ -253,7 +250,7 @@ function(voxtrel_add_include)
   if(DEFINED ARG_NAME)
     list(APPEND arguments --name "${ARG_NAME}")
   endif()
-  _voxtrel_pick_form(form "${ARG_TARGET}" "${ARG_STYLE}" "${ARG_FORM}" "${input}")
+  _voxtrel_pick_form(form "${ARG_TARGET}" "${style}" "${ARG_FORM}" "${input}")
   if(NOT form STREQUAL "array")
     list(APPEND arguments --form "${form}")
   endif()
@@ -283,6 +280,7 @@ function(voxtrel_add_include)
   if(claimed)
     # Already made by an earlier call with the same input and options: only used here as well.
     _voxtrel_use_output("${ARG_TARGET}" "${output}")
+    _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
     return()
   endif()
 
@@ -294,12 +292,8 @@ function(voxtrel_add_include)
     ${depfileArguments}
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
-<<<<<<< HEAD
-  target_sources("${ARG_TARGET}" PRIVATE "${output}")
-  _voxtrel_add_form_sources("${ARG_TARGET}" "${ARG_STYLE}" "${form}" "${input}" "${output}")
-  get_target_property(type "${ARG_TARGET}" TYPE)
-=======
   _voxtrel_use_output("${ARG_TARGET}" "${output}")
+  _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
 endfunction()
 
 # Adds output to target's sources and its folder to target's include path.
@@ -307,7 +301,6 @@ function(_voxtrel_use_output target output)
   get_filename_component(outputFolder "${output}" DIRECTORY)
   target_sources("${target}" PRIVATE "${output}")
   get_target_property(type "${target}" TYPE)
->>>>>>> main
   if(type STREQUAL "INTERFACE_LIBRARY")
     target_include_directories("${target}" INTERFACE "${outputFolder}")
   else()
