@@ -2,6 +2,9 @@
 
 #include <iterator>
 #include <string_view>
+#include <vector>
+
+#include "cli/nearest_name.h"
 
 namespace vx {
 namespace {
@@ -304,6 +307,19 @@ const VxtFlag* FindLong(TextView name) {
   return nullptr;
 }
 
+// "; did you mean '--NAME'?" for the long flag that an unknown one (as shown, with its "--") most
+// likely meant, else nothing.
+Text SuggestionFor(TextView shown) {
+  if (shown.size() < 3 || shown.substr(0, 2) != u"--") return {};
+  std::vector<TextView> names;
+  for (const VxtFlag& flag : kFlags) {
+    if (!flag.longName.empty()) names.push_back(flag.longName);
+  }
+  const std::optional<Text> nearest = NearestName(shown.substr(2), names);
+  if (!nearest) return {};
+  return u"; did you mean " + QuotedText(u"--" + *nearest) + u"?";
+}
+
 const VxtFlag* FindShort(char16_t letter) {
   for (const VxtFlag& flag : kFlags) {
     if (flag.shortName != 0 && flag.shortName == letter) return &flag;
@@ -457,7 +473,8 @@ Result<VxtArguments> ParseVxtArguments(std::span<const Text> arguments) {
       shown = argument.substr(0, 2);
       if (argument.size() > 2) attached = argument.substr(2);
     }
-    if (flag == nullptr) return Failure{u"unknown option " + QuotedText(shown)};
+    if (flag == nullptr)
+      return Failure{u"unknown option " + QuotedText(shown) + SuggestionFor(shown)};
     if (!flag->takesValue()) {
       if (attached) return Failure{u"option " + QuotedText(shown) + u" takes no value"};
       attached.emplace();

@@ -24,6 +24,21 @@ namespace vx {
 namespace {
 
 constexpr char16_t kHelpHint[] = u"Try 'vxt --help' for more information.";
+// The end of --help: one example per common task, each run as it stands by the tests.
+constexpr char16_t kHelpExamples[] =
+    uR"(
+Examples:
+  vxt --style c -o font.h font.bin              a C array and its length, in font.h
+  vxt -b hex -x 0x%s -n 16 --array font.bin     16 hex values a line, for an array, in font.inc
+  vxt --style nasm --offset -512 disk.img       the last 512 bytes as NASM db lines, in disk.inc
+  vxt --no-settings -b dec -p '.byte ' - <font.bin >font.s
+                                                standard input to standard output
+  vxt --style c --depfile font.d -o font.h font.bin
+                                                with a dependency file for Make and Ninja
+  vxt --style c --if-changed -o font.h font.bin  font.h keeps its time when the text is the same
+  vxt --decode --style c -o copy.bin font.h     the bytes back from the text
+  vxt --check --style c font.bin font.h         exit 0 when font.h is what font.bin gives now
+)";
 
 int UsageError(VxtSystem& system, const Text& message) {
   system.console.WriteErrorLine(ConsoleMessage(message));
@@ -230,7 +245,7 @@ Styles:
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), a text to decode does not match the options (nothing is written), or a checked file
 differs; 2 the command line is unusable.
-)";
+)" + kHelpExamples;
 }
 
 int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {

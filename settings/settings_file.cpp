@@ -271,6 +271,15 @@ void SettingsFile::WriteInteger(const Text& key, int32_t value) {
   WriteText(key, DecimalText(value));
 }
 
+std::vector<Text> SettingsFile::GroupNames() const {
+  std::vector<Text> names;
+  if (!state_) return names;
+  for (const auto& entry : state_->entries) {
+    if (entry.kind == State::EntryKind::Group) names.push_back(TextFromUtf8(entry.text));
+  }
+  return names;
+}
+
 void SettingsFile::Close() {
   if (!state_) return;
   const std::unique_ptr<State> state = std::move(state_);

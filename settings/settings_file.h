@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/file_system.h"
@@ -39,6 +40,9 @@ class SettingsFile {
   // when nothing is open.
   void WriteText(const Text& key, const Text& value);
   void WriteInteger(const Text& key, int32_t value);
+  // The names of the file's groups in file order, as written between the brackets; empty when
+  // nothing is open.
+  std::vector<Text> GroupNames() const;
   // Writes the file back if anything was written, closes it and forgets everything. A failure is
   // not reported; the file then keeps its previous bytes.
   void Close();

@@ -150,6 +150,15 @@ TEST_F(SettingsFileTest, ReadsLinesByKind) {
   }
 }
 
+TEST_F(SettingsFileTest, GroupNamesAreListedInFileOrderAsWritten) {
+  files_.SetFile(kPath, "top=1\n[general]\n; [not a group]\n[Style Mine]\n[ spaced ]  x\n[user\n");
+  ASSERT_TRUE(settings_.Open(kPath));
+  EXPECT_EQ(settings_.GroupNames(),
+            (std::vector<Text>{u"general", u"Style Mine", u" spaced ", u"user"}));
+  settings_.Close();
+  EXPECT_TRUE(settings_.GroupNames().empty());
+}
+
 TEST_F(SettingsFileTest, AnyLineEndReadsAndRewritesTheSame) {
   const std::string lf = "[g]\nname\nk=v\n\n\n  \t\n";
   const std::string cr = "[g]\rname\rk=v\r\r\r  \t";

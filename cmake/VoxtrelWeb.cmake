@@ -1,0 +1,10 @@
+# The flags of the web build (the preset "web", emscripten), in one place: VX_WEB_COMPILE_FLAGS
+# go to every source (SIMD kernels add -msimd128 here), VX_WEB_LINK_FLAGS to the page's module.
+set(VX_WEB_COMPILE_FLAGS -O3)
+set(VX_WEB_LINK_FLAGS
+  -O3 -lembind
+  # One script that holds the WebAssembly too: a page opened from a folder (file://) may not
+  # fetch files, and the worker is made from that script's text.
+  -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=createVxtModule -sENVIRONMENT=worker
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sFILESYSTEM=0)
+add_compile_options(${VX_WEB_COMPILE_FLAGS})
