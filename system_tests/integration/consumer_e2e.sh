@@ -191,8 +191,11 @@ for mode in package source "odd folder"; do
     expect_rebuilt voxtrel_include/data.inc styled.h
     if [ "$generator" = Ninja ] && [ "$mode" != "odd folder" ]; then
       # Both texts came out the same, which --if-changed (the function's default with Ninja,
-      # which looks at an output again) left alone: nothing is compiled again.
-      ! grep -q '\.c\.o' <<<"$log" || fail "sources were compiled again: $log"
+      # which looks at an output again) left alone: nothing is compiled again but the source
+      # that defines styled.h's bytes, whose assembler includes data.bin itself.
+      ! grep -v 'styled\.h\.define\.c\.o' <<<"$log" | grep -q '\.c\.o' ||
+        fail "sources were compiled again: $log"
+      grep -q 'styled\.h\.define\.c\.o' <<<"$log" || fail "data.bin's bytes were not built again"
     fi
     expect_up_to_date "after touching data.bin"
 
