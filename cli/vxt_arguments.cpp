@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/byte_count.h"
 #include "cli/nearest_name.h"
 
 namespace vx {
@@ -28,6 +29,12 @@ Result<int32_t> WordOf(const VxtFlag& flag, const Text& value, TextView what) {
 
 Failure InvalidNumber(const VxtFlag& flag, const Text& value) {
   return Failure{u"invalid number " + QuotedText(value) + u" for " + DisplayName(flag)};
+}
+
+// A count of bytes that ParseByteCount does not read, with the forms it reads and more.
+Failure InvalidCount(const VxtFlag& flag, const Text& value, TextView more) {
+  return Failure{InvalidNumber(flag, value).message + u" (write a count such as " +
+                 Text(ByteCountForms()) + Text(more) + u")"};
 }
 
 // Reads a 32-bit number into field.
@@ -157,7 +164,7 @@ constexpr VxtFlag kFlags[] = {
                  Out& out) { return SetNumber(flag, value, out.overrides.lineStep); }},
     {.longName = u"eol",
      .words = kLineEndWords,
-     .help = u"line ends (default crlf)",
+     .help = u"line ends (default crlf; lf with a style)",
      .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
        const Result<int32_t> word = WordOf(flag, value, u"line end");
        if (!word) return Failure{word.error()};
@@ -217,22 +224,32 @@ constexpr VxtFlag kFlags[] = {
        out.around.form = static_cast<ByteForm>(*word);
        return Ok();
      }},
+    {.longName = u"table-only",
+     .help = u"nasm, gas, ca65: the table without sections and exports",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       out.around.bare = true;
+       return Ok();
+     }},
     {.longName = u"offset",
      .valueName = u"N",
      .group = u"Part of the input:",
      .help = u"start N bytes in; a negative N counts from the end",
      .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
-       const std::optional<int64_t> offset = ParseStrictInteger64(value);
-       if (!offset) return InvalidNumber(flag, value);
+       const std::optional<int64_t> offset = ParseByteCount(value);
+       if (!offset) return InvalidCount(flag, value, u"");
        out.around.offset = *offset;
        return Ok();
      }},
     {.longName = u"length",
-     .valueName = u"N",
-     .help = u"convert at most N bytes",
+     .valueName = u"N|end",
+     .help = u"convert N bytes, which the input must hold; end: the rest",
      .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
-       const std::optional<int64_t> length = ParseStrictInteger64(value);
-       if (!length) return InvalidNumber(flag, value);
+       if (value == u"end") {  // the rest of the input, however long
+         out.around.length.reset();
+         return Ok();
+       }
+       const std::optional<int64_t> length = ParseByteCount(value);
+       if (!length) return InvalidCount(flag, value, u", or end for the rest");
        if (*length < 0) return Failure{u"--length cannot be negative, not " + QuotedText(value)};
        out.around.length = static_cast<uint64_t>(*length);
        return Ok();

@@ -192,20 +192,21 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
         return false;
       },
       kVxtChunkSize, carried);
-  SliceSource slice(input, {0, sizeKnown});
-  if (!result.writeFailed) BuildIncludeText(slice, options, sink);
+  SliceSource slice(input, {0, around.writesValues ? sizeKnown : std::optional<uint64_t>(0)});
+  if (!result.writeFailed && around.writesValues) BuildIncludeText(slice, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   const uint64_t count = slice.handedOut();
   // A file that shrank while it was read would leave the header's size wrong.
-  if (sizeKnown && count != *sizeKnown && !result.writeFailed) {
+  if (around.writesValues && sizeKnown && count != *sizeKnown && !result.writeFailed) {
     result.FailRead({FileErrorKind::Other, u"it ended before its size"});
   }
-  if (!around.footer.empty()) {
-    if (!EndsAtLineStart(header, count, options)) {
-      put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
-    }
-    put(ExpandTemplate(around.footer, {around.name, count}, options.lineEnd));
+  const Text eol = options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n");
+  if (!around.footer.empty() || around.endsWithLineEnd) {
+    if (!EndsAtLineStart(header, count, options)) put(eol);
   }
+  const Text footer = ExpandTemplate(around.footer, {around.name, count}, options.lineEnd);
+  put(footer);
+  if (around.endsWithLineEnd && !footer.empty() && footer.back() != u'\n') put(eol);
 }
 
 WriteFunction WriterOf(File& file) {
@@ -268,6 +269,10 @@ class Conversion {
           {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
       return result;
     }
+    if (inputSize && RunsOutside(around_.slice, *inputSize)) {
+      result.FailRead({FileErrorKind::Other, Outside(*inputSize)});
+      return result;
+    }
     // A file moves straight to the slice; a pipe, and standard input, skip by reading.
     SliceBounds toRead = *bounds;
     if (inputFile_ && toRead.skip > 0 && inputFile_->SeekTo(toRead.skip)) toRead.skip = 0;
@@ -279,23 +284,30 @@ class Conversion {
       return result;
     }
     SliceSource slice(reader, toRead);
-    const bool needsSize = UsesSize(around_.header) || most || around_.form != ByteForm::Array;
+    // Without a size, a slice of a given length is read whole first: a shorter input is then
+    // refused before anything is written. A form other than the array declares the size first.
+    const bool needsSize = UsesSize(around_.header) || most ||
+                           (!inputSize && around_.slice.length) || around_.form != ByteForm::Array;
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
       if (TooLong(size, result)) return result;
-      if (around_.emptyRefusal.empty()) {
-        Stream(slice, write, options_, around_, size, Carried(), result);
-      } else {
-        // The first block, read ahead, tells whether there is a byte at all.
-        PeekedSource peeked(slice);
-        if (peeked.empty()) {
-          result.FailRead(reader.failed() ? InputError()
-                                          : FileError{FileErrorKind::Other, around_.emptyRefusal});
-          return result;
-        }
-        Stream(peeked, write, options_, around_, size, Carried(), result);
+      // The first block, read ahead, tells whether there is a byte at all, and whether the
+      // input reached the slice's start.
+      PeekedSource peeked(slice);
+      if (reader.failed()) {
+        result.FailRead(InputError());
+        return result;
       }
+      if (slice.skipLeft() > 0) {
+        result.FailRead({FileErrorKind::Other, Outside(toRead.skip - slice.skipLeft())});
+        return result;
+      }
+      if (peeked.empty() && !around_.emptyRefusal.empty()) {
+        result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+        return result;
+      }
+      Stream(peeked, write, options_, around_, size, Carried(), result);
     } else {
       SpooledSource spool;
       if (!spool.Fill(slice) || reader.failed()) {
@@ -303,6 +315,11 @@ class Conversion {
         return result;
       }
       if (TooLong(spool.size(), result)) return result;
+      if (slice.skipLeft() > 0 || spool.size() < around_.slice.length.value_or(0)) {
+        result.FailRead(
+            {FileErrorKind::Other, Outside(toRead.skip - slice.skipLeft() + spool.size())});
+        return result;
+      }
       if (spool.size() == 0 && !around_.emptyRefusal.empty()) {
         result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
         return result;
@@ -330,6 +347,12 @@ class Conversion {
     bytes.skip = size == 0 ? 0 : bounds.skip;
     bytes.fileSize = *inputSize;
     if (!write(IncludingText(around_.formStyle, around_.form, bytes))) result.writeFailed = true;
+  }
+
+  // Why the slice cannot be taken from an input of inputSize bytes.
+  static Text Outside(uint64_t inputSize) {
+    return u"the slice runs past its end: it has " + DecimalText(static_cast<int64_t>(inputSize)) +
+           u" bytes (--length end takes the rest, however long)";
   }
 
   // True (the read failed) when the slice has more bytes than around_.mostBytes.

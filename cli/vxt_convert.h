@@ -52,6 +52,8 @@ struct TextAround {
   ByteForm form = ByteForm::Array;
   Text formStyle{};
   Text includedPath{};
+  bool writesValues = true;      // false: header and footer only, no byte is read
+  bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
 };
 
 // How a file output is written.

@@ -135,8 +135,7 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     f.files.SetFile(u"/d/in.inc", "precious");
     c.inject(f.files);
 
-    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {},
-                         {.flush = true}),
+    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, {.flush = true}),
               ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
@@ -306,32 +305,42 @@ TEST(ConvertOneTest, OnlyTheSliceIsConvertedAndItsSizeFillsTheHeader) {
   struct Case {
     int64_t offset;
     std::optional<uint64_t> length;
-    std::string text;
+    std::string text;  // empty: refused, nothing written
   };
   const Case cases[] = {
       {2, 3, "3:99,100,101"},
       {0, std::nullopt, "6:97,98,99,100,101,102"},
       {-2, std::nullopt, "2:101,102"},
       {-2, 1, "1:101"},
-      {-100, 1, "1:97"},
       {6, std::nullopt, "0:"},
-      {1000, 5, "0:"},
       {1, 0, "0:"},
+      {6, 0, "0:"},
+      // Outside the input: never a silently shorter text.
+      {-100, 1, ""},
+      {1000, 5, ""},
+      {7, std::nullopt, ""},
+      {4, 3, ""},
+      {7, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
     Fixture f;
     f.files.SetFile(u"/d/in.bin", "abcdef");
     const TextAround around{u"${size}:", u"", u"n", {c.offset, c.length}};
-    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around));
+    EXPECT_EQ(Converts(f.system, u"/d/in.bin", u"-", DecimalOptions(10), around), !c.text.empty());
     EXPECT_EQ(f.console.output, c.text);
 
-    // Standard input skips by reading, and is held whole for a header that needs its size.
+    // Standard input skips by reading, and is held whole for a header that needs its size or
+    // for a slice of a given length; without either it is streamed.
     if (c.offset < 0) continue;
-    Fixture g;
-    g.console.input = "abcdef";
-    ASSERT_TRUE(Converts(g.system, u"-", u"-", DecimalOptions(10), around));
-    EXPECT_EQ(g.console.output, c.text);
+    for (const TextAround& held : {around, TextAround{u"", u"", u"n", {c.offset, c.length}}}) {
+      Fixture g;
+      g.console.input = "abcdef";
+      EXPECT_EQ(Converts(g.system, u"-", u"-", DecimalOptions(10), held), !c.text.empty());
+      EXPECT_EQ(g.console.output, held.header.empty() && !c.text.empty()
+                                      ? c.text.substr(c.text.find(':') + 1)
+                                      : c.text);
+    }
   }
 }
 

@@ -80,7 +80,7 @@ TEST(VxtFormTest, IncludesTheInputByItsAbsolutePathEscapedForTheTarget) {
       {u"gas", u"/work/a\"b.bin", "  .incbin \"/work/a\\\"b.bin\", 0, 3\n"},
       {u"nasm", u"a\"b.bin", "  incbin '/work/a\"b.bin', 0, 3\n"},
       {u"c", u"a\"b.bin", "        \"\\t.incbin \\\"/work/a\\\\\\\"b.bin\\\", 0, 3\\n\"\n"},
-      {u"rust", u"./in.bin", "pub static in_bin: [u8; 3] = *include_bytes!(\"/work/./in.bin\");\n"},
+      {u"rust", u"./in.bin", "pub static in_bin: &[u8; 3] = include_bytes!(\"/work/./in.bin\");\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -29,6 +29,7 @@ const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
       {around.header.has_value(), u"--header"},
       {around.footer.has_value(), u"--footer"},
       {around.maxLine.has_value(), u"--max-line"},
+      {around.bare, u"--table-only"},
   };
   for (const auto& [given, name] : flags) {
     if (given) return name;
@@ -60,6 +61,15 @@ Text AbsolutePath(const Text& currentFolder, const Text& path) {
   return absolute ? path : currentFolder + path;
 }
 
+// "nasm, gas and ca65".
+Text BareStyleNames() {
+  Text names;
+  for (const Style& style : BuiltInStyles()) {
+    if (!style.bareHeader.empty()) names += (names.empty() ? u"" : u", ") + style.name;
+  }
+  return names;
+}
+
 }  // namespace
 
 PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath) {
@@ -78,9 +88,30 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
     plan.options = StoredOptions(files, settingsPath);
   }
   ApplyOverrides(arguments.overrides, plan.options);
+  if (arguments.mode == VxtMode::Decode && plan.style && !plan.style->writesValues) {
+    return {{}, u"style " + plan.style->name + u" declares no bytes: decode its other half"};
+  }
+  if (around.bare) {
+    if (!plan.style || plan.style->bareHeader.empty()) {
+      return {{},
+              u"--table-only applies to the styles with sections and exports: " + BareStyleNames()};
+    }
+    plan.header = plan.style->bareHeader;
+    plan.footer = plan.style->bareFooter;
+  }
   if (around.header) plan.header = *around.header;
   if (around.footer) plan.footer = *around.footer;
-  if (around.maxLine) plan.maxLine = *around.maxLine;
+  if (around.maxLine) {
+    // A built-in style's own limit is what its target reads: a longer one is refused, not taken.
+    if (plan.style && plan.style->limits.checked && plan.maxLine > 0 &&
+        *around.maxLine > plan.maxLine) {
+      return {{},
+              u"--max-line " + DecimalText(*around.maxLine) + u" is longer than the lines of " +
+                  DecimalText(plan.maxLine) + u" characters that style " + plan.style->name +
+                  u"'s target reads"};
+    }
+    plan.maxLine = *around.maxLine;
+  }
   if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
   if (run.error.empty() && around.form) run.error = PlanForm(arguments, plan, *around.form);
   return run;
@@ -159,7 +190,11 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
   if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
   if (plan.style) {
     text.mostBytes = MostBytesNumbered(*plan.style, result.options);
-    if (NeedsAByte(*plan.style)) text.emptyRefusal = EmptySliceRefusal(*plan.style);
+    text.writesValues = plan.style->writesValues;
+    text.endsWithLineEnd = true;
+    if (NeedsAByte(*plan.style) && text.writesValues) {
+      text.emptyRefusal = EmptySliceRefusal(*plan.style);
+    }
   }
   if (plan.form != ByteForm::Array &&
       !PlanFormInput(plan, arguments, input, currentFolder, text, error)) {

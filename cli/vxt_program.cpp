@@ -223,7 +223,7 @@ Text VxtHelpText() {
   Text styles;
   for (const Style& style : BuiltInStyles()) {
     Text line = u"  " + style.name;
-    line.resize(10, u' ');
+    line.resize(13, u' ');
     styles += line + style.description + u"\n";
   }
   return uR"(Usage: vxt [OPTIONS] FILE...
@@ -236,7 +236,8 @@ Options override the style or the settings file, which override the built-in def
 
 )" + VxtFlagHelp() +
          uR"(Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
-length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+length: 64 bits, also 0x8010, 0b1010, 64K, 2M). The settings file "vxt.ini" in the current
+directory is used when it exists;
 it is never changed.
 
 Styles:

@@ -73,7 +73,7 @@ TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {
   ASSERT_TRUE(c.style);
   EXPECT_EQ(c.style->options.bytesPerLine, FindBuiltInStyle(u"c")->options.bytesPerLine);
   EXPECT_EQ(Choose(u"nope").error,
-            u"unknown style 'nope' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+            u"unknown style 'nope' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
             u"basic)");
   EXPECT_EQ(Choose(u"broken").error, u"style broken is made from unknown style 'cobol'");
   EXPECT_EQ(Choose(u"badeol").error, u"invalid eol 'cr' in style badeol (choose crlf or lf)");

@@ -114,7 +114,8 @@ void CDeclarations(Lines& lines, TextView style, const FormedBytes& b, bool asmL
     lines << "#ifndef VOXTREL_INCLUDED_" + n << "#define VOXTREL_INCLUDED_" + n
           << "#include <cstddef>";
     lines << "extern const unsigned char " + n + bounds + label + ";"
-          << "inline constexpr std::size_t " + n + "_size = " + Number(b.size) + ";"
+          << "inline constexpr std::size_t " + n + "_len = " + Number(b.size) + ";"
+          << "inline constexpr std::size_t " + n + "_size = " + n + "_len;"
           << "#endif";
   } else {
     lines << "#include <stddef.h>"
@@ -190,7 +191,8 @@ std::string CEmbed(TextView style, const FormedBytes& b) {
           << "alignas(16) inline constexpr unsigned char " + n + "[" + Number(b.size) + "] = {";
     EmbedLines(lines, b);
     lines << "};"
-          << "inline constexpr std::size_t " + n + "_size = " + Number(b.size) + ";"
+          << "inline constexpr std::size_t " + n + "_len = " + Number(b.size) + ";"
+          << "inline constexpr std::size_t " + n + "_size = " + n + "_len;"
           << "#endif";
     return std::move(lines).text();
   }
@@ -243,15 +245,15 @@ std::string RustIncbin(const FormedBytes& b) {
   lines << "#[allow(non_upper_case_globals)]";
   const std::string include = "include_bytes!(" + RustString(b.path) + ")";
   if (b.skip == 0 && b.size == b.fileSize) {
-    lines << "pub static " + n + ": [u8; " + size + "] = *" + include + ";";
+    lines << "pub static " + n + ": &[u8; " + size + "] = " + include + ";";
     return std::move(lines).text();
   }
   const std::string rest = Number(b.fileSize - b.skip - b.size);
-  lines << "pub static " + n + ": [u8; " + size + "] = {"
+  lines << "pub static " + n + ": &[u8; " + size + "] = {"
         << "    #[repr(C)]"
         << "    struct Parts([u8; " + Number(b.skip) + "], [u8; " + size + "], [u8; " + rest + "]);"
         << "    const PARTS: Parts = unsafe { core::mem::transmute(*" + include + ") };"
-        << "    PARTS.1"
+        << "    &PARTS.1"
         << "};";
   return std::move(lines).text();
 }
@@ -333,7 +335,7 @@ StringFrame StringFrameOf(TextView style, const FormedBytes& b) {
     frame.indent = "    ";
     Lines before(b.lineEnd);
     before << "#[allow(non_upper_case_globals)]";
-    frame.before = std::move(before).text() + "pub static " + n + ": [u8; " + size + "] = *b\"\\" +
+    frame.before = std::move(before).text() + "pub static " + n + ": &[u8; " + size + "] = b\"\\" +
                    b.lineEnd + frame.indent;
     frame.after = "\";" + b.lineEnd;
     return frame;
@@ -352,7 +354,8 @@ StringFrame StringFrameOf(TextView style, const FormedBytes& b) {
     for (const std::string& line : quiet) before << line;
     // C++ keeps room for the literal's terminating zero.
     before << "alignas(16) inline constexpr unsigned char " + n + "[" + Number(b.size + 1) + "] =";
-    after << "inline constexpr std::size_t " + n + "_size = " + size + ";"
+    after << "inline constexpr std::size_t " + n + "_len = " + size + ";"
+          << "inline constexpr std::size_t " + n + "_size = " + n + "_len;"
           << "#endif";
   } else {
     CDeclarations(before, style, b, false);

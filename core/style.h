@@ -54,10 +54,15 @@ struct Style {
   NameRule nameRule;
   StyleLimits limits;
   Text description;  // one line for --help and the README: what the style is for
+  // Templates for the table alone, without the sections and exports around it (--table-only); an
+  // empty bareHeader: the style has no other form.
+  Text bareHeader{};
+  Text bareFooter{};
+  bool writesValues = true;  // false: the text declares the data that another text defines
 };
 
-// The built-in styles in the order --help lists them: c, cpp, rust, pascal, nasm, gas, masm,
-// ca65, z80, basic.
+// The built-in styles in the order --help lists them: c, c-declare, c-define, cpp, rust,
+// pascal, nasm, gas, masm, ca65, z80, basic.
 std::span<const Style> BuiltInStyles();
 
 // The built-in style of that name (exact, lower case), or null.

@@ -21,7 +21,11 @@ case "$group" in
       # Dropping privileges for the permission tests (setpriv).
       util-linux
       # The real toolchains that take vxt's styles back to bytes.
-      gcc clang binutils rustc cargo fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
+      gcc binutils rustc cargo fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
+      # More clients of the same styles: other C compilers, GNU as of other targets, Debian's
+      # rustfmt and clippy (run by absolute path, never a per-user toolchain), BBC BASIC.
+      clang tcc sdcc binutils-arm-linux-gnueabihf binutils-aarch64-linux-gnu rustfmt rust-clippy
+      brandy
       # Packaging and the build systems that use vxt.
       make dpkg-dev file lintian man-db unzip
     )

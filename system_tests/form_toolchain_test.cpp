@@ -48,7 +48,7 @@ struct FormChain {
 
 constexpr char kRust[] =
     "printf 'include!(\"x.h\");\\nuse std::io::Write;\\n"
-    "fn main() { std::io::stdout().write_all(&data_bin).unwrap(); }\\n' >main.rs\n"
+    "fn main() { std::io::stdout().write_all(&data_bin[..]).unwrap(); }\\n' >main.rs\n"
     "rustc --edition 2021 -D warnings -o prog main.rs && ./prog >out.bin\n";
 constexpr char kGas[] =
     "as --fatal-warnings -o x.o x.h && objcopy -O binary -j .rodata x.o out.bin\n"
