@@ -259,7 +259,8 @@ constexpr VxtFlag kFlags[] = {
      .valueName = u"PATH",
      .group = u"Settings and output:",
      .help = u"read the settings from PATH instead of \"vxt.ini\"",
-     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       if (value.empty()) return Failure{u"an empty file name for " + DisplayName(flag)};
        out.settingsSource = SettingsSource::GivenPath;
        out.settingsPath = value;
        return Ok();
@@ -297,7 +298,9 @@ constexpr VxtFlag kFlags[] = {
      .help = u"also write a Make-style dependency file: each output with\n"
              u"its FILE and the settings file read",
      .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
-       if (value == kStandardStream) return Failure{u"--depfile needs a file name"};
+       if (value.empty() || value == kStandardStream) {
+         return Failure{u"--depfile needs a file name"};
+       }
        out.depfilePath = value;
        return Ok();
      }},

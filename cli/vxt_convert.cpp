@@ -12,6 +12,7 @@
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
 #include "conversion/convert_file.h"
+#include "conversion/input_reader.h"
 #include "core/byte_string.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
@@ -21,39 +22,9 @@
 namespace vx {
 namespace {
 
-constexpr char16_t kStandardInputName[] = u"standard input";
 constexpr char16_t kStandardOutputName[] = u"standard output";
 
-using ReadFunction = std::function<std::optional<size_t>(std::span<uint8_t>)>;
 using WriteFunction = std::function<bool(std::string_view)>;
-
-// Hands out the input in blocks until it ends, a read fails, or the output has failed (there is
-// no point in reading on then).
-class BlockReader final : public ByteSource {
- public:
-  BlockReader(ReadFunction read, const bool& outputFailed)
-      : read_(std::move(read)), outputFailed_(outputFailed), buffer_(kVxtBlockSize) {}
-
-  std::span<const uint8_t> NextBlock() override {
-    if (ended_ || outputFailed_) return {};
-    const std::optional<size_t> count = read_(buffer_);
-    if (!count || *count == 0) {
-      ended_ = true;
-      failed_ = !count;
-      return {};
-    }
-    return std::span<const uint8_t>(buffer_.data(), *count);
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  ReadFunction read_;
-  const bool& outputFailed_;
-  std::vector<uint8_t> buffer_;
-  bool ended_ = false;
-  bool failed_ = false;
-};
 
 struct StreamResult {
   bool readFailed = false;
@@ -240,14 +211,6 @@ class Conversion {
     return inputFile_ != nullptr;
   }
 
-  ReadFunction Reader() {
-    if (!inputFile_) {
-      return [this](std::span<uint8_t> buffer) { return system_.console.ReadInput(buffer); };
-    }
-    File& file = *inputFile_;
-    return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
-  }
-
   FileError InputError() const {
     return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
   }
@@ -260,7 +223,9 @@ class Conversion {
   // Reads the slice of the input and writes the text through write.
   StreamResult StreamTo(const WriteFunction& write) {
     StreamResult result;
-    BlockReader reader(Reader(), result.writeFailed);
+    // Once the output has failed there is no point in reading on.
+    InputReader reader(inputFile_.get(), system_.console, kVxtBlockSize);
+    reader.StopWhen(result.writeFailed);
     const std::optional<uint64_t> inputSize =
         inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
     const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
@@ -453,15 +418,14 @@ bool WritesIntoInputFile(VxtSystem& system, const Text& input,
 
 bool ReportInputIsOutput(VxtSystem& system, const Text& input) {
   Text line(u"vxt: ");
-  line += ShownName(input == kStandardStream ? Text(kStandardInputName) : input);
+  line += ShownName(InputName(input));
   line += u": input file is output file";
   system.console.WriteErrorLine(line);
   return false;
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
-  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
-  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+  system.console.WriteErrorLine(FailureLine(u"cannot read", InputName(input), error));
   return false;
 }
 

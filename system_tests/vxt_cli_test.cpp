@@ -261,6 +261,15 @@ TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
   }
+  // A named pipe is opened once: a dependency file names it without reading it again.
+  fs::remove(work_ / "in.inc");
+  const Result r = Shell(
+      "mkfifo s.fifo\nprintf '[user]\\nnbase = 1\\nbpl = 3\\n' >s.fifo &\n"
+      "timeout 10 \"$VXT\" -s s.fifo --depfile in.d in.bin; rc=$?\nrm s.fifo\n(exit $rc)");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  EXPECT_EQ(Get("in.d"), "in.inc: in.bin s.fifo\ns.fifo:\n");
 }
 
 TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
@@ -718,6 +727,27 @@ TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
   r = Vxt("--style mine --depfile deps.d -o out.h a.bin");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Get("deps.d"), "out.h: a.bin vxt.ini\nvxt.ini:\n");
+}
+
+TEST_F(VxtCliTest, EveryNameIsCheckedBeforeAnythingIsWritten) {
+  Put("in.bin", "\x01");
+  fs::create_directory(work_ / "sub");
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"--depfile '' -o out.inc in.bin", 2, "vxt: --depfile needs a file name\n"},
+      {"--settings '' -o out.inc in.bin", 2, "vxt: an empty file name for --settings\n"},
+      {"--depfile sub -o out.inc in.bin", 1, "vxt: cannot write: sub: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Vxt("--no-settings " + std::string(c.arguments));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.message + std::string(c.exitCode == 2 ? kUsageHint : ""));
+    EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
+  }
 }
 
 TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
