@@ -178,7 +178,8 @@ bool CanRunKernels(KernelIsa isa) {
       return __builtin_cpu_supports("avx2");
     case KernelIsa::Avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2");
     case KernelIsa::Scalar:
       break;
   }

@@ -84,9 +84,6 @@ inline char* WriteNumber(char* out, uint32_t pattern) {
   return end;
 }
 
-// The lowest count bits set; all 64 from 64 on.
-uint64_t LowBits(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
-
 // A line's values as whole chunks and a last, shorter one (possibly of no values).
 struct Chunks {
   uint32_t full;

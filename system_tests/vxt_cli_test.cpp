@@ -2,6 +2,7 @@
 // standard streams and the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1372,6 +1375,57 @@ TEST_F(VxtCliTest, ASignalRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWou
     EXPECT_EQ(Get("out.inc"), "kept");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.inc"});
   }
+}
+
+TEST_F(VxtCliTest, RepeatedAndOverlappingSignalsStillRemoveTheTemporaryFile) {
+  // A second signal that comes while the first is being handled (timeout sends its signal to
+  // the command and to its group, a user presses Ctrl-C twice, a supervisor repeats TERM) waits
+  // until the temporary file is gone; the process then ends by the first. Every signal that ends
+  // a process by default is covered. The run reads an endless input, so that it is under way.
+  Put("out.inc", "kept");
+  const std::string signals[] = {"INT", "TERM", "HUP", "QUIT", "USR1", "USR2", "ALRM"};
+  std::random_device device;
+  const unsigned seed = device();
+  std::mt19937 random(seed);
+  std::string script;
+  constexpr int kRuns = 40;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string& first = signals[random() % std::size(signals)];
+    const std::string& second = random() % 2 == 0 ? first : signals[random() % std::size(signals)];
+    const unsigned delay = random() % 25;  // milliseconds after the file is there
+    const unsigned gap = random() % 3;     // between the two signals
+    script +=
+        "head -c 8G /dev/zero | env --default-signal \"$VXT\" --no-settings -o out.inc - &\n"
+        "p=$!\n"
+        "for i in $(seq 400); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.005; "
+        "done\n"
+        "sleep 0.0" +
+        std::to_string(delay / 10) + std::to_string(delay % 10) + "; kill -" + first +
+        " $p; sleep 0.00" + std::to_string(gap) + "; kill -" + second +
+        " $p 2>/dev/null\n"
+        "wait $p\necho \"" +
+        first + " " + second + " $? $(ls -A | grep -c '^\\.vxt.*\\.tmp$')\"\n";
+  }
+  const Result r = Shell(script);
+  // The shell's own lines about the ended jobs go to standard error.
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::istringstream lines(r.out);
+  std::string first, second;
+  int status = 0, temporaries = 0, runs = 0;
+  const auto statusOf = [](const std::string& name) {
+    const std::map<std::string, int> numbers{
+        {"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},  {"QUIT", SIGQUIT},
+        {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM}};
+    return 128 + numbers.at(name);
+  };
+  while (lines >> first >> second >> status >> temporaries) {
+    SCOPED_TRACE(first + " then " + second);
+    ++runs;
+    EXPECT_TRUE(status == statusOf(first) || status == statusOf(second)) << status;
+    EXPECT_EQ(temporaries, 0);
+  }
+  EXPECT_EQ(runs, kRuns);
+  EXPECT_EQ(Get("out.inc"), "kept");
 }
 
 }  // namespace
