@@ -89,9 +89,7 @@ class PeekedSource final : public ByteSource {
 // where a line begins.
 bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
   if (count == 0) return header.empty() || header.back() == u'\n';
-  const uint64_t perLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return count % perLine == 0;
+  return count % ValuesPerLine(options) == 0;
 }
 
 // What a form's text is made of, for a slice of size bytes from skip in a file of fileSize.
