@@ -2,6 +2,11 @@
 
 #include <iterator>
 #include <string_view>
+#include <vector>
+
+#include "cli/nearest_name.h"
+
+#include "cli/byte_count.h"
 
 namespace vx {
 namespace {
@@ -25,6 +30,12 @@ Result<int32_t> WordOf(const VxtFlag& flag, const Text& value, TextView what) {
 
 Failure InvalidNumber(const VxtFlag& flag, const Text& value) {
   return Failure{u"invalid number " + QuotedText(value) + u" for " + DisplayName(flag)};
+}
+
+// A count of bytes that ParseByteCount does not read, with the forms it reads and more.
+Failure InvalidCount(const VxtFlag& flag, const Text& value, TextView more) {
+  return Failure{InvalidNumber(flag, value).message + u" (write a count such as " +
+                 Text(ByteCountForms()) + Text(more) + u")"};
 }
 
 // Reads a 32-bit number into field.
@@ -153,7 +164,7 @@ constexpr VxtFlag kFlags[] = {
                  Out& out) { return SetNumber(flag, value, out.overrides.lineStep); }},
     {.longName = u"eol",
      .words = kLineEndWords,
-     .help = u"line ends (default crlf)",
+     .help = u"line ends (default crlf; lf with a style)",
      .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
        const Result<int32_t> word = WordOf(flag, value, u"line end");
        if (!word) return Failure{word.error()};
@@ -201,22 +212,32 @@ constexpr VxtFlag kFlags[] = {
        out.around.footer = value;
        return Ok();
      }},
+    {.longName = u"table-only",
+     .help = u"nasm, gas, ca65: the table without sections and exports",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       out.around.bare = true;
+       return Ok();
+     }},
     {.longName = u"offset",
      .valueName = u"N",
      .group = u"Part of the input:",
      .help = u"start N bytes in; a negative N counts from the end",
      .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
-       const std::optional<int64_t> offset = ParseStrictInteger64(value);
-       if (!offset) return InvalidNumber(flag, value);
+       const std::optional<int64_t> offset = ParseByteCount(value);
+       if (!offset) return InvalidCount(flag, value, u"");
        out.around.offset = *offset;
        return Ok();
      }},
     {.longName = u"length",
-     .valueName = u"N",
-     .help = u"convert at most N bytes",
+     .valueName = u"N|end",
+     .help = u"convert N bytes, which the input must hold; end: the rest",
      .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
-       const std::optional<int64_t> length = ParseStrictInteger64(value);
-       if (!length) return InvalidNumber(flag, value);
+       if (value == u"end") {  // the rest of the input, however long
+         out.around.length.reset();
+         return Ok();
+       }
+       const std::optional<int64_t> length = ParseByteCount(value);
+       if (!length) return InvalidCount(flag, value, u", or end for the rest");
        if (*length < 0) return Failure{u"--length cannot be negative, not " + QuotedText(value)};
        out.around.length = static_cast<uint64_t>(*length);
        return Ok();
@@ -226,7 +247,8 @@ constexpr VxtFlag kFlags[] = {
      .valueName = u"PATH",
      .group = u"Settings and output:",
      .help = u"read the settings from PATH instead of \"vxt.ini\"",
-     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       if (value.empty()) return Failure{u"an empty file name for " + DisplayName(flag)};
        out.settingsSource = SettingsSource::GivenPath;
        out.settingsPath = value;
        return Ok();
@@ -264,7 +286,9 @@ constexpr VxtFlag kFlags[] = {
      .help = u"also write a Make-style dependency file: each output with\n"
              u"its FILE and the settings file read",
      .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
-       if (value == kStandardStream) return Failure{u"--depfile needs a file name"};
+       if (value.empty() || value == kStandardStream) {
+         return Failure{u"--depfile needs a file name"};
+       }
        out.depfilePath = value;
        return Ok();
      }},
@@ -289,6 +313,19 @@ const VxtFlag* FindLong(TextView name) {
     if (flag.longName == name) return &flag;
   }
   return nullptr;
+}
+
+// "; did you mean '--NAME'?" for the long flag that an unknown one (as shown, with its "--") most
+// likely meant, else nothing.
+Text SuggestionFor(TextView shown) {
+  if (shown.size() < 3 || shown.substr(0, 2) != u"--") return {};
+  std::vector<TextView> names;
+  for (const VxtFlag& flag : kFlags) {
+    if (!flag.longName.empty()) names.push_back(flag.longName);
+  }
+  const std::optional<Text> nearest = NearestName(shown.substr(2), names);
+  if (!nearest) return {};
+  return u"; did you mean " + QuotedText(u"--" + *nearest) + u"?";
 }
 
 const VxtFlag* FindShort(char16_t letter) {
@@ -441,7 +478,8 @@ Result<VxtArguments> ParseVxtArguments(std::span<const Text> arguments) {
       shown = argument.substr(0, 2);
       if (argument.size() > 2) attached = argument.substr(2);
     }
-    if (flag == nullptr) return Failure{u"unknown option " + QuotedText(shown)};
+    if (flag == nullptr)
+      return Failure{u"unknown option " + QuotedText(shown) + SuggestionFor(shown)};
     if (!flag->takesValue()) {
       if (attached) return Failure{u"option " + QuotedText(shown) + u" takes no value"};
       attached.emplace();

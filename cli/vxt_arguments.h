@@ -37,6 +37,7 @@ struct TextAroundOverrides {
   std::optional<Text> header;  // templates with ${name}, ${size}, ${last} and $$
   std::optional<Text> footer;
   std::optional<int32_t> maxLine;  // at least 1
+  bool bare = false;               // --table-only: the style's table without sections and exports
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
 };

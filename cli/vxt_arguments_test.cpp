@@ -100,6 +100,12 @@ TEST(ParseVxtArgumentsTest, StyleSliceAndLineFlagsSetTheirValues) {
   EXPECT_EQ(parsed->overrides.lowercaseHex, true);
   EXPECT_EQ(parsed->overrides.lineEnd, LineEnd::Lf);
   EXPECT_EQ(Parse({u"--eol=crlf", u"f"})->overrides.lineEnd, LineEnd::CrLf);
+  EXPECT_FALSE(a.bare);
+  EXPECT_TRUE(Parse({u"--table-only", u"f"})->around.bare);
+  // Addresses as assemblers write them, and "end" for the rest of the input.
+  EXPECT_EQ(Parse({u"--offset", u"0x8010", u"f"})->around.offset, 0x8010);
+  EXPECT_EQ(Parse({u"--length", u"2K", u"f"})->around.length, 2048u);
+  EXPECT_EQ(Parse({u"--length", u"9", u"--length", u"end", u"f"})->around.length, std::nullopt);
 }
 
 TEST(ParseStrictInteger64Test, ReadsOffsetsBeyondThirtyTwoBits) {
@@ -266,6 +272,9 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {{u"--bogus", u"f"}, u"unknown option '--bogus'"},
       {{u"-z", u"f"}, u"unknown option '-z'"},
       {{u"--bogus=1", u"f"}, u"unknown option '--bogus'"},
+      {{u"--per-lines", u"8", u"f"}, u"unknown option '--per-lines'; did you mean '--per-line'?"},
+      {{u"--if-change", u"f"}, u"unknown option '--if-change'; did you mean '--if-changed'?"},
+      {{u"--hex=0x%s", u"f"}, u"unknown option '--hex'; did you mean '--hex-format'?"},
       {{u"--base", u"oct", u"f"}, u"invalid base 'oct' (choose bin, dec or hex)"},
       {{u"--base", u"Hex", u"f"}, u"invalid base 'Hex' (choose bin, dec or hex)"},
       {{u"--line-numbers", u"last", u"f"},
@@ -287,9 +296,16 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
       {{u"--eol", u"cr", u"f"}, u"invalid line end 'cr' (choose crlf or lf)"},
       {{u"--max-line", u"0", u"f"}, u"--max-line must be at least 1, not '0'"},
       {{u"--max-line", u"-3", u"f"}, u"--max-line must be at least 1, not '-3'"},
-      {{u"--offset", u"abc", u"f"}, u"invalid number 'abc' for --offset"},
+      {{u"--offset", u"abc", u"f"},
+       u"invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, 0b1010, "
+       u"64K or 2M)"},
+      {{u"--length", u"1.5K", u"f"},
+       u"invalid number '1.5K' for --length (write a count such as 4096, 0x8010, $8010, "
+       u"0b1010, 64K or 2M, or end for the rest)"},
       {{u"--length", u"-1", u"f"}, u"--length cannot be negative, not '-1'"},
       {{u"--depfile", u"-", u"f"}, u"--depfile needs a file name"},
+      {{u"--depfile", u"", u"f"}, u"--depfile needs a file name"},
+      {{u"--settings=", u"f"}, u"an empty file name for --settings"},
       {{u"--depfile", u"f.d", u"-"}, u"--depfile needs an output file, not standard output"},
       {{u"--depfile", u"f.d", u"-o", u"-", u"f"},
        u"--depfile needs an output file, not standard output"},

@@ -12,6 +12,7 @@
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
 #include "conversion/convert_file.h"
+#include "conversion/input_reader.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
@@ -20,39 +21,9 @@
 namespace vx {
 namespace {
 
-constexpr char16_t kStandardInputName[] = u"standard input";
 constexpr char16_t kStandardOutputName[] = u"standard output";
 
-using ReadFunction = std::function<std::optional<size_t>(std::span<uint8_t>)>;
 using WriteFunction = std::function<bool(std::string_view)>;
-
-// Hands out the input in blocks until it ends, a read fails, or the output has failed (there is
-// no point in reading on then).
-class BlockReader final : public ByteSource {
- public:
-  BlockReader(ReadFunction read, const bool& outputFailed)
-      : read_(std::move(read)), outputFailed_(outputFailed), buffer_(kVxtBlockSize) {}
-
-  std::span<const uint8_t> NextBlock() override {
-    if (ended_ || outputFailed_) return {};
-    const std::optional<size_t> count = read_(buffer_);
-    if (!count || *count == 0) {
-      ended_ = true;
-      failed_ = !count;
-      return {};
-    }
-    return std::span<const uint8_t>(buffer_.data(), *count);
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  ReadFunction read_;
-  const bool& outputFailed_;
-  std::vector<uint8_t> buffer_;
-  bool ended_ = false;
-  bool failed_ = false;
-};
 
 struct StreamResult {
   bool readFailed = false;
@@ -117,9 +88,7 @@ class PeekedSource final : public ByteSource {
 // where a line begins.
 bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
   if (count == 0) return header.empty() || header.back() == u'\n';
-  const uint64_t perLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return count % perLine == 0;
+  return count % ValuesPerLine(options) == 0;
 }
 
 // The header, the values of the slice and the footer, written through write. sizeKnown is the
@@ -143,20 +112,21 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
         return false;
       },
       kVxtChunkSize, carried);
-  SliceSource slice(input, {0, sizeKnown});
-  if (!result.writeFailed) BuildIncludeText(slice, options, sink);
+  SliceSource slice(input, {0, around.writesValues ? sizeKnown : std::optional<uint64_t>(0)});
+  if (!result.writeFailed && around.writesValues) BuildIncludeText(slice, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   const uint64_t count = slice.handedOut();
   // A file that shrank while it was read would leave the header's size wrong.
-  if (sizeKnown && count != *sizeKnown && !result.writeFailed) {
+  if (around.writesValues && sizeKnown && count != *sizeKnown && !result.writeFailed) {
     result.FailRead({FileErrorKind::Other, u"it ended before its size"});
   }
-  if (!around.footer.empty()) {
-    if (!EndsAtLineStart(header, count, options)) {
-      put(options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n"));
-    }
-    put(ExpandTemplate(around.footer, {around.name, count}, options.lineEnd));
+  const Text eol = options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n");
+  if (!around.footer.empty() || around.endsWithLineEnd) {
+    if (!EndsAtLineStart(header, count, options)) put(eol);
   }
+  const Text footer = ExpandTemplate(around.footer, {around.name, count}, options.lineEnd);
+  put(footer);
+  if (around.endsWithLineEnd && !footer.empty() && footer.back() != u'\n') put(eol);
 }
 
 WriteFunction WriterOf(File& file) {
@@ -190,14 +160,6 @@ class Conversion {
     return inputFile_ != nullptr;
   }
 
-  ReadFunction Reader() {
-    if (!inputFile_) {
-      return [this](std::span<uint8_t> buffer) { return system_.console.ReadInput(buffer); };
-    }
-    File& file = *inputFile_;
-    return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
-  }
-
   FileError InputError() const {
     return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
   }
@@ -210,13 +172,19 @@ class Conversion {
   // Reads the slice of the input and writes the text through write.
   StreamResult StreamTo(const WriteFunction& write) {
     StreamResult result;
-    BlockReader reader(Reader(), result.writeFailed);
+    // Once the output has failed there is no point in reading on.
+    InputReader reader(inputFile_.get(), system_.console, kVxtBlockSize);
+    reader.StopWhen(result.writeFailed);
     const std::optional<uint64_t> inputSize =
         inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
     const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
     if (!bounds) {
       result.FailRead(
           {FileErrorKind::Other, u"its size, which the offset counts from, is unknown"});
+      return result;
+    }
+    if (inputSize && RunsOutside(around_.slice, *inputSize)) {
+      result.FailRead({FileErrorKind::Other, Outside(*inputSize)});
       return result;
     }
     // A file moves straight to the slice; a pipe, and standard input, skip by reading.
@@ -226,23 +194,29 @@ class Conversion {
     const std::optional<uint64_t> most = around_.mostBytes;
     if (most) toRead.take = std::min(toRead.take.value_or(UINT64_MAX), *most + 1);
     SliceSource slice(reader, toRead);
-    const bool needsSize = UsesSize(around_.header) || most;
+    // Without a size, a slice of a given length is read whole first: a shorter input is then
+    // refused before anything is written.
+    const bool needsSize = UsesSize(around_.header) || most || (!inputSize && around_.slice.length);
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
       if (TooLong(size, result)) return result;
-      if (around_.emptyRefusal.empty()) {
-        Stream(slice, write, options_, around_, size, Carried(), result);
-      } else {
-        // The first block, read ahead, tells whether there is a byte at all.
-        PeekedSource peeked(slice);
-        if (peeked.empty()) {
-          result.FailRead(reader.failed() ? InputError()
-                                          : FileError{FileErrorKind::Other, around_.emptyRefusal});
-          return result;
-        }
-        Stream(peeked, write, options_, around_, size, Carried(), result);
+      // The first block, read ahead, tells whether there is a byte at all, and whether the
+      // input reached the slice's start.
+      PeekedSource peeked(slice);
+      if (reader.failed()) {
+        result.FailRead(InputError());
+        return result;
       }
+      if (slice.skipLeft() > 0) {
+        result.FailRead({FileErrorKind::Other, Outside(toRead.skip - slice.skipLeft())});
+        return result;
+      }
+      if (peeked.empty() && !around_.emptyRefusal.empty()) {
+        result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+        return result;
+      }
+      Stream(peeked, write, options_, around_, size, Carried(), result);
     } else {
       SpooledSource spool;
       if (!spool.Fill(slice) || reader.failed()) {
@@ -250,6 +224,11 @@ class Conversion {
         return result;
       }
       if (TooLong(spool.size(), result)) return result;
+      if (slice.skipLeft() > 0 || spool.size() < around_.slice.length.value_or(0)) {
+        result.FailRead(
+            {FileErrorKind::Other, Outside(toRead.skip - slice.skipLeft() + spool.size())});
+        return result;
+      }
       if (spool.size() == 0 && !around_.emptyRefusal.empty()) {
         result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
         return result;
@@ -258,6 +237,12 @@ class Conversion {
     }
     if (reader.failed()) result.FailRead(InputError());
     return result;
+  }
+
+  // Why the slice cannot be taken from an input of inputSize bytes.
+  static Text Outside(uint64_t inputSize) {
+    return u"the slice runs past its end: it has " + DecimalText(static_cast<int64_t>(inputSize)) +
+           u" bytes (--length end takes the rest, however long)";
   }
 
   // True (the read failed) when the slice has more bytes than around_.mostBytes.
@@ -358,15 +343,14 @@ bool WritesIntoInputFile(VxtSystem& system, const Text& input,
 
 bool ReportInputIsOutput(VxtSystem& system, const Text& input) {
   Text line(u"vxt: ");
-  line += ShownName(input == kStandardStream ? Text(kStandardInputName) : input);
+  line += ShownName(InputName(input));
   line += u": input file is output file";
   system.console.WriteErrorLine(line);
   return false;
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
-  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
-  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+  system.console.WriteErrorLine(FailureLine(u"cannot read", InputName(input), error));
   return false;
 }
 

@@ -45,6 +45,8 @@ struct TextAround {
   std::optional<uint64_t> mostBytes{};
   // Not empty: an empty slice is refused, for this reason, before anything is written.
   Text emptyRefusal{};
+  bool writesValues = true;      // false: header and footer only, no byte is read
+  bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
 };
 
 // How a file output is written.

@@ -8,6 +8,18 @@
 #include "core/slice_source.h"
 
 namespace vx {
+namespace {
+
+// "nasm, gas and ca65".
+Text BareStyleNames() {
+  Text names;
+  for (const Style& style : BuiltInStyles()) {
+    if (!style.bareHeader.empty()) names += (names.empty() ? u"" : u", ") + style.name;
+  }
+  return names;
+}
+
+}  // namespace
 
 PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath) {
   PlannedRun run;
@@ -25,17 +37,37 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
     plan.options = StoredOptions(files, settingsPath);
   }
   ApplyOverrides(arguments.overrides, plan.options);
+  if (arguments.mode == VxtMode::Decode && plan.style && !plan.style->writesValues) {
+    return {{}, u"style " + plan.style->name + u" declares no bytes: decode its other half"};
+  }
+  if (around.bare) {
+    if (!plan.style || plan.style->bareHeader.empty()) {
+      return {{}, u"--table-only applies to the styles with sections and exports: " + BareStyleNames()};
+    }
+    plan.header = plan.style->bareHeader;
+    plan.footer = plan.style->bareFooter;
+  }
   if (around.header) plan.header = *around.header;
   if (around.footer) plan.footer = *around.footer;
-  if (around.maxLine) plan.maxLine = *around.maxLine;
+  if (around.maxLine) {
+    // A built-in style's own limit is what its target reads: a longer one is refused, not taken.
+    if (plan.style && plan.style->limits.checked && plan.maxLine > 0 &&
+        *around.maxLine > plan.maxLine) {
+      return {{},
+              u"--max-line " + DecimalText(*around.maxLine) + u" is longer than the lines of " +
+                  DecimalText(plan.maxLine) + u" characters that style " + plan.style->name +
+                  u"'s target reads"};
+    }
+    plan.maxLine = *around.maxLine;
+  }
   if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
   return run;
 }
 
 std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
   // The longest first line the header can leave, whatever the slice's size.
-  const Text widest =
-      ExpandTemplate(plan.header, {name, std::numeric_limits<uint64_t>::max()}, plan.options.lineEnd);
+  const Text widest = ExpandTemplate(plan.header, {name, std::numeric_limits<uint64_t>::max()},
+                                     plan.options.lineEnd);
   const int32_t highestLineNumber = plan.style ? plan.style->limits.highestLineNumber : 0;
   return ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
 }
@@ -77,7 +109,11 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
   if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
   if (plan.style) {
     text.mostBytes = MostBytesNumbered(*plan.style, result.options);
-    if (NeedsAByte(*plan.style)) text.emptyRefusal = EmptySliceRefusal(*plan.style);
+    text.writesValues = plan.style->writesValues;
+    text.endsWithLineEnd = true;
+    if (NeedsAByte(*plan.style) && text.writesValues) {
+      text.emptyRefusal = EmptySliceRefusal(*plan.style);
+    }
   }
   return result;
 }

@@ -100,7 +100,8 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
   };
   const Case cases[] = {
       {{u"--style", u"cobol", u"f"},
-       u"unknown style 'cobol' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+       u"unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, gas, "
+       u"masm, ca65, z80, "
        u"basic)"},
       {{u"--style", u"c", u"--name", u"int", u"f"}, u"name 'int' is a reserved word in style c"},
       {{u"--style", u"rust", u"fn"},
@@ -121,6 +122,15 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
        u"a name of 4097 characters is too long: at most 4096 are read back by --decode"},
       {{u"--decode", u"--style", u"masm", u"--max-line", u"8", u"f.inc"},
        u"--max-line 8 is too short for one value a line"},
+      {{u"--style", u"pascal", u"--max-line", u"1024", u"f"},
+       u"--max-line 1024 is longer than the lines of 1023 characters that style pascal's target "
+       u"reads"},
+      {{u"--table-only", u"f"},
+       u"--table-only applies to the styles with sections and exports: nasm, gas, ca65"},
+      {{u"--style", u"c", u"--table-only", u"f"},
+       u"--table-only applies to the styles with sections and exports: nasm, gas, ca65"},
+      {{u"--decode", u"--style", u"c-declare", u"f.h"},
+       u"style c-declare declares no bytes: decode its other half"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Plan(c.words).error, c.error);

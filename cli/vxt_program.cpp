@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "cli/depfile.h"
+#include "cli/output_collision.h"
 #include "cli/settings_snapshot.h"
 #include "cli/vxt_arguments.h"
+#include "cli/vxt_check.h"
 #include "cli/vxt_decode.h"
 #include "cli/vxt_messages.h"
-#include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
@@ -24,6 +25,21 @@ namespace vx {
 namespace {
 
 constexpr char16_t kHelpHint[] = u"Try 'vxt --help' for more information.";
+// The end of --help: one example per common task, each run as it stands by the tests.
+constexpr char16_t kHelpExamples[] =
+    uR"(
+Examples:
+  vxt --style c -o font.h font.bin              a C array and its length, in font.h
+  vxt -b hex -x 0x%s -n 16 --array font.bin     16 hex values a line, for an array, in font.inc
+  vxt --style nasm --offset -512 disk.img       the last 512 bytes as NASM db lines, in disk.inc
+  vxt --no-settings -b dec -p '.byte ' - <font.bin >font.s
+                                                standard input to standard output
+  vxt --style c --depfile font.d -o font.h font.bin
+                                                with a dependency file for Make and Ninja
+  vxt --style c --if-changed -o font.h font.bin  font.h keeps its time when the text is the same
+  vxt --decode --style c -o copy.bin font.h     the bytes back from the text
+  vxt --check --style c font.bin font.h         exit 0 when font.h is what font.bin gives now
+)";
 
 int UsageError(VxtSystem& system, const Text& message) {
   system.console.WriteErrorLine(ConsoleMessage(message));
@@ -102,12 +118,12 @@ struct Dependencies {
   std::vector<Text> settingsFiles;  // the settings file, when one is read
 };
 
-Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
-                            const SettingsChoice& settings) {
+Dependencies DependenciesOf(const VxtArguments& arguments, const SettingsChoice& settings) {
   Dependencies dependencies;
   // A built-in style reads no settings file; a style of the user's comes from it.
   const bool builtInStyle = arguments.around.style && FindBuiltInStyle(*arguments.around.style);
-  if (settings.path && !builtInStyle && system.files.Open(*settings.path, kReadShared)) {
+  // The settings file was read once already: a FIFO cannot be opened again.
+  if (settings.path && !builtInStyle) {
     dependencies.settingsFiles.push_back(*settings.path);
   }
   for (const Text& input : arguments.inputs) {
@@ -132,6 +148,15 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
                            u"' in a dependency file: Make or Ninja would misread it");
   }
   return text;
+}
+
+// Whether the dependency file can be made where it is named: not a folder. False after
+// reporting it, before any output is written.
+bool CanWriteDepfileAt(VxtSystem& system, const Text& path) {
+  if (system.files.KindOf(path) != PathKind::Folder) return true;
+  system.console.WriteErrorLine(
+      FailureLine(u"cannot write", path, FileErrorOf(FileErrorKind::IsFolder)));
+  return false;
 }
 
 // Written as the outputs are: a device or a stream in place, flushed only with --fsync.
@@ -208,7 +233,7 @@ Text VxtHelpText() {
   Text styles;
   for (const Style& style : BuiltInStyles()) {
     Text line = u"  " + style.name;
-    line.resize(10, u' ');
+    line.resize(13, u' ');
     styles += line + style.description + u"\n";
   }
   return uR"(Usage: vxt [OPTIONS] FILE...
@@ -221,7 +246,8 @@ Options override the style or the settings file, which override the built-in def
 
 )" + VxtFlagHelp() +
          uR"(Numbers are decimal, "$" hexadecimal or "%" binary, optionally signed, 32 bits (offset and
-length: 64 bits). The settings file "vxt.ini" in the current directory is used when it exists;
+length: 64 bits, also 0x8010, 0b1010, 64K, 2M). The settings file "vxt.ini" in the current
+directory is used when it exists;
 it is never changed.
 
 Styles:
@@ -230,7 +256,7 @@ Styles:
 Exit status: 0 all converted, 1 a file could not be read or written (the others were
 converted), a text to decode does not match the options (nothing is written), or a checked file
 differs; 2 the command line is unusable.
-)";
+)" + kHelpExamples;
 }
 
 int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
@@ -286,10 +312,11 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   }
   if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 
-  // The dependency file's names are checked before anything is written.
+  // The dependency file's names, and its own, are checked before anything is written.
   std::optional<std::string> depfileText;
   if (arguments.depfilePath) {
-    depfileText = DepfileTextOf(system, DependenciesOf(system, arguments, settings));
+    if (!CanWriteDepfileAt(system, *arguments.depfilePath)) return kExitFileFailed;
+    depfileText = DepfileTextOf(system, DependenciesOf(arguments, settings));
     if (!depfileText) return kExitUsage;
   }
 

@@ -19,7 +19,9 @@ constexpr char kSettings[] =
     "[style hx]\r\nfrom = ca65\r\nhext = 0x%s\r\n"
     "[style c]\r\nbpl = 1\r\n"
     "[style broken]\r\nfrom = cobol\r\n"
-    "[style badeol]\r\neol = cr\r\n";
+    "[style badeol]\r\neol = cr\r\n"
+    "[style big]\r\nfrom = c\r\nhext = 0x%s\r\nhexf = 2147483647\r\ndbstyle = db \r\n"
+    "dprefix = 2147483647\r\n";
 
 StyleChoice Choose(const char16_t* name) {
   MemoryFileSystem files;
@@ -68,12 +70,21 @@ TEST(ChooseStyleTest, AGroupMadeFromABuiltInStyleKeepsWhatItDoesNotSet) {
             u"'0%sh' or '0%sH')");
 }
 
+// The largest positions select nothing, as any position past a list's end does.
+TEST(ChooseStyleTest, TheLargestListPositionsSelectNothing) {
+  const StyleChoice big = Choose(u"big");
+  ASSERT_TRUE(big.style);
+  EXPECT_EQ(big.style->options.dataPrefix, u"");
+  EXPECT_EQ(CheckStyleOptions(*big.style, big.style->options),
+            u"a --hex-format without %s gives no values in style big");
+}
+
 TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {
   const StyleChoice c = Choose(u"c");
   ASSERT_TRUE(c.style);
   EXPECT_EQ(c.style->options.bytesPerLine, FindBuiltInStyle(u"c")->options.bytesPerLine);
   EXPECT_EQ(Choose(u"nope").error,
-            u"unknown style 'nope' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+            u"unknown style 'nope' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
             u"basic)");
   EXPECT_EQ(Choose(u"broken").error, u"style broken is made from unknown style 'cobol'");
   EXPECT_EQ(Choose(u"badeol").error, u"invalid eol 'cr' in style badeol (choose crlf or lf)");

@@ -1,5 +1,5 @@
 # voxtrel_add_include(TARGET <target> INPUT <file> [OUTPUT <file>] [STYLE <style>] [NAME <name>]
-#                     [OPTIONS <vxt option>...])
+#                     [DECLARE <header>] [OPTIONS <vxt option>...])
 #
 # Turns INPUT into include text with vxt at build time and makes TARGET depend on it: the text
 # goes to OUTPUT (default: voxtrel_include/<input name without its last extension>.inc in the
@@ -13,6 +13,11 @@
 # a target of none or several of them is an error that asks for STYLE. With Ninja, which looks
 # again at an output after its command, vxt runs with --if-changed: a text that came out the
 # same keeps its time, and nothing that includes it is compiled again.
+#
+# DECLARE makes C data that exists once: the header <header> (relative to the current binary
+# folder; its folder goes on the include path too) declares the array and its length, and OUTPUT
+# (default: voxtrel_include/<input name without its last extension>.c) is the source that defines
+# them, compiled into TARGET. STYLE is then c-define and may only be left out or say so.
 #
 # One folder's calls may share an output only for the same input and options (the target is
 # then added to it); two inputs of one file name, or a styled declaration's name used twice in
@@ -143,7 +148,7 @@ cmake_policy(PUSH)
 cmake_policy(VERSION 3.20...3.25)
 
 function(voxtrel_add_include)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME" "OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME;DECLARE" "OPTIONS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "voxtrel_add_include: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -158,12 +163,22 @@ function(voxtrel_add_include)
                         "find_package(Voxtrel) or add_subdirectory of the Voxtrel sources first")
   endif()
 
+  set(extension inc)
+  if(DEFINED ARG_DECLARE)
+    if(DEFINED ARG_STYLE AND NOT ARG_STYLE STREQUAL "c-define")
+      message(FATAL_ERROR "voxtrel_add_include: DECLARE makes a c-define source, not STYLE "
+                          "${ARG_STYLE}")
+    endif()
+    set(ARG_STYLE c-define)
+    set(extension c)
+  endif()
+
   get_filename_component(input "${ARG_INPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_OUTPUT)
     get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   else()
     get_filename_component(base "${input}" NAME_WLE)
-    set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${base}.inc")
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${base}.${extension}")
   endif()
   get_filename_component(outputFolder "${output}" DIRECTORY)
   file(MAKE_DIRECTORY "${outputFolder}")
@@ -213,9 +228,15 @@ function(voxtrel_add_include)
     set(name "${ARG_NAME}")
   endif()
   _voxtrel_claim(claimed "${ARG_TARGET}" "${input}" "${output}" "${name}" "${arguments}")
+  if(DEFINED ARG_DECLARE)
+    get_filename_component(header "${ARG_DECLARE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   if(claimed)
     # Already made by an earlier call with the same input and options: only used here as well.
     _voxtrel_use_output("${ARG_TARGET}" "${output}")
+    if(DEFINED ARG_DECLARE)
+      _voxtrel_use_output("${ARG_TARGET}" "${header}")
+    endif()
     return()
   endif()
 
@@ -228,6 +249,30 @@ function(voxtrel_add_include)
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
   _voxtrel_use_output("${ARG_TARGET}" "${output}")
+  if(DEFINED ARG_DECLARE)
+    _voxtrel_add_declaration("${ARG_TARGET}" "${input}" "${header}" "${ARG_NAME}")
+  endif()
+endfunction()
+
+# Makes header, the declarations of the c-define source made from input, and uses it in target.
+# It holds only the name, which NAME or the input's path gives: it is made once, not again when
+# the bytes change, so that the files that include it stay compiled.
+function(_voxtrel_add_declaration target input header name)
+  get_filename_component(headerFolder "${header}" DIRECTORY)
+  file(MAKE_DIRECTORY "${headerFolder}")
+  set(nameArguments)
+  if(name)
+    set(nameArguments --name "${name}")
+  endif()
+  file(RELATIVE_PATH shownHeader "${CMAKE_BINARY_DIR}" "${header}")
+  add_custom_command(
+    OUTPUT "${header}"
+    COMMAND Voxtrel::vxt --no-settings --style c-declare ${nameArguments} -o "${header}" --
+            "${input}"
+    DEPENDS Voxtrel::vxt
+    COMMENT "Generating ${shownHeader}"
+    VERBATIM)
+  _voxtrel_use_output("${target}" "${header}")
 endfunction()
 
 # Adds output to target's sources and its folder to target's include path.

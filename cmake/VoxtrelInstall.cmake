@@ -41,14 +41,26 @@ else()
   # Debian keeps manual pages and changelogs compressed; -n leaves the time out, so the bytes
   # depend on the text alone.
   configure_file(${VX_PACKAGING_DIR}/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
-  set(manPage ${CMAKE_CURRENT_BINARY_DIR}/vxt.1.gz)
   set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-  add_custom_command(OUTPUT ${manPage} ${changelog}
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/doc/vxt.1 > ${manPage}
+  add_custom_command(OUTPUT ${changelog}
     COMMAND gzip -9n -c ${CMAKE_CURRENT_BINARY_DIR}/changelog > ${changelog}
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/vxt.1 ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-  add_custom_target(vx_compressed_docs ALL DEPENDS ${manPage} ${changelog})
-  install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+  add_custom_target(vx_compressed_docs ALL DEPENDS ${changelog})
+  # The manual page names the starter settings file where this installation puts it: the
+  # prefix is known only when installing (cmake --install --prefix, CPack's /usr).
+  set(manFolder ${CMAKE_CURRENT_BINARY_DIR}/man)
+  install(CODE "
+    set(docDir \"${CMAKE_INSTALL_DOCDIR}\")
+    if(NOT IS_ABSOLUTE \"\${docDir}\")
+      set(docDir \"\${CMAKE_INSTALL_PREFIX}/\${docDir}\")
+    endif()
+    file(READ \"${PROJECT_SOURCE_DIR}/doc/vxt.1\" page)
+    string(REPLACE \"/usr/share/doc/vxt/examples\" \"\${docDir}/examples\" page \"\${page}\")
+    file(WRITE \"${manFolder}/vxt.1\" \"\${page}\")
+    execute_process(COMMAND gzip -9nf \"${manFolder}/vxt.1\" COMMAND_ERROR_IS_FATAL ANY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
+         TYPE FILE FILES \"${manFolder}/vxt.1.gz\")
+  ")
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${VX_PACKAGING_DIR}/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
   file(GLOB manual ${PROJECT_SOURCE_DIR}/doc/*.md)

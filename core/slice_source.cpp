@@ -18,13 +18,27 @@ std::optional<SliceBounds> BoundsOf(const SliceRequest& request,
   return bounds;
 }
 
+bool RunsOutside(const SliceRequest& request, uint64_t inputSize) {
+  uint64_t start = 0;
+  if (request.offset >= 0) {
+    start = static_cast<uint64_t>(request.offset);
+  } else {
+    const uint64_t back = 0 - static_cast<uint64_t>(request.offset);
+    if (back > inputSize) return true;
+    start = inputSize - back;
+  }
+  if (start > inputSize) return true;
+  return request.length && *request.length > inputSize - start;
+}
+
 uint64_t SliceSize(const SliceBounds& bounds, uint64_t inputSize) {
   const uint64_t rest = bounds.skip >= inputSize ? 0 : inputSize - bounds.skip;
   return bounds.take ? std::min(rest, *bounds.take) : rest;
 }
 
 std::span<const uint8_t> SliceSource::NextBlock() {
-  if (left_ && *left_ == 0) return {};
+  // A slice of no bytes still skips to its start, so that a short input is told.
+  if (left_ && *left_ == 0 && skip_ == 0) return {};
   std::span<const uint8_t> block = input_.NextBlock();
   while (skip_ > 0 && !block.empty()) {
     if (block.size() > skip_) {

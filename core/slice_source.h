@@ -28,6 +28,10 @@ struct SliceBounds {
 // Nullopt when the offset is negative and the size is not known.
 std::optional<SliceBounds> BoundsOf(const SliceRequest& request, std::optional<uint64_t> inputSize);
 
+// True when the request reaches outside an input of inputSize bytes: an offset past its end or
+// before its start, or a length that runs past its end.
+bool RunsOutside(const SliceRequest& request, uint64_t inputSize);
+
 // The bytes the bounds hold in an input of inputSize bytes.
 uint64_t SliceSize(const SliceBounds& bounds, uint64_t inputSize);
 
@@ -42,6 +46,9 @@ class SliceSource final : public ByteSource {
 
   // The bytes handed out so far.
   uint64_t handedOut() const { return handedOut_; }
+  // The bytes still to skip: not 0 once a block was asked for when the input ended before the
+  // slice's start.
+  uint64_t skipLeft() const { return skip_; }
 
  private:
   ByteSource& input_;

@@ -79,5 +79,29 @@ TEST(SliceSourceTest, NegativeOffsetNeedsTheSize) {
   EXPECT_EQ(bounds->take, 2u);
 }
 
+TEST(SliceSourceTest, ASliceOutsideTheInputIsTold) {
+  const struct {
+    int64_t offset;
+    std::optional<uint64_t> length;
+    bool outside;
+  } cases[] = {
+      {0, std::nullopt, false},
+      {10, std::nullopt, false},
+      {11, std::nullopt, true},
+      {10, 0, false},
+      {4, 6, false},
+      {4, 7, true},
+      {-10, std::nullopt, false},
+      {-11, std::nullopt, true},
+      {-3, 3, false},
+      {-3, 4, true},
+      {0, UINT64_MAX, true},
+      {INT64_MIN, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunsOutside({c.offset, c.length}, 10), c.outside) << c.offset;
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -266,6 +266,7 @@ ConversionOptions OptionsOf(const Shape& shape) {
   o.lineNumberMode = shape.lineNumbers;
   o.lineStart = shape.lineStart;
   o.lineStep = shape.lineStep;
+  o.lineEnd = LineEnd::Lf;  // every compiler and assembler reads LF line ends
   return o;
 }
 
@@ -290,8 +291,10 @@ std::vector<Style> MakeBuiltInStyles() {
                                  .hexTemplates = kCHex,
                                  .binaryPrefixes = kCBinary,
                                  .emptyArray = false};
+  // clippy refuses zero-filled decimals (zero_prefixed_literal).
   constexpr StyleLimits kRust{.lineNumberModes = kNoLineNumbers,
                               .arrayMode = true,
+                              .zeroFilledDecimal = false,
                               .hexTemplates = kRustHex,
                               .binaryPrefixes = kRustBinary};
   constexpr StyleLimits kPascal{.lineNumberModes = kNoLineNumbers,
@@ -337,33 +340,69 @@ std::vector<Style> MakeBuiltInStyles() {
     styles.push_back(
         Style{name, OptionsOf(shape), header, footer, maxLine, rule, limits, description});
   };
-  add(u"c", u"C89 and later: a const array and its length", {kHex, 12, u"  ", u"0x%s", u"", true},
-      u"const unsigned char ${name}[] = {\n", u"};\nconst unsigned int ${name}_len = ${size};\n", 0,
-      kCName, kCLike);
-  add(u"cpp", u"C++17: an aligned constexpr array and its size",
+  add(u"c", u"C89 and later: a header of a static const array, its size_t length",
+      {kHex, 12, u"  ", u"0x%s", u"", true},
+      u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n"
+      u"static const unsigned char ${name}[] = {\n",
+      u"};\nstatic const size_t ${name}_len = ${size};\n#endif\n", 0, kCName, kCLike);
+  // The pair for data that must exist once: a header that declares, a source that defines.
+  add(u"c-declare", u"C: a header declaring what c-define defines, for data kept once",
+      {kHex, 12, u"  ", u"0x%s", u"", true},
+      u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n#ifdef __cplusplus\n"
+      u"extern \"C\" {\n#endif\nextern const unsigned char ${name}[];\n"
+      u"extern const size_t ${name}_len;\n#ifdef __cplusplus\n}\n#endif\n#endif\n",
+      u"", 0, kCName, kCLike);
+  styles.back().writesValues = false;
+  add(u"c-define", u"C: the one definition of the array and length c-declare declares",
+      {kHex, 12, u"  ", u"0x%s", u"", true},
+      u"#include <stddef.h>\nextern const unsigned char ${name}[];\n"
+      u"extern const size_t ${name}_len;\nconst unsigned char ${name}[] = {\n",
+      u"};\nconst size_t ${name}_len = ${size};\n", 0, kCName, kCLike);
+  // ${name}_size is the length's earlier name, kept for the sources that use it.
+  add(u"cpp", u"C++17: a header of an aligned constexpr array and its length",
       {kHex, 12, u"  ", u"0x%s", u"0b", true},
-      u"#include <cstddef>\nalignas(16) inline constexpr unsigned char ${name}[] = {\n",
-      u"};\ninline constexpr std::size_t ${name}_size = ${size};\n", 0, kCppName, kCppLike);
-  add(u"rust", u"Rust: a static byte array", {kHex, 12, u"    ", u"0x%s", u"0b", true},
-      u"#[allow(non_upper_case_globals)]\npub static ${name}: [u8; ${size}] = [\n", u"];\n", 0,
-      kRustName, kRust);
+      u"#ifndef ${name}_H\n#define ${name}_H\n#include <cstddef>\n"
+      u"alignas(16) inline constexpr unsigned char ${name}[] = {\n",
+      u"};\ninline constexpr std::size_t ${name}_len = ${size};\n"
+      u"inline constexpr std::size_t ${name}_size = ${name}_len;\n#endif\n",
+      0, kCppName, kCppLike);
+  // The array sits in a 16-byte aligned static of a type of its own; the name refers to it.
+  add(u"rust", u"Rust: a documented reference to an aligned static byte array",
+      {kHex, 12, u"        ", u"0x%s", u"0b", true},
+      u"/// The ${size} bytes of ${name}, aligned to 16 bytes.\n#[rustfmt::skip]\n"
+      u"#[allow(non_upper_case_globals)]\npub static ${name}: &[u8; ${size}] = {\n"
+      u"    #[repr(C, align(16))]\n    struct Aligned<T>(T);\n"
+      u"    static ALIGNED: Aligned<[u8; ${size}]> = Aligned([\n",
+      u"    ]);\n    &ALIGNED.0\n};\n", 0, kRustName, kRust);
   add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
       u");\n", 1023, kPascalName, kPascal);
-  add(u"nasm", u"NASM and YASM: a label, db lines and the length",
-      {kHex, 16, u"  db ", u"0x%s", u"0b", false}, u"${name}:\n", u"${name}_len equ ${size}\n", 0,
-      X86Name(u"?", u"$#@~.?", 4095), kNasm);
-  add(u"gas", u"GNU as: a global label in .rodata, .byte lines and the length",
+  add(u"nasm", u"NASM, YASM: an exported label in ELF .rodata, db lines, the length",
+      {kHex, 16, u"  db ", u"0x%s", u"0b", false},
+      u"  section .note.GNU-stack noalloc noexec nowrite progbits\n  section .rodata\n"
+      u"  global ${name}\n  global ${name}_end\n  global ${name}_len\n${name}:\n",
+      u"${name}_end:\n${name}_len equ ${size}\n", 0, X86Name(u"?", u"$#@~.?", 4095), kNasm);
+  styles.back().bareHeader = u"${name}:\n";
+  styles.back().bareFooter = u"${name}_len equ ${size}\n";
+  add(u"gas", u"GNU as: an exported object in .rodata, .byte lines and the length",
       {kHex, 16, u"  .byte ", u"0x%s", u"0b", false},
-      u"  .section .rodata\n  .globl ${name}\n${name}:\n", u"  .set ${name}_len, ${size}\n", 0,
-      kGasName, kGnuAs);
+      u"  .section .note.GNU-stack,\"\",%progbits\n  .section .rodata\n  .globl ${name}\n"
+      u"  .type ${name}, %object\n${name}:\n",
+      u"  .size ${name}, . - ${name}\n  .globl ${name}_end\n${name}_end:\n"
+      u"  .globl ${name}_len\n  .set ${name}_len, ${size}\n",
+      0, kGasName, kGnuAs);
+  styles.back().bareHeader = u"${name}:\n";
+  styles.back().bareFooter = u"  .set ${name}_len, ${size}\n";
   // The name begins the first db line, which makes it a byte label.
   add(u"masm", u"MASM-style assemblers: a byte label on db lines and the length",
       {kHex, 16, u"  db ", u"0%sh", u"", false}, u"${name}", u"${name}_len equ ${size}\n", 512,
       X86Name(u"?@", u"?@$", 247), kMasm);
-  add(u"ca65", u"cc65's assembler: a label, .byte lines and the length",
-      {kHex, 16, u"  .byte ", u"$%s", u"%", false}, u"${name}:\n", u"${name}_len = ${size}\n", 0,
-      kCa65Name, kCa65);
+  add(u"ca65", u"cc65's assembler: an exported label in RODATA, .byte lines, length",
+      {kHex, 16, u"  .byte ", u"$%s", u"%", false},
+      u".export ${name}, ${name}_len: absolute\n.segment \"RODATA\"\n${name}:\n",
+      u"${name}_len = ${size}\n", 0, kCa65Name, kCa65);
+  styles.back().bareHeader = u"${name}:\n";
+  styles.back().bareFooter = u"${name}_len = ${size}\n";
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
       {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
       kZ80Name, kZ80);
@@ -395,38 +434,6 @@ size_t CharacterCount(TextView text) {
   return count;
 }
 
-// Decimal digits of any 64-bit size.
-Text UnsignedText(uint64_t value) {
-  Text digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-// The placeholder that starts at text[at], if any, with its length.
-enum class Placeholder { None, Name, Size, Last, Dollar };
-
-Placeholder PlaceholderAt(TextView text, size_t at, size_t* length) {
-  const TextView rest = text.substr(at);
-  struct Entry {
-    TextView spelling;
-    Placeholder kind;
-  };
-  constexpr Entry kEntries[] = {{u"$$", Placeholder::Dollar},
-                                {u"${name}", Placeholder::Name},
-                                {u"${size}", Placeholder::Size},
-                                {u"${last}", Placeholder::Last}};
-  for (const Entry& entry : kEntries) {
-    if (rest.starts_with(entry.spelling)) {
-      *length = entry.spelling.size();
-      return entry.kind;
-    }
-  }
-  return Placeholder::None;
-}
-
 // True when forms is empty (anything goes) or holds text.
 bool IsOneOf(TextView text, std::span<const std::u16string_view> forms) {
   return forms.empty() || std::find(forms.begin(), forms.end(), text) != forms.end();
@@ -444,9 +451,7 @@ Text Listed(std::span<const std::u16string_view> forms) {
 
 Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
   const Text target = u" in style " + style.name;
-  const Text hexTemplate = options.hexTemplates.empty()
-                               ? Text()
-                               : FieldOf(options.hexTemplates, options.hexFormatIndex + 1, u"|");
+  const Text hexTemplate = SelectedHexTemplate(options);
   if (hexTemplate.find(u"%s") == Text::npos) {
     return u"a --hex-format without %s gives no values" + target;
   }
@@ -478,23 +483,13 @@ Text CheckLineNumberRange(const Style& style, const ConversionOptions& options) 
   return {};
 }
 
-// The characters of a line number (a "-" included).
-uint64_t NumberWidth(int64_t number) {
-  uint64_t width = number < 0 ? 2 : 1;
-  for (uint64_t rest = number < 0 ? 0 - static_cast<uint64_t>(number) : number; rest >= 10;
-       rest /= 10) {
-    ++width;
-  }
-  return width;
-}
-
 // The widest line number that options can write; see ValuesPerLineWithin.
 uint64_t WidestLineNumber(const ConversionOptions& options, int32_t highestLineNumber) {
-  if (options.lineStep == 0) return NumberWidth(options.lineStart);
+  if (options.lineStep == 0) return DecimalLength(options.lineStart);
   if (highestLineNumber > 0 && options.lineStep > 0 && options.lineStart >= 0) {
-    return std::max(NumberWidth(options.lineStart), NumberWidth(highestLineNumber));
+    return std::max(DecimalLength(options.lineStart), DecimalLength(highestLineNumber));
   }
-  return NumberWidth(INT32_MIN);
+  return DecimalLength(INT32_MIN);
 }
 
 }  // namespace
@@ -509,49 +504,6 @@ const Style* FindBuiltInStyle(TextView name) {
     if (style.name == name) return &style;
   }
   return nullptr;
-}
-
-Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd) {
-  const TextView eol = lineEnd == LineEnd::Lf ? TextView(u"\n") : TextView(u"\r\n");
-  Text out;
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == u'\n' || (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')) {
-      out.append(eol);
-      at += text[at] == u'\r' ? 2 : 1;
-      continue;
-    }
-    size_t length = 1;
-    switch (text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None) {
-      case Placeholder::None:
-        out.push_back(text[at]);
-        break;
-      case Placeholder::Dollar:
-        out.push_back(u'$');
-        break;
-      case Placeholder::Name:
-        out.append(values.name);
-        break;
-      case Placeholder::Size:
-        out.append(UnsignedText(values.size));
-        break;
-      case Placeholder::Last:
-        out.append(values.size == 0 ? Text(u"-1") : UnsignedText(values.size - 1));
-        break;
-    }
-    at += length;
-  }
-  return out;
-}
-
-bool UsesSize(TextView text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    size_t length = 1;
-    const Placeholder kind =
-        text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None;
-    if (kind == Placeholder::Size || kind == Placeholder::Last) return true;
-    at += length - 1;
-  }
-  return false;
 }
 
 Text DerivedName(TextView path) {
@@ -604,6 +556,23 @@ Text CheckName(const Style& style, TextView name) {
   return {};
 }
 
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Whether prefix reads as the style's own directive: blanks only where the style has none (C,
+// Rust), else blanks where the style's own prefix has them, the same directive word and at least
+// one blank before the values. Any other prefix is read as more, or other, bytes.
+bool IsStylesDirective(TextView own, TextView prefix) {
+  const auto trimmed = [](TextView text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+  };
+  const TextView directive = trimmed(own);
+  if (directive.empty()) return trimmed(prefix).empty();
+  return trimmed(prefix) == directive && IsBlank(prefix.back()) &&
+         (!IsBlank(own.front()) || IsBlank(prefix.front()));
+}
+
 Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   const StyleLimits& limits = style.limits;
   if (!limits.checked) return {};
@@ -623,16 +592,21 @@ Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   }
   if (options.numberBase == NumberBase::Decimal && options.decimalWidth != 0 &&
       (options.decimalWidth < 3 || !limits.zeroFilledDecimal)) {
-    return options.decimalWidth < 3 ? u"a --decimal-width below 3 cuts values" + target
-                                    : u"zero-filled decimal values are not read as decimals" + target;
+    return options.decimalWidth < 3
+               ? u"a --decimal-width below 3 cuts values" + target
+               : u"zero-filled decimal values are not read as decimals" + target;
   }
   if (Text problem = CheckLineNumberRange(style, options); !problem.empty()) return problem;
+  if (!IsStylesDirective(style.options.dataPrefix, options.dataPrefix)) {
+    return u"--prefix " + QuotedText(options.dataPrefix) + u" is not read as the directive" +
+           target + u" (use " + QuotedText(style.options.dataPrefix) + u")";
+  }
   if (options.numberBase == NumberBase::Hexadecimal) return CheckHexTemplate(style, options);
   if (options.numberBase == NumberBase::Binary &&
       !IsOneOf(options.binaryPrefix, limits.binaryPrefixes)) {
     return u"--binary-prefix " + QuotedText(options.binaryPrefix) +
-           u" is not read as a binary number" + target + u" (use " +
-           Listed(limits.binaryPrefixes) + u")";
+           u" is not read as a binary number" + target + u" (use " + Listed(limits.binaryPrefixes) +
+           u")";
   }
   return {};
 }
@@ -643,20 +617,19 @@ std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOp
       options.lineStart > highest) {
     return std::nullopt;
   }
-  const uint64_t lines = static_cast<uint64_t>(highest - options.lineStart) /
-                             static_cast<uint64_t>(options.lineStep) +
-                         1;
-  const uint64_t perLine = options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return lines * perLine;
+  const uint64_t lines =
+      static_cast<uint64_t>(highest - options.lineStart) / static_cast<uint64_t>(options.lineStep) +
+      1;
+  return lines * ValuesPerLine(options);
 }
 
 Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
   if (size == 0 && NeedsAByte(style)) return EmptySliceRefusal(style);
   const std::optional<uint64_t> most = MostBytesNumbered(style, options);
   if (!most || size <= *most) return {};
-  return UnsignedText(size) + u" bytes need line numbers past " +
+  return DecimalText(size) + u" bytes need line numbers past " +
          DecimalText(style.limits.highestLineNumber) + u" in style " + style.name + u" (at most " +
-         UnsignedText(*most) + u" bytes with these --start, --step and --per-line)";
+         DecimalText(*most) + u" bytes with these --start, --step and --per-line)";
 }
 
 bool NeedsAByte(const Style& style) { return style.limits.checked && !style.limits.emptyArray; }
@@ -667,7 +640,7 @@ Text EmptySliceRefusal(const Style& style) {
 
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
                                            size_t firstLineHead, int32_t highestLineNumber) {
-  const int32_t perLine = options.bytesPerLine < 1 ? 1 : options.bytesPerLine;
+  const auto perLine = static_cast<int32_t>(ValuesPerLine(options));
   if (maxLine <= 0) return perLine;
   // The widest line: the first line's head, the widest line number, the prefix, the values with
   // their commas (a trailing one in array mode) and a number after ";".

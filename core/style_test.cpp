@@ -32,8 +32,8 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
     EXPECT_EQ(CheckName(style, u"data"), u"") << names.back();
     EXPECT_EQ(CheckName(style, DerivedName(u"assets/font.bin")), u"") << names.back();
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"c", "cpp", "rust", "pascal", "nasm", "gas", "masm",
-                                             "ca65", "z80", "basic"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "c-declare", "c-define", "cpp", "rust", "pascal",
+                                             "nasm", "gas", "masm", "ca65", "z80", "basic"}));
   EXPECT_EQ(FindBuiltInStyle(u"C"), nullptr);
   EXPECT_EQ(FindBuiltInStyle(u"cobol"), nullptr);
 }
@@ -159,15 +159,11 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
        u"these --line-numbers cannot be read back in style nasm"},
       {u"basic", [](ConversionOptions& o) { o.lineNumberMode = LineNumberMode::NoLineNumber; },
        u"these --line-numbers cannot be read back in style basic"},
-      {u"gas",
-       ZeroFilledDecimals,
+      {u"gas", ZeroFilledDecimals,
        u"zero-filled decimal values are not read as decimals in style gas"},
-      {u"z80",
-       ZeroFilledDecimals,
+      {u"z80", ZeroFilledDecimals,
        u"zero-filled decimal values are not read as decimals in style z80"},
-      {u"nasm",
-       ZeroFilledDecimals,
-       u""},
+      {u"nasm", ZeroFilledDecimals, u""},
       {u"basic", [](ConversionOptions& o) { o.decimalWidth = 2; },
        u"a --decimal-width below 3 cuts values in style basic"},
       {u"basic", [](ConversionOptions& o) { o.decimalWidth = -1; },
@@ -191,6 +187,21 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
        u"a --hex-format without %s gives no values in style ca65"},
       {u"ca65", [](ConversionOptions& o) { o.hexFormatIndex = 3; },
        u"a --hex-format without %s gives no values in style ca65"},
+      // The prefix is part of what the target reads: the style's directive, blanks around it.
+      {u"c", [](ConversionOptions& o) { o.dataPrefix = u"  -"; },
+       u"--prefix '  -' is not read as the directive in style c (use '  ')"},
+      {u"c", [](ConversionOptions& o) { o.dataPrefix = u"\t"; }, u""},
+      {u"c", [](ConversionOptions& o) { o.dataPrefix = u""; }, u""},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"  dw "; },
+       u"--prefix '  dw ' is not read as the directive in style nasm (use '  db ')"},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"  db"; },
+       u"--prefix '  db' is not read as the directive in style nasm (use '  db ')"},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"db 1,"; },
+       u"--prefix 'db 1,' is not read as the directive in style nasm (use '  db ')"},
+      {u"nasm", [](ConversionOptions& o) { o.dataPrefix = u"\tdb\t"; }, u""},
+      {u"z80", [](ConversionOptions& o) { o.dataPrefix = u"defb "; },
+       u"--prefix 'defb ' is not read as the directive in style z80 (use '  defb ')"},
+      {u"gas", [](ConversionOptions& o) { o.dataPrefix = u"    .byte  "; }, u""},
   };
   for (const Case& c : cases) {
     ConversionOptions options = Get(c.style).options;
@@ -245,8 +256,10 @@ TEST(StyleTest, OnlyTheTargetsOwnHexadecimalAndBinaryFormsAreAccepted) {
        u"--binary-prefix '' is not read as a binary number in style gas (use '0b' or '0B')"},
       {u"pascal", kBin, u"0b",
        u"--binary-prefix '0b' is not read as a binary number in style pascal (use '%')"},
-      {u"z80", kBin, u"", u"--binary-prefix '' is not read as a binary number in style z80 (use '%')"},
-      {u"rust", kBin, u"B", u"--binary-prefix 'B' is not read as a binary number in style rust (use '0b')"},
+      {u"z80", kBin, u"",
+       u"--binary-prefix '' is not read as a binary number in style z80 (use '%')"},
+      {u"rust", kBin, u"B",
+       u"--binary-prefix 'B' is not read as a binary number in style rust (use '0b')"},
       // YASM reads no binary prefix at all.
       {u"nasm", kBin, u"0b", u"this --base cannot be read back in style nasm"},
       {u"masm", kBin, u"", u"this --base cannot be read back in style masm"},

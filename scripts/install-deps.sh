@@ -22,6 +22,12 @@ case "$group" in
       util-linux
       # The real toolchains that take vxt's styles back to bytes.
       gcc binutils rustc cargo fp-compiler nasm yasm cc65 z80asm pasmo bwbasic
+      # More clients of the same styles: other C compilers, GNU as of other targets, Debian's
+      # rustfmt and clippy (run by absolute path, never a per-user toolchain), BBC BASIC.
+      clang tcc sdcc binutils-arm-linux-gnueabihf binutils-aarch64-linux-gnu rustfmt rust-clippy
+      brandy
+      # The fuzz targets (clang's libFuzzer and sanitizers) and the format check.
+      libclang-rt-14-dev clang-format
       # Packaging and the build systems that use vxt.
       make dpkg-dev file lintian man-db unzip
       # The web page: its compiler and the browser its tests run in (the tests' node modules

@@ -1,6 +1,6 @@
-// The manual page and the bash completion against the flag table: each names every flag of vxt
-// and no other, the completion offers the words of a flag that takes one of its words, and it
-// completes nothing after a flag that takes a free value.
+// The manual page, the options reference and the bash completion against the flag table: each
+// names every flag of vxt and no other, the completion offers the words of a flag that takes one of
+// its words, and it completes nothing after a flag that takes a free value.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,6 +78,36 @@ TEST(FlagDocsTest, TheManualPageDescribesEveryFlagWithBothItsNames) {
       together = together || (names.count(LongName(flag)) && names.count(ShortName(flag)));
     }
     EXPECT_TRUE(together) << LongName(flag) << " is not described with " << ShortName(flag);
+  }
+}
+
+// The rows of the options reference's table: the lines that start with "| `-", flag column only.
+std::vector<std::string> ReferenceRows() {
+  std::istringstream reference(ReadText(VX_OPTIONS_REFERENCE));
+  std::vector<std::string> rows;
+  std::string line;
+  while (std::getline(reference, line)) {
+    if (line.rfind("| `-", 0) == 0) rows.push_back(line.substr(0, line.find(" | ", 1)));
+  }
+  return rows;
+}
+
+TEST(FlagDocsTest, TheOptionsReferenceListsEveryFlagWithBothItsNames) {
+  const std::vector<std::string> rows = ReferenceRows();
+  std::set<std::string> listed;
+  for (const std::string& row : rows) {
+    // The names are quoted as code there: "`-b`, `--base bin|dec|hex`".
+    listed.merge(NamesIn(std::regex_replace(row, std::regex("`"), " ")));
+  }
+  EXPECT_EQ(listed, TableNames());
+  for (const VxtFlag& flag : VxtFlags()) {
+    if (flag.shortName == 0) continue;
+    bool together = false;
+    for (const std::string& row : rows) {
+      const std::set<std::string> names = NamesIn(std::regex_replace(row, std::regex("`"), " "));
+      together = together || (names.count(LongName(flag)) && names.count(ShortName(flag)));
+    }
+    EXPECT_TRUE(together) << LongName(flag) << " is not listed with " << ShortName(flag);
   }
 }
 

@@ -34,8 +34,7 @@ TEST(StarterSettingsTest, FillsBothListsAndIsSavedByteForByteAsItWas) {
   EXPECT_EQ(RunProgram(window, files, environment), 0);
 
   EXPECT_EQ(window.ListItems(DataPrefixList),
-            (std::vector<Text>{u"db ", u"dw ", u"dd ", u".byte ", u"DEFB ", u"dc.b ", u"DATA ",
-                               u""}));
+            (std::vector<Text>{u"db ", u".byte ", u"DEFB ", u"dc.b ", u"DATA ", u""}));
   EXPECT_EQ(window.ListItems(HexFormatList),
             (std::vector<Text>{u"0BEh", u"0xBE", u"$BE", u"&HBE", u"BE"}));
   EXPECT_EQ(window.ControlState(AutosaveBox), 1);

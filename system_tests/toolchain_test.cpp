@@ -20,39 +20,124 @@ namespace {
 namespace fs = std::filesystem;
 
 // One way of reading a style back. The build script runs in a folder holding x.inc (vxt's text
-// of data.bin, named data_bin) with $SIZE the input's size, and leaves the bytes in out.bin, or
-// in out.txt as one decimal number a line.
+// of data.bin, named data_bin) with $SIZE the input's size and $VXT the vxt to run, and leaves
+// the bytes in out.bin, or in out.txt as one decimal number a line. Scripts of sources used from
+// more than one file include or link the text twice.
 struct Toolchain {
   const char* row;
   const char* style;  // empty: the default output, the desktop program's text
   const char* flags;  // more vxt flags
   const char* tools;  // the commands the script runs, separated by blanks
   const char* build;
-  int32_t maxLine = 0;  // checked on every line when not 0
+  int32_t maxLine = 0;    // checked on every line when not 0
+  bool readsBack = true;  // false: the script only compiles (no way to run the target here)
 };
 
-constexpr char kCMain[] =
-    "printf '#include <stdio.h>\\n#include \"x.inc\"\\nint main(void) {\\n"
-    "  fwrite(data_bin, 1, data_bin_len, stdout);\\n  return 0;\\n}\\n' >main.c\n"
-    "gcc -std=c89 -pedantic-errors -Wall -Wextra -Werror -o prog main.c && ./prog >out.bin\n";
-constexpr char kCppMain[] =
+// C: two files include the header; main.c writes the bytes out.
+#define VX_C_SOURCES                                                                        \
+  "printf '#include <stdio.h>\\n#include \"x.inc\"\\nint main(void);\\nint main(void) {\\n" \
+  "  fwrite(data_bin, 1, data_bin_len, stdout);\\n  return 0;\\n}\\n' >main.c\n"            \
+  "printf '#include \"x.inc\"\\n#include \"x.inc\"\\nint other(void);\\n"                   \
+  "int other(void) { return 0; }\\n' >other.c\n"
+#define VX_C_FLAGS " -pedantic-errors -Wall -Wextra -Werror "
+constexpr char kGccC[] =
+    VX_C_SOURCES "gcc -std=c89" VX_C_FLAGS "-o prog main.c other.c && ./prog >out.bin\n";
+constexpr char kClangC[] = VX_C_SOURCES "clang -std=c99" VX_C_FLAGS
+                                        "-Wmissing-variable-declarations -o prog main.c other.c\n"
+                                        "./prog >out.bin\n";
+constexpr char kTccC[] =
+    VX_C_SOURCES "tcc -Wall -Werror -o prog main.c other.c && ./prog >out.bin\n";
+// sdcc's targets do not run here: its Z80 and 8051 compilers read both files without a warning.
+constexpr char kSdccC[] =
+    "printf '#include \"x.inc\"\nunsigned char sum(void);\nunsigned char sum(void) {\n"
+    "  unsigned char s = 0;\n  size_t i;\n  for (i = 0; i < data_bin_len; ++i) s += data_bin[i];\n"
+    "  return s;\n}\n' >main.c\n"
+    "printf '#include \"x.inc\"\n#include \"x.inc\"\nint other(void);\n"
+    "int other(void) { return 0; }\n' >other.c\n"
+    "for cpu in -mz80 -mmcs51; do sdcc $cpu --Werror -c main.c && sdcc $cpu --Werror -c other.c; "
+    "done\n";
+// The declaration header and its one definition, used from two C files and from C++.
+constexpr char kCPair[] =
+    "\"$VXT\" --no-settings --style c-declare -o x.inc data.bin\n"
+    "\"$VXT\" --no-settings --style c-define -o data.c data.bin\n" VX_C_SOURCES
+    "gcc -std=c89" VX_C_FLAGS
+    "-Wmissing-declarations -o prog main.c other.c data.c\n"
+    "clang -std=c11" VX_C_FLAGS
+    "-Wmissing-variable-declarations -c data.c -o data.o\n"
     "printf '#include <cstdio>\\n#include \"x.inc\"\\nint main() {\\n"
-    "  std::fwrite(data_bin, 1, data_bin_size, stdout);\\n}\\n' >main.cpp\n"
-    "g++ -std=c++17 -pedantic-errors -Wall -Wextra -Werror -o prog main.cpp && ./prog >out.bin\n";
+    "  std::fwrite(data_bin, 1, data_bin_len, stdout);\\n}\\n' >main.cpp\n"
+    "g++ -std=c++17" VX_C_FLAGS
+    "-o cpp_prog main.cpp data.o\n"
+    "./cpp_prog >cpp.bin && ./prog >out.bin && cmp out.bin cpp.bin\n";
+// C++: two files include the header; the length's earlier name is the same number.
+#define VX_CPP_SOURCES                                                                   \
+  "printf '#include <cstdio>\\n#include \"x.inc\"\\nstatic_assert(data_bin_size == "     \
+  "data_bin_len);\\n"                                                                    \
+  "int main() {\\n  std::fwrite(data_bin, 1, data_bin_len, stdout);\\n}\\n' >main.cpp\n" \
+  "printf '#include \"x.inc\"\\n#include \"x.inc\"\\n' >other.cpp\n"
+constexpr char kGccCpp[] =
+    VX_CPP_SOURCES "g++ -std=c++17" VX_C_FLAGS "-o prog main.cpp other.cpp && ./prog >out.bin\n";
+constexpr char kClangCpp[] = VX_CPP_SOURCES "clang++ -std=c++20" VX_C_FLAGS
+                                            "-o prog main.cpp other.cpp && ./prog >out.bin\n";
 constexpr char kRustMain[] =
     "printf 'include!(\"x.inc\");\\nuse std::io::Write;\\n"
-    "fn main() { std::io::stdout().write_all(&data_bin).unwrap(); }\\n' >main.rs\n"
-    "rustc --edition 2021 -D warnings -o prog main.rs && ./prog >out.bin\n";
-constexpr char kPascalMain[] =
-    "printf 'program prog;\\n{$I x.inc}\\nvar f: file;\\nbegin\\n  Assign(f, \"out.bin\");\\n"
-    "  Rewrite(f, 1);\\n  BlockWrite(f, data_bin, SizeOf(data_bin));\\n  Close(f);\\nend.\\n' "
-    "| tr '\"' \"'\" >prog.pas\n"
-    "fpc -Sew -v0 prog.pas >fpc.log && ./prog\n";
-constexpr char kNasm[] = "nasm -f bin -o out.bin x.inc\n";
-constexpr char kYasm[] = "yasm -f bin -o out.bin x.inc\n";
-constexpr char kGas[] =
-    "as --fatal-warnings -o x.o x.inc && objcopy -O binary -j .rodata x.o out.bin\n";
+    "fn main() {\\n    assert_eq!(data_bin.as_ptr() as usize %% 16, 0);\\n"
+    "    std::io::stdout().write_all(data_bin).unwrap();\\n}\\n' >main.rs\n"
+    "/usr/bin/rustc --edition 2021 -D warnings -o prog main.rs && ./prog >out.bin\n";
+// A library crate that denies missing docs, checked by Debian's rustfmt and clippy.
+constexpr char kCargo[] =
+    "mkdir -p crate/src && cp x.inc crate/src/data.rs && cd crate\n"
+    "printf '[package]\\nname = \"blob\"\\nversion = \"0.1.0\"\\nedition = \"2021\"\\n' "
+    ">Cargo.toml\n"
+    "printf '//! The bytes.\\n#![deny(missing_docs)]\\n\\nmod data;\\npub use data::data_bin;\\n' "
+    ">src/lib.rs\n"
+    "export CARGO_HOME=\"$PWD/home\" CARGO_TARGET_DIR=\"$PWD/target\" RUSTC=/usr/bin/rustc\n"
+    "/usr/bin/cargo fmt --check\n"
+    "/usr/bin/cargo clippy --offline -q -- -D warnings\n"
+    "cd .. && cp crate/src/data.rs x.inc\n"
+    "printf 'include!(\"x.inc\");\\nuse std::io::Write;\\n"
+    "fn main() { std::io::stdout().write_all(data_bin).unwrap(); }\\n' >main.rs\n"
+    "/usr/bin/rustc --edition 2021 -o prog main.rs && ./prog >out.bin\n";
+#define VX_PASCAL_PROGRAM                                                                     \
+  "printf 'program prog;\\n{$I x.inc}\\nvar f: file;\\nbegin\\n  Assign(f, \"out.bin\");\\n"  \
+  "  Rewrite(f, 1);\\n  BlockWrite(f, data_bin, SizeOf(data_bin));\\n  Close(f);\\nend.\\n' " \
+  "| tr '\"' \"'\" >prog.pas\n"
+constexpr char kPascalMain[] = VX_PASCAL_PROGRAM "fpc -Sew -v0 prog.pas >fpc.log && ./prog\n";
+constexpr char kPascalModes[] = VX_PASCAL_PROGRAM
+    "for mode in delphi tp objfpc macpas; do fpc -M$mode -Sew -v0 prog.pas >fpc.log; done\n"
+    "./prog\n";
+constexpr char kNasmBin[] = "nasm -f bin -o out.bin x.inc\n";
+constexpr char kYasmBin[] = "yasm -f bin -o out.bin x.inc\n";
+// An ELF object linked into a C program (position-independent, as Debian's gcc makes them)
+// that finds the bytes between the two exported labels; ld warns of no executable stack.
+#define VX_ASM_IMPORT                                                                       \
+  "printf '#include <stdio.h>\\nextern const unsigned char data_bin[], data_bin_end[];\\n"  \
+  "int main(void) {\\n  fwrite(data_bin, 1, (size_t)(data_bin_end - data_bin), stdout);\\n" \
+  "  return 0;\\n}\\n' >main.c\n"                                                           \
+  "gcc -Wall -Wextra -Werror -Wl,--fatal-warnings -o prog main.c x.o && ./prog >out.bin\n"
+constexpr char kNasmElf[] = "nasm -f elf64 -w+all -Werror -o x.o x.inc\n" VX_ASM_IMPORT;
+constexpr char kYasmElf[] = "yasm -f elf64 -o x.o x.inc\n" VX_ASM_IMPORT;
+constexpr char kGasElf[] = "as --fatal-warnings -o x.o x.inc\n" VX_ASM_IMPORT;
+constexpr char kGasBare[] =
+    "as --fatal-warnings -o x.o x.inc && objcopy -O binary -j .text x.o out.bin\n";
+// Other targets' GNU as, the bytes taken from the object.
+constexpr char kGasArm[] =
+    "arm-linux-gnueabihf-as --fatal-warnings -o x.o x.inc\n"
+    "arm-linux-gnueabihf-objcopy -O binary -j .rodata x.o out.bin\n";
+constexpr char kGasAarch64[] =
+    "aarch64-linux-gnu-as --fatal-warnings -o x.o x.inc\n"
+    "aarch64-linux-gnu-objcopy -O binary -j .rodata x.o out.bin\n";
+// The data in its segment, and another module that imports both names.
 constexpr char kCa65[] =
+    "printf 'MEMORY { M: start = $1000, size = $10000, file = %%O; "
+    "R: start = 0, size = 16, file = \"refs.bin\"; }\\n"
+    "SEGMENTS { RODATA: load = M, type = ro; REFS: load = R, type = ro; }\\n' >x.cfg\n"
+    "printf '.import data_bin, data_bin_len\\n.segment \"REFS\"\\n  .word data_bin, "
+    "data_bin_len\\n' "
+    ">refs.s\n"
+    "ca65 -o x.o x.inc && ca65 -o refs.o refs.s\n"
+    "ld65 -C x.cfg -o out.bin x.o refs.o >ld65.log 2>&1 && ! test -s ld65.log\n";
+constexpr char kCa65Bare[] =
     "printf 'MEMORY { M: start = 0, size = $10000, file = %%O; }\\n"
     "SEGMENTS { CODE: load = M, type = ro; }\\n' >x.cfg\n"
     "ca65 -o x.o x.inc && ld65 -C x.cfg -o out.bin x.o\n";
@@ -70,34 +155,46 @@ constexpr char kDefaultInC[] =
 
 const Toolchain kToolchains[] = {
     {"default_in_c", "", "--base hex --hex-format 0x%s --array", "gcc", kDefaultInC},
-    {"c", "c", "", "gcc", kCMain},
-    {"c_lowercase_lf_decimal", "c", "--lowercase --eol lf --base dec", "gcc", kCMain},
-    {"cpp", "cpp", "", "g++", kCppMain},
-    {"cpp_binary", "cpp", "--base bin --lowercase", "g++", kCppMain},
-    {"cpp_upper_prefixes", "cpp", "--base bin --binary-prefix 0B", "g++", kCppMain},
-    {"c_upper_hex_prefix", "c", "--hex-format 0X%s", "gcc", kCMain},
-    {"rust", "rust", "", "rustc", kRustMain},
-    {"rust_decimal_lf", "rust", "--base dec --decimal-width 3 --eol lf", "rustc", kRustMain},
-    {"rust_typed_hex", "rust", "--hex-format 0x%su8", "rustc", kRustMain},
-    {"pascal", "pascal", "", "fpc", kPascalMain, 1023},
-    {"pascal_binary_short_lines", "pascal", "--base bin --max-line 50", "fpc", kPascalMain, 50},
-    {"nasm", "nasm", "", "nasm", kNasm},
-    {"nasm_numbered_suffix_hex", "nasm", "--line-numbers after --hex-format 0%sH", "nasm", kNasm},
-    {"nasm_with_yasm", "nasm", "--lowercase", "yasm", kYasm},
-    {"nasm_dollar_hex_with_yasm", "nasm", "--hex-format '$0%s' --line-numbers after", "yasm",
-     kYasm},
-    {"nasm_decimal_with_yasm", "nasm", "--base dec --decimal-width 3", "yasm", kYasm},
-    {"gas", "gas", "", "as objcopy", kGas},
-    {"gas_decimal_lf", "gas", "--base dec --eol lf --per-line 30", "as objcopy", kGas},
-    {"gas_binary_upper_hex", "gas", "--base bin --binary-prefix 0B", "as objcopy", kGas},
-    {"gas_upper_hex_prefix", "gas", "--hex-format 0X%s --lowercase", "as objcopy", kGas},
+    {"c", "c", "", "gcc", kGccC},
+    {"c_decimal_crlf", "c", "--lowercase --eol crlf --base dec", "gcc", kGccC},
+    {"c_with_clang", "c", "", "clang", kClangC},
+    {"c_with_tcc", "c", "", "tcc", kTccC},
+    {"c_with_sdcc", "c", "", "sdcc", kSdccC, 0, false},
+    {"c_upper_hex_prefix", "c", "--hex-format 0X%s", "gcc", kGccC},
+    {"c_declare_and_define", "c", "", "gcc clang g++", kCPair},
+    {"cpp", "cpp", "", "g++", kGccCpp},
+    {"cpp_binary_with_clang", "cpp", "--base bin --lowercase", "clang++", kClangCpp},
+    {"cpp_upper_prefixes", "cpp", "--base bin --binary-prefix 0B", "g++", kGccCpp},
+    {"rust", "rust", "", "/usr/bin/rustc", kRustMain},
+    {"rust_decimal_crlf", "rust", "--base dec --eol crlf", "/usr/bin/rustc", kRustMain},
+    {"rust_typed_hex", "rust", "--hex-format 0x%su8", "/usr/bin/rustc", kRustMain},
+    {"rust_in_a_crate", "rust", "", "/usr/bin/cargo /usr/bin/cargo-fmt /usr/bin/cargo-clippy",
+     kCargo},
+    {"pascal", "pascal", "", "fpc", kPascalModes, 1023},
+    {"pascal_decimal_short_lines", "pascal", "--base dec --max-line 50", "fpc", kPascalModes, 50},
+    {"nasm", "nasm", "", "nasm gcc", kNasmElf},
+    {"nasm_bare", "nasm", "--table-only", "nasm", kNasmBin},
+    {"nasm_numbered_suffix_hex", "nasm", "--line-numbers after --hex-format 0%sH", "nasm gcc",
+     kNasmElf},
+    {"nasm_with_yasm", "nasm", "--lowercase", "yasm gcc", kYasmElf},
+    {"nasm_bare_dollar_hex_with_yasm", "nasm", "--table-only --hex-format '$0%s' --line-numbers after",
+     "yasm", kYasmBin},
+    {"nasm_bare_decimal_with_yasm", "nasm", "--table-only --base dec --decimal-width 3", "yasm",
+     kYasmBin},
+    {"gas", "gas", "", "as gcc", kGasElf},
+    {"gas_bare", "gas", "--table-only --base dec --per-line 30", "as objcopy", kGasBare},
+    {"gas_binary_upper_hex_arm", "gas", "--base bin --binary-prefix 0B",
+     "arm-linux-gnueabihf-as arm-linux-gnueabihf-objcopy", kGasArm},
+    {"gas_upper_hex_prefix_aarch64", "gas", "--hex-format 0X%s --lowercase",
+     "aarch64-linux-gnu-as aarch64-linux-gnu-objcopy", kGasAarch64},
     // No MASM runs on Debian; NASM reads the same label-on-db lines and equ.
-    {"masm_with_nasm", "masm", "", "nasm", kNasm, 512},
+    {"masm_with_nasm", "masm", "", "nasm", kNasmBin, 512},
     {"masm_decimal_short_lines", "masm", "--base dec --decimal-width 3 --max-line 60 --name tbl",
-     "nasm", kNasm, 60},
+     "nasm", kNasmBin, 60},
     {"ca65", "ca65", "", "ca65 ld65", kCa65},
     {"ca65_binary_numbered", "ca65", "--base bin --line-numbers after", "ca65 ld65", kCa65},
-    {"ca65_suffix_hex", "ca65", "--hex-format 0%sh --lowercase", "ca65 ld65", kCa65},
+    {"ca65_bare_suffix_hex", "ca65", "--table-only --hex-format 0%sh --lowercase", "ca65 ld65",
+     kCa65Bare},
     {"z80_with_z80asm", "z80", "", "z80asm", kZ80asm},
     {"z80_with_pasmo", "z80", "--base bin", "pasmo", kPasmo},
     {"z80_binary_with_z80asm", "z80", "--base bin", "z80asm", kZ80asm},
@@ -105,7 +202,7 @@ const Toolchain kToolchains[] = {
     {"z80_c_hex_with_pasmo", "z80", "--hex-format 0x%s --line-numbers after", "pasmo", kPasmo},
     {"z80_upper_suffix_with_z80asm", "z80", "--hex-format 0%sH", "z80asm", kZ80asm},
     {"basic", "basic", "", "bwbasic", kBasic, 80},
-    {"basic_lf", "basic", "--eol lf --step 1", "bwbasic", kBasic, 80},
+    {"basic_crlf", "basic", "--eol crlf --step 1", "bwbasic", kBasic, 80},
 };
 
 void PrintTo(const Toolchain& chain, std::ostream* out) { *out << chain.row; }
@@ -182,8 +279,9 @@ TEST_P(ToolchainTest, GivesBackTheInputBytes) {
   // No bytes too, where the target declares an empty array (the others refuse it); BASIC's
   // FOR loop runs at least once, so its READ loop cannot read no bytes.
   const bool empty = style != nullptr && style->limits.emptyArray && chain.build != kBasic;
-  const size_t sizes[] = {empty ? size_t{0} : size_t{1}, 1, static_cast<size_t>(perLine) - 1,
-                          static_cast<size_t>(perLine), static_cast<size_t>(perLine) + 1, 3000};
+  const size_t sizes[] = {empty ? size_t{0} : size_t{1},    1,
+                          static_cast<size_t>(perLine) - 1, static_cast<size_t>(perLine),
+                          static_cast<size_t>(perLine) + 1, 3000};
   for (size_t at = 0; at < std::size(sizes); ++at) {
     const size_t size = sizes[at];
     if ((size == 0 && !empty) || (at > 0 && size == sizes[at - 1])) continue;
@@ -193,13 +291,14 @@ TEST_P(ToolchainTest, GivesBackTheInputBytes) {
     const std::string input = RandomBytes(size, static_cast<uint32_t>(size) * 7919u);
     std::ofstream(folder / "data.bin", std::ios::binary) << input;
     const std::string styleFlag = style != nullptr ? "--style " + styleName : "";
-    const std::string convert = std::string("'") + VXT_BINARY + "' --no-settings " + styleFlag +
-                                " " + chain.flags +
-                                " -o x.inc data.bin\nexport SIZE=" + std::to_string(size) + "\n";
+    const std::string convert = std::string("export VXT='") + VXT_BINARY +
+                                "' SIZE=" + std::to_string(size) + "\n\"$VXT\" --no-settings " +
+                                styleFlag + " " + chain.flags + " -o x.inc data.bin\n";
     const bool built = Run(folder, convert + chain.build);
     ASSERT_TRUE(built) << ReadWhole(folder / "err") << ReadWhole(folder / "fpc.log")
-                       << "\n--- x.inc:\n"
+                       << ReadWhole(folder / "ld65.log") << "\n--- x.inc:\n"
                        << ReadWhole(folder / "x.inc");
+    if (!chain.readsBack) continue;
     const std::string bytes = fs::exists(folder / "out.txt")
                                   ? FromDecimalLines(ReadWhole(folder / "out.txt"))
                                   : ReadWhole(folder / "out.bin");

@@ -2,6 +2,7 @@
 // standard streams and the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,15 @@ TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
   }
+  // A named pipe is opened once: a dependency file names it without reading it again.
+  fs::remove(work_ / "in.inc");
+  const Result r = Shell(
+      "mkfifo s.fifo\nprintf '[user]\\nnbase = 1\\nbpl = 3\\n' >s.fifo &\n"
+      "timeout 10 \"$VXT\" -s s.fifo --depfile in.d in.bin; rc=$?\nrm s.fifo\n(exit $rc)");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  EXPECT_EQ(Get("in.d"), "in.inc: in.bin s.fifo\ns.fifo:\n");
 }
 
 TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
@@ -351,14 +363,31 @@ TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettin
   Result r = Vxt("--style c -o - font.bin");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
-            "const unsigned char font_bin[] = {\r\n  0x00,0x7F,0xFF\r\n};\r\n"
-            "const unsigned int font_bin_len = 3;\r\n");
-  r = Vxt("--style rust --eol lf --lowercase --name DATA --offset 1 -", std::string(kThree, 3));
+            "#ifndef font_bin_H\n#define font_bin_H\n#include <stddef.h>\n"
+            "static const unsigned char font_bin[] = {\n  0x00,0x7F,0xFF\n};\n"
+            "static const size_t font_bin_len = 3;\n#endif\n");
+  r = Vxt("--style rust --eol crlf --lowercase --name DATA --offset 1 -", std::string(kThree, 3));
   EXPECT_EQ(r.out,
-            "#[allow(non_upper_case_globals)]\npub static DATA: [u8; 2] = [\n    0x7f,0xff\n];\n");
-  Put("vxt.ini", "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nfooter = end\n");
+            "/// The 2 bytes of DATA, aligned to 16 bytes.\r\n#[rustfmt::skip]\r\n"
+            "#[allow(non_upper_case_globals)]\r\npub static DATA: &[u8; 2] = {\r\n"
+            "    #[repr(C, align(16))]\r\n    struct Aligned<T>(T);\r\n"
+            "    static ALIGNED: Aligned<[u8; 2]> = Aligned([\r\n        0x7f,0xff\r\n"
+            "    ]);\r\n    &ALIGNED.0\r\n};\r\n");
+  // The declaration holds no bytes; --table-only leaves the sections and exports out.
+  r = Vxt("--style c-declare -o - font.bin");
+  EXPECT_NE(r.out.find("extern const unsigned char font_bin[];\nextern const size_t font_bin_len;"),
+            std::string::npos);
+  EXPECT_EQ(r.out.find("0x"), std::string::npos);
+  r = Vxt("--style nasm --table-only -o - font.bin");
+  EXPECT_EQ(r.out, "font_bin:\n  db 0x00,0x7F,0xFF\nfont_bin_len equ 3\n");
+  // A user's style from a built-in one is one too: its last line is ended.
+  Put("vxt.ini",
+      "[style words]\nnbase = 1\nbpl = 2\ndbstyle = dw \nfooter = end\n"
+      "[style lines]\nfrom = basic\nbpl = 2\n");
   r = Vxt("--style words -o - font.bin");
-  EXPECT_EQ(r.out, "dw 0,127\r\ndw 255\r\nend");
+  EXPECT_EQ(r.out, "dw 0,127\r\ndw 255\r\nend\r\n");
+  r = Vxt("--style lines -o - font.bin");
+  EXPECT_EQ(r.out, "1000 DATA 0,127\n1010 DATA 255\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -374,6 +403,24 @@ TEST_F(VxtCliTest, ASliceOfAFileOrOfAPipe) {
       "\"$VXT\" --no-settings -b dec --offset 4 -o - in.fifo\nrm in.fifo");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "101,102");
+  // Numbers as addresses are written, and a slice past the end is refused with the size.
+  r = Vxt("--no-settings -b dec --offset 0x2 --length 0b11 -o - in.bin");
+  EXPECT_EQ(r.out, "99,100,101");
+  const std::string outside =
+      ": the slice runs past its end: it has 6 bytes (--length end takes the rest, however "
+      "long)\n";
+  for (const char* slice : {"--offset 4 --length 3", "--offset 7", "--offset -7"}) {
+    r = Vxt(std::string("--no-settings ") + slice + " -o out.inc in.bin");
+    EXPECT_EQ(r.exitCode, 1) << slice;
+    EXPECT_EQ(r.err, "vxt: cannot read: in.bin" + outside) << slice;
+    EXPECT_FALSE(Exists("out.inc"));
+  }
+  r = Vxt("--no-settings -b dec --offset 4 --length 3 -o - -", "abcdef");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: standard input" + outside);
+  EXPECT_EQ(r.out, "");
+  r = Vxt("--no-settings -b dec --offset 4 --length end -o - in.bin");
+  EXPECT_EQ(r.out, "101,102");
 }
 
 // With the defaults, BASIC's lines 1000 to 32760 hold 3177 * 16 bytes.
@@ -383,7 +430,7 @@ TEST_F(VxtCliTest, BasicRefusesMoreBytesThanItsLineNumbersCanNumber) {
   Put("over.bin", most + "x");
   Result r = Vxt("--no-settings --style basic -o most.bas most.bin");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(Get("most.bas").find("\r\n32760 DATA 7,"), std::string::npos);
+  EXPECT_NE(Get("most.bas").find("\n32760 DATA 7,"), std::string::npos);
   // A file's size is known: a usage error before anything is written.
   r = Vxt("--no-settings --style basic -o over.bas over.bin");
   EXPECT_EQ(r.exitCode, 2);
@@ -407,7 +454,7 @@ TEST_F(VxtCliTest, BasicRefusesMoreBytesThanItsLineNumbersCanNumber) {
   EXPECT_EQ(r.out, Get("most.bas"));
   // Numbers that stay below 32767 take five characters at most: two values fit in 20.
   r = Vxt("--no-settings --style basic --max-line 20 -o - -", "\x51\x49\xbf");
-  EXPECT_EQ(r.out, "1000 DATA 81,73\r\n1010 DATA 191");
+  EXPECT_EQ(r.out, "1000 DATA 81,73\n1010 DATA 191\n");
 }
 
 // A pipe's, a device's or a /proc file's reported size (0) says nothing: such an input is read
@@ -469,10 +516,12 @@ TEST_F(VxtCliTest, AStyleWithoutEmptyArraysRefusesAnEmptySlice) {
     EXPECT_EQ(r.exitCode, 1) << output;
   }
   EXPECT_EQ(Names(), std::vector<std::string>{"abc.bin"});
-  r = Vxt("--no-settings --style c --eol lf --offset 2 -o - -", "abc");
+  r = Vxt("--no-settings --style c-define --offset 2 -o - -", "abc");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out,
-            "const unsigned char data[] = {\n  0x63\n};\nconst unsigned int data_len = 1;\n");
+  EXPECT_EQ(
+      r.out,
+      "#include <stddef.h>\nextern const unsigned char data[];\nextern const size_t data_len;\n"
+      "const unsigned char data[] = {\n  0x63\n};\nconst size_t data_len = 1;\n");
 }
 
 TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
@@ -482,10 +531,13 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   };
   const Case cases[] = {
       {"--style cobol in.bin",
-       "vxt: unknown style 'cobol' (built in: c, cpp, rust, pascal, nasm, gas, masm, ca65, z80, "
+       "vxt: unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, "
+       "gas, masm, ca65, z80, "
        "basic)"},
       {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
-      {"--offset abc in.bin", "vxt: invalid number 'abc' for --offset"},
+      {"--offset abc in.bin",
+       "vxt: invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, "
+       "0b1010, 64K or 2M)"},
       {"--max-line 0 in.bin", "vxt: --max-line must be at least 1, not '0'"},
       {"--style nasm --array in.bin", "vxt: --array would end lines with a comma in style nasm"},
       {"--style pascal in.bin Begin",
@@ -494,6 +546,8 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
        "vxt: --hex-format '$%s' is not read as a hexadecimal number in style gas (use '0x%s' or "
        "'0X%s')"},
       {"--style nasm -b bin in.bin", "vxt: this --base cannot be read back in style nasm"},
+      {"--style nasm --prefix '  dw ' in.bin",
+       "vxt: --prefix '  dw ' is not read as the directive in style nasm (use '  db ')"},
       {"--style z80 -b dec -w 3 in.bin",
        "vxt: zero-filled decimal values are not read as decimals in style z80"},
       {"--style pascal -b bin --binary-prefix '' in.bin",
@@ -678,6 +732,27 @@ TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
   EXPECT_EQ(Get("deps.d"), "out.h: a.bin vxt.ini\nvxt.ini:\n");
 }
 
+TEST_F(VxtCliTest, EveryNameIsCheckedBeforeAnythingIsWritten) {
+  Put("in.bin", "\x01");
+  fs::create_directory(work_ / "sub");
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"--depfile '' -o out.inc in.bin", 2, "vxt: --depfile needs a file name\n"},
+      {"--settings '' -o out.inc in.bin", 2, "vxt: an empty file name for --settings\n"},
+      {"--depfile sub -o out.inc in.bin", 1, "vxt: cannot write: sub: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Vxt("--no-settings " + std::string(c.arguments));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.message + std::string(c.exitCode == 2 ? kUsageHint : ""));
+    EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
+  }
+}
+
 TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
   Put("a.bin", "\x01");
   Put("deps.d", "old");
@@ -743,22 +818,23 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
       "numberstep = 10\nbpl = 3\ndbstyle = .byte \nheader = ${name}\\n\n"
       "footer = ${name}_end ${size}\\n\n");
   std::mt19937 random(2412);
-  const char* styles[] = {"c",    "cpp", "rust",  "pascal", "nasm",  "gas",     "masm",
-                          "ca65", "z80", "basic", "words",  "tight", "numbered"};
+  const char* styles[] = {"c",     "c-define", "cpp",         "rust",       "pascal",     "nasm",
+                          "gas",   "masm",     "ca65",        "z80",        "basic",      "words",
+                          "tight", "numbered", "nasm --table-only", "gas --table-only", "ca65 --table-only"};
   // Line limits that leave one value, a few or a whole line beside the name on the first line.
-  const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 1000"};
+  const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 75"};
   for (const char* style : styles) {
     for (const char* maxLine : maxLines) {
       for (size_t size : {size_t{0}, size_t{1}, size_t{17}, size_t{300}}) {
         std::string flags = std::string("--style ") + style + maxLine;
         if (random() % 2 != 0) flags += " --lowercase";
-        if (random() % 2 != 0) flags += " --eol lf";
+        if (random() % 2 != 0) flags += " --eol crlf";
         SCOPED_TRACE(flags + ", " + std::to_string(size) + " bytes");
         std::string input(size, '\0');
         for (char& c : input) c = static_cast<char>(random());
         Put("data.bin", input);
         // C, C++, Pascal and MASM have no empty array: refused before anything is written.
-        const std::string noEmpty[] = {"c", "cpp", "pascal", "masm"};
+        const std::string noEmpty[] = {"c", "c-define", "cpp", "pascal", "masm"};
         if (size == 0 &&
             std::find(std::begin(noEmpty), std::end(noEmpty), style) != std::end(noEmpty)) {
           fs::remove(work_ / "data.inc");
@@ -1299,6 +1375,57 @@ TEST_F(VxtCliTest, ASignalRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWou
     EXPECT_EQ(Get("out.inc"), "kept");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.inc"});
   }
+}
+
+TEST_F(VxtCliTest, RepeatedAndOverlappingSignalsStillRemoveTheTemporaryFile) {
+  // A second signal that comes while the first is being handled (timeout sends its signal to
+  // the command and to its group, a user presses Ctrl-C twice, a supervisor repeats TERM) waits
+  // until the temporary file is gone; the process then ends by the first. Every signal that ends
+  // a process by default is covered. The run reads an endless input, so that it is under way.
+  Put("out.inc", "kept");
+  const std::string signals[] = {"INT", "TERM", "HUP", "QUIT", "USR1", "USR2", "ALRM"};
+  std::random_device device;
+  const unsigned seed = device();
+  std::mt19937 random(seed);
+  std::string script;
+  constexpr int kRuns = 40;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string& first = signals[random() % std::size(signals)];
+    const std::string& second = random() % 2 == 0 ? first : signals[random() % std::size(signals)];
+    const unsigned delay = random() % 25;  // milliseconds after the file is there
+    const unsigned gap = random() % 3;     // between the two signals
+    script +=
+        "head -c 8G /dev/zero | env --default-signal \"$VXT\" --no-settings -o out.inc - &\n"
+        "p=$!\n"
+        "for i in $(seq 400); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.005; "
+        "done\n"
+        "sleep 0.0" +
+        std::to_string(delay / 10) + std::to_string(delay % 10) + "; kill -" + first +
+        " $p; sleep 0.00" + std::to_string(gap) + "; kill -" + second +
+        " $p 2>/dev/null\n"
+        "wait $p\necho \"" +
+        first + " " + second + " $? $(ls -A | grep -c '^\\.vxt.*\\.tmp$')\"\n";
+  }
+  const Result r = Shell(script);
+  // The shell's own lines about the ended jobs go to standard error.
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::istringstream lines(r.out);
+  std::string first, second;
+  int status = 0, temporaries = 0, runs = 0;
+  const auto statusOf = [](const std::string& name) {
+    const std::map<std::string, int> numbers{
+        {"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},  {"QUIT", SIGQUIT},
+        {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM}};
+    return 128 + numbers.at(name);
+  };
+  while (lines >> first >> second >> status >> temporaries) {
+    SCOPED_TRACE(first + " then " + second);
+    ++runs;
+    EXPECT_TRUE(status == statusOf(first) || status == statusOf(second)) << status;
+    EXPECT_EQ(temporaries, 0);
+  }
+  EXPECT_EQ(runs, kRuns);
+  EXPECT_EQ(Get("out.inc"), "kept");
 }
 
 }  // namespace

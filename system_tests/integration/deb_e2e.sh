@@ -48,6 +48,15 @@ MANWIDTH=80 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null | grep -q -- 
 warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/vxt.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 
+echo "deb: the manual page names the starter settings where the installation put them"
+zcat "$root/usr/share/man/man1/vxt.1.gz" | grep -qF '/usr/share/doc/vxt/examples/vxt.ini' ||
+  fail "the package's manual page does not name /usr/share/doc/vxt/examples/vxt.ini"
+cmake --install "$build" --prefix "$work/elsewhere" >/dev/null
+[ -f "$work/elsewhere/share/doc/vxt/examples/vxt.ini" ] || fail "no starter file under the prefix"
+zcat "$work/elsewhere/share/man/man1/vxt.1.gz" |
+  grep -qF "$work/elsewhere/share/doc/vxt/examples/vxt.ini" ||
+  fail "the manual page installed under $work/elsewhere names another folder"
+
 echo "deb: the manual page and the completion know every option of --help"
 manual=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/vxt.1.gz" 2>/dev/null)
 completion=$(cat "$root/usr/share/bash-completion/completions/vxt")

@@ -47,7 +47,7 @@ window=$(vx_wait_window '^Voxtrel ' 30) || fail "the window did not appear"
 vx_wait_focus "$window" 10 || fail "the window did not get the focus"
 # Control numbers: 0 the data directives, 2 the hexadecimal formats (as each byte looks in it).
 items() { vx_wine "$build/system_tests/vx_list_items.exe" "$1" | tr -d '\r'; }
-[ "$(items 0)" = "$(printf '[%s]\n' 'db ' 'dw ' 'dd ' '.byte ' 'DEFB ' 'dc.b ' 'DATA ' '')" ] ||
+[ "$(items 0)" = "$(printf '[%s]\n' 'db ' '.byte ' 'DEFB ' 'dc.b ' 'DATA ' '')" ] ||
   fail "data directives: $(items 0)"
 [ "$(items 2)" = "$(printf '[%s]\n' 0BEh 0xBE "\$BE" '&HBE' BE)" ] || fail "hex formats: $(items 2)"
 vx_screenshot "$build/screenshot-zip-start.png"

@@ -10,13 +10,14 @@ static const unsigned char table[] = {
 #include "table.inc"
 };
 
-/* In styled.c, from styled.h. */
-extern const unsigned char styled[];
-extern const unsigned int styled_len;
+#include "paired.h"
 
-static int matches(const char *path, const unsigned char *bytes, size_t size) {
+/* In styled.c, from styled.h. */
+const unsigned char* styled_bytes(size_t* size);
+
+static int matches(const char* path, const unsigned char* bytes, size_t size) {
   static unsigned char buffer[1 << 20];
-  FILE *file = fopen(path, "rb");
+  FILE* file = fopen(path, "rb");
   if (!file) return 0;
   size_t got = fread(buffer, 1, sizeof buffer, file);
   fclose(file);
@@ -27,10 +28,12 @@ static int matches(const char *path, const unsigned char *bytes, size_t size) {
   return 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
+  size_t styled_len = 0;
+  const unsigned char* styled = styled_bytes(&styled_len);
   if (argc != 3) return 2;
   return matches(argv[1], data, sizeof data) && matches(argv[1], styled, styled_len) &&
-                 matches(argv[2], table, sizeof table)
+                 matches(argv[1], paired, paired_len) && matches(argv[2], table, sizeof table)
              ? 0
              : 1;
 }
