@@ -119,7 +119,8 @@ function run(id, message) {
   try {
     const answer = module.run(message.args, files, message.settings || null);
     const output = sink.finish(message.type || "text/plain");
-    return {exitCode: answer.exitCode, errors: answer.errors, ...output};
+    // The engine's memory, for the benchmark.
+    return {exitCode: answer.exitCode, errors: answer.errors, wasmBytes: module.HEAPU8.length, ...output};
   } finally {
     sink = null;
     progress = null;
