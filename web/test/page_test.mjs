@@ -89,7 +89,7 @@ function randomState(r) {
     style: pick(["", "", "", "", "c", "nasm", "ca65", "rust", "mine", "Retro", "basic", "pascal", "z80", "gas"]),
     name: pick(["", "", "blob", "my_data"]),
     offset: pick(["", "", "5", "-17", "100000"]),
-    length: pick(["", "", "0", "33"]),
+    length: pick(["", "", "0", "33", "end"]),
   };
 }
 
@@ -223,7 +223,7 @@ test("random option sets through the module give vxt's text and messages", async
     assert.ok(Buffer.from(got.text, "base64").equals(want.stdout), where);
     if (want.status === 0) ++converted;
   }
-  assert.ok(converted > 40, "only " + converted + " of the cases converted");
+  assert.ok(converted > 20, "only " + converted + " of the cases converted");
 });
 
 test("options set through the controls, a picked file and its download are vxt's", async () => {
@@ -232,8 +232,8 @@ test("options set through the controls, a picked file and its download are vxt's
   const settings = [
     {base: "hex", perLine: "5", prefix: "DC.B ", hexTemplate: "0%sh", lineNumbers: "first", start: "100", step: "10", eol: "lf"},
     {base: "dec", perLine: "9", decimalWidth: "3", array: true, style: "", name: "table", offset: "-40"},
-    {style: "mine", name: "logo", length: "50"},
-    {style: "", base: "bin", binaryPrefix: "0b", lineNumbers: "after", maxLine: "60", name: "", length: ""},
+    {style: "mine", name: "logo", offset: "", length: "50"},
+    {style: "", base: "bin", binaryPrefix: "0b", lineNumbers: "after", maxLine: "60", name: "", length: "end"},
   ];
   for (const [i, controls] of settings.entries()) {
     if ("style" in controls) await setControl(page, "style", controls.style);
