@@ -12,6 +12,7 @@
 #include "core/code_units.h"
 #include "core/utf8.h"
 #include "core/value_reader.h"
+#include "core/value_run_kernels.h"
 
 namespace vx {
 namespace {
@@ -141,6 +142,7 @@ class Decoder {
         out_(out),
         reader_(layout.options, layout.carried),
         firstReader_(FirstValueOptions(layout.options), layout.carried),
+        runKernel_(PlanValueRunKernel(reader_, BestKernelIsa())),
         header_(TemplateItems(layout.header, layout.name, layout.carried)),
         knownName_(layout.name),
         bytesPerLineFor_(layout.bytesPerLineFor),
@@ -612,6 +614,9 @@ class Decoder {
   bool FastLine() {
     const ValueReader::Compact& compact = reader_.compact();
     if (!compact.usable) {
+      if (runKernel_.read != nullptr) {
+        return LineOf([this](const uint8_t*& in, uint8_t* out) { return DecimalKernelLine(in, out); });
+      }
       return LineOf([this](const uint8_t*& in, uint8_t* out) { return DecimalLine(in, out); });
     }
     switch (compact.group) {
@@ -675,7 +680,12 @@ class Decoder {
     const size_t unit = reader_.compact().unit;
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     bool ok = true;
-    for (size_t i = 0; i < lastValue; ++i) {
+    size_t i = 0;
+    if (runKernel_.read != nullptr && lastValue > 0) {
+      if (runKernel_.read(runKernel_, in, lastValue, out) == nullptr) return false;
+      i = lastValue;
+    }
+    for (; i < lastValue; ++i) {
       const int value = ReadCompact<Group>(in + i * unit, true);
       ok &= value >= 0;
       out[i] = static_cast<uint8_t>(value);
@@ -748,6 +758,18 @@ class Decoder {
       }
     }
     return false;
+  }
+
+  // A line's decimal values without zero fill: all but the last by the run reader.
+  bool DecimalKernelLine(const uint8_t*& in, uint8_t* out) const {
+    const auto lastValue = static_cast<size_t>(perLine_ - 1);
+    const uint8_t* end = lastValue == 0 ? in : runKernel_.read(runKernel_, in, lastValue, out);
+    if (end == nullptr) return false;
+    const int value = ReadDecimal(end, arrayMode_);
+    if (value < 0) return false;
+    out[lastValue] = static_cast<uint8_t>(value);
+    in = end + (value >> 8);
+    return true;
   }
 
   bool HeadAt(const uint8_t* in) const {
@@ -1067,6 +1089,8 @@ class Decoder {
   const ByteConsumer& out_;
   const ValueReader reader_;
   const ValueReader firstReader_;  // a line's first value, where it shares a unit with the prefix
+  // Reads all but the last value of a whole line at once; read null where no kernel applies.
+  const ValueRunKernel runKernel_;
   const std::vector<TemplateItem> header_;
   const std::optional<Text> knownName_;
   const std::function<std::optional<int32_t>(TextView)> bytesPerLineFor_;
