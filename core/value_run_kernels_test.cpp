@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/include_text.h"
+#include "core/text.h"
 #include "core/utf8.h"
 
 namespace vx {
@@ -40,7 +42,8 @@ struct PlainAnswer {
 
 // The plain reader's answer for count values at text, each followed by ",": the bytes and the
 // end of the last comma, or nothing when one is not a value.
-std::optional<PlainAnswer> PlainRun(const ValueReader& reader, const std::string& text, size_t count) {
+std::optional<PlainAnswer> PlainRun(const ValueReader& reader, const std::string& text,
+                                    size_t count) {
   std::vector<uint8_t> bytes;
   const auto* data = reinterpret_cast<const uint8_t*>(text.data());
   size_t at = 0;
@@ -106,6 +109,86 @@ TEST(ValueRunKernelTest, AgreesWithThePlainReader) {
     }
     EXPECT_GT(changedButRead, 0) << "some changes leave values, which must be read as such";
   }
+}
+
+// How many whole lines from the start of text the plain reader reads as the options write them,
+// and their bytes.
+PlainAnswer PlainLines(const ValueReader& reader, const ConversionOptions& options,
+                       const std::string& text, size_t lines) {
+  const std::string head = Utf8FromText(options.dataPrefix);
+  const std::string lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  const auto perLine = static_cast<size_t>(options.bytesPerLine);
+  PlainAnswer answer;
+  for (size_t line = 0; line < lines; ++line) {
+    size_t at = answer.end;
+    if (text.compare(at, head.size(), head) != 0) return answer;
+    at += head.size();
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < perLine; ++i) {
+      size_t length = 0;
+      const int value = reader.Read(reinterpret_cast<const uint8_t*>(text.data()) + at,
+                                    text.size() - at, &length);
+      if (value < 0) return answer;
+      bytes.push_back(static_cast<uint8_t>(value));
+      at += length;
+      if (i + 1 < perLine || options.arrayMode) {
+        if (text[at] != ',') return answer;
+        ++at;
+      }
+    }
+    if (text.compare(at, lineEnd.size(), lineEnd) != 0) return answer;
+    answer.bytes.insert(answer.bytes.end(), bytes.begin(), bytes.end());
+    answer.end = at + lineEnd.size();
+  }
+  return answer;
+}
+
+TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
+  if (!CanRunKernels(KernelIsa::Avx512)) {
+    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
+  }
+  const Shape shapes[] = {
+      {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
+      {"plain hex", NumberBase::Hexadecimal, u"", u"%", 0},
+      {"binary", NumberBase::Binary, u"", u"%", 0},
+      {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
+  };
+  std::mt19937 random(29);
+  int covered = 0;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    for (int round = 0; round < 1500; ++round) {
+      ConversionOptions options = OptionsOf(shape);
+      options.bytesPerLine = static_cast<int32_t>(1 + random() % 40);
+      options.arrayMode = random() % 2 == 0;
+      options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
+      options.dataPrefix = std::array<const char16_t*, 3>{u"", u"db ", u".byte "}[random() % 3];
+      const ValueReader reader(options);
+      const LineRunKernel kernel = PlanLineRunKernel(
+          reader, Utf8FromText(options.dataPrefix), static_cast<uint64_t>(options.bytesPerLine),
+          options.arrayMode, options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", KernelIsa::Avx512);
+      if (kernel.read == nullptr) continue;
+      ++covered;
+      const size_t lines = 1 + random() % 6;
+      std::vector<uint8_t> input(lines * static_cast<size_t>(options.bytesPerLine));
+      for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+      input.push_back(0);  // a last line after the whole ones, so that they all end
+      std::string text = Utf8FromText(BuildIncludeText(input, options));
+      if (round % 2 == 1) {
+        const std::string likely = "0123456789abcdefABCDEF,;x \r\n";
+        text[random() % text.size()] = likely[random() % likely.size()];
+      }
+      const PlainAnswer expected = PlainLines(reader, options, text, lines);
+      text.append(128, ' ');
+      std::vector<uint8_t> out(input.size());
+      const size_t read =
+          kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());
+      ASSERT_EQ(read * kernel.lineBytes, expected.end) << text;
+      out.resize(expected.bytes.size());
+      ASSERT_EQ(out, expected.bytes) << text;
+    }
+  }
+  EXPECT_GT(covered, 2000);
 }
 
 TEST(ValueRunKernelTest, LeavesOtherShapesAndProcessorsToThePlainReader) {
