@@ -88,9 +88,7 @@ class PeekedSource final : public ByteSource {
 // where a line begins.
 bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
   if (count == 0) return header.empty() || header.back() == u'\n';
-  const uint64_t perLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return count % perLine == 0;
+  return count % ValuesPerLine(options) == 0;
 }
 
 // The header, the values of the slice and the footer, written through write. sizeKnown is the

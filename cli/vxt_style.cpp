@@ -32,7 +32,7 @@ Text Unescaped(TextView text) {
 // the fixed lists, the fields and the array box.
 void ReadDesktopKeys(const SettingsFile& settings, ConversionOptions& o) {
   if (const std::optional<Text> prefixes = settings.Find(kDataPrefixesKey.name)) {
-    o.dataPrefix = FieldOf(*prefixes, settings.ReadInteger(kDataPrefixKey.name, 0) + 1, u"|");
+    o.dataPrefix = SelectedItem(*prefixes, settings.ReadInteger(kDataPrefixKey.name, 0));
   }
   if (const std::optional<Text> templates = settings.Find(kHexTemplatesKey.name)) {
     o.hexTemplates = *templates;

@@ -434,38 +434,6 @@ size_t CharacterCount(TextView text) {
   return count;
 }
 
-// Decimal digits of any 64-bit size.
-Text UnsignedText(uint64_t value) {
-  Text digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-// The placeholder that starts at text[at], if any, with its length.
-enum class Placeholder { None, Name, Size, Last, Dollar };
-
-Placeholder PlaceholderAt(TextView text, size_t at, size_t* length) {
-  const TextView rest = text.substr(at);
-  struct Entry {
-    TextView spelling;
-    Placeholder kind;
-  };
-  constexpr Entry kEntries[] = {{u"$$", Placeholder::Dollar},
-                                {u"${name}", Placeholder::Name},
-                                {u"${size}", Placeholder::Size},
-                                {u"${last}", Placeholder::Last}};
-  for (const Entry& entry : kEntries) {
-    if (rest.starts_with(entry.spelling)) {
-      *length = entry.spelling.size();
-      return entry.kind;
-    }
-  }
-  return Placeholder::None;
-}
-
 // True when forms is empty (anything goes) or holds text.
 bool IsOneOf(TextView text, std::span<const std::u16string_view> forms) {
   return forms.empty() || std::find(forms.begin(), forms.end(), text) != forms.end();
@@ -483,9 +451,7 @@ Text Listed(std::span<const std::u16string_view> forms) {
 
 Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
   const Text target = u" in style " + style.name;
-  const Text hexTemplate = options.hexTemplates.empty()
-                               ? Text()
-                               : FieldOf(options.hexTemplates, options.hexFormatIndex + 1, u"|");
+  const Text hexTemplate = SelectedHexTemplate(options);
   if (hexTemplate.find(u"%s") == Text::npos) {
     return u"a --hex-format without %s gives no values" + target;
   }
@@ -517,23 +483,13 @@ Text CheckLineNumberRange(const Style& style, const ConversionOptions& options) 
   return {};
 }
 
-// The characters of a line number (a "-" included).
-uint64_t NumberWidth(int64_t number) {
-  uint64_t width = number < 0 ? 2 : 1;
-  for (uint64_t rest = number < 0 ? 0 - static_cast<uint64_t>(number) : number; rest >= 10;
-       rest /= 10) {
-    ++width;
-  }
-  return width;
-}
-
 // The widest line number that options can write; see ValuesPerLineWithin.
 uint64_t WidestLineNumber(const ConversionOptions& options, int32_t highestLineNumber) {
-  if (options.lineStep == 0) return NumberWidth(options.lineStart);
+  if (options.lineStep == 0) return DecimalLength(options.lineStart);
   if (highestLineNumber > 0 && options.lineStep > 0 && options.lineStart >= 0) {
-    return std::max(NumberWidth(options.lineStart), NumberWidth(highestLineNumber));
+    return std::max(DecimalLength(options.lineStart), DecimalLength(highestLineNumber));
   }
-  return NumberWidth(INT32_MIN);
+  return DecimalLength(INT32_MIN);
 }
 
 }  // namespace
@@ -548,49 +504,6 @@ const Style* FindBuiltInStyle(TextView name) {
     if (style.name == name) return &style;
   }
   return nullptr;
-}
-
-Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd) {
-  const TextView eol = lineEnd == LineEnd::Lf ? TextView(u"\n") : TextView(u"\r\n");
-  Text out;
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == u'\n' || (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')) {
-      out.append(eol);
-      at += text[at] == u'\r' ? 2 : 1;
-      continue;
-    }
-    size_t length = 1;
-    switch (text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None) {
-      case Placeholder::None:
-        out.push_back(text[at]);
-        break;
-      case Placeholder::Dollar:
-        out.push_back(u'$');
-        break;
-      case Placeholder::Name:
-        out.append(values.name);
-        break;
-      case Placeholder::Size:
-        out.append(UnsignedText(values.size));
-        break;
-      case Placeholder::Last:
-        out.append(values.size == 0 ? Text(u"-1") : UnsignedText(values.size - 1));
-        break;
-    }
-    at += length;
-  }
-  return out;
-}
-
-bool UsesSize(TextView text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    size_t length = 1;
-    const Placeholder kind =
-        text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None;
-    if (kind == Placeholder::Size || kind == Placeholder::Last) return true;
-    at += length - 1;
-  }
-  return false;
 }
 
 Text DerivedName(TextView path) {
@@ -707,18 +620,16 @@ std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOp
   const uint64_t lines =
       static_cast<uint64_t>(highest - options.lineStart) / static_cast<uint64_t>(options.lineStep) +
       1;
-  const uint64_t perLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return lines * perLine;
+  return lines * ValuesPerLine(options);
 }
 
 Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
   if (size == 0 && NeedsAByte(style)) return EmptySliceRefusal(style);
   const std::optional<uint64_t> most = MostBytesNumbered(style, options);
   if (!most || size <= *most) return {};
-  return UnsignedText(size) + u" bytes need line numbers past " +
+  return DecimalText(size) + u" bytes need line numbers past " +
          DecimalText(style.limits.highestLineNumber) + u" in style " + style.name + u" (at most " +
-         UnsignedText(*most) + u" bytes with these --start, --step and --per-line)";
+         DecimalText(*most) + u" bytes with these --start, --step and --per-line)";
 }
 
 bool NeedsAByte(const Style& style) { return style.limits.checked && !style.limits.emptyArray; }
@@ -729,7 +640,7 @@ Text EmptySliceRefusal(const Style& style) {
 
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
                                            size_t firstLineHead, int32_t highestLineNumber) {
-  const int32_t perLine = options.bytesPerLine < 1 ? 1 : options.bytesPerLine;
+  const auto perLine = static_cast<int32_t>(ValuesPerLine(options));
   if (maxLine <= 0) return perLine;
   // The widest line: the first line's head, the widest line number, the prefix, the values with
   // their commas (a trailing one in array mode) and a number after ";".
