@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/include_decoder.h"
 #include "core/include_text.h"
 #include "core/text.h"
 #include "core/utf8.h"
@@ -189,6 +190,65 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
     }
   }
   EXPECT_GT(covered, 2000);
+}
+
+// Decodes text under options, by the kernels the processor runs or by the plain paths alone.
+DecodeResult Decode(const std::string& text, const ConversionOptions& options, bool kernels,
+                    std::vector<uint8_t>* bytes) {
+  LimitKernels(kernels ? KernelIsa::Avx512 : KernelIsa::Scalar);
+  DecodeLayout layout;
+  layout.options = options;
+  BufferSource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  bytes->clear();
+  const DecodeResult result = DecodeIncludeText(source, layout, [&](std::span<const uint8_t> b) {
+    bytes->insert(bytes->end(), b.begin(), b.end());
+    return true;
+  });
+  LimitKernels(KernelIsa::Avx512);
+  return result;
+}
+
+// Long texts with a change somewhere: the kernels hand the line that differs to the plain
+// reader, so the result and its message are those of the plain paths.
+TEST(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
+  if (!CanRunKernels(KernelIsa::Avx512)) {
+    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
+  }
+  const Shape shapes[] = {
+      {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
+      {"binary", NumberBase::Binary, u"", u"%", 0},
+      {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
+      {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
+  };
+  std::mt19937 random(31);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    ConversionOptions options = OptionsOf(shape);
+    options.bytesPerLine = 16;
+    options.arrayMode = shape.base == NumberBase::Hexadecimal;
+    std::vector<uint8_t> input(200000 + random() % 100);
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+    const std::string written = Utf8FromText(BuildIncludeText(input, options));
+    for (int round = 0; round < 12; ++round) {
+      std::string text = written;
+      const size_t at = round == 0 ? 0 : random() % text.size();
+      if (round == 1) {
+        text.erase(text.find("\r\n", at), 1);  // an LF alone is read as a line end too
+      } else if (round > 1) {
+        text[at] = std::string("0123456789ABCDEFxG,;\n ")[random() % 22];
+      }
+      std::vector<uint8_t> plainBytes;
+      std::vector<uint8_t> kernelBytes;
+      const DecodeResult plain = Decode(text, options, false, &plainBytes);
+      const DecodeResult kernel = Decode(text, options, true, &kernelBytes);
+      ASSERT_EQ(kernel.outcome, plain.outcome) << at;
+      EXPECT_EQ(kernel.mismatch.Message(), plain.mismatch.Message()) << at;
+      EXPECT_EQ(kernelBytes, plainBytes) << at;
+      if (round < 2) {
+        EXPECT_EQ(kernelBytes, input) << at;
+      }
+    }
+  }
 }
 
 TEST(ValueRunKernelTest, LeavesOtherShapesAndProcessorsToThePlainReader) {
