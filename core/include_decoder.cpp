@@ -589,7 +589,12 @@ class Decoder {
                reader_.pieces().front().kind == ValuePiece::Kind::Literal) {
       begins = reader_.pieces().front().literal;
     }
-    if (begins.starts_with(mark)) return;
+    // An empty input's text is the header and the footer alone.
+    const std::vector<TemplateItem>& footer = templates_.footer();
+    const bool footerMayBegin = templates_.header().empty() && !footer.empty() &&
+                                footer.front().kind == TemplateItem::Kind::Literal &&
+                                std::string_view(footer.front().literal).starts_with(mark);
+    if (begins.starts_with(mark) || footerMayBegin) return;
     text_.SkipMark(mark.size());
   }
 

@@ -41,6 +41,7 @@ class TemplateMatcher {
 
   const std::vector<TemplateItem>& header() const { return header_; }
   bool HasFooter() const { return !footer_.empty(); }
+  const std::vector<TemplateItem>& footer() const { return footer_; }
   // The longest rest of the text tried as the footer.
   size_t footerWindow() const { return footerWindow_; }
 

@@ -16,7 +16,7 @@ std::string Shown(TextView text) {
   for (const TemplateToken& token : TemplateTokens(text)) {
     switch (token.kind) {
       case TemplateToken::Kind::Literal:
-        shown += "[" + Utf8FromText(token.literal) + "]";
+        shown.append("[").append(Utf8FromText(token.literal)).append("]");
         break;
       case TemplateToken::Kind::LineEnd:
         shown += "<eol>";

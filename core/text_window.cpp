@@ -19,7 +19,16 @@ const uint8_t* AsBytes(std::string_view text) {
 }  // namespace
 
 Text QuotedUtf8(std::string_view utf8) {
-  return QuotedText(WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(utf8))));
+  // A byte order mark takes no room: it is shown as "\uFEFF".
+  Text shown;
+  for (const char16_t c : WithControlsEscaped(WithEscapesShown(TextFromUtf8Escaped(utf8)))) {
+    if (c == u'\uFEFF') {
+      shown.append(u"\\uFEFF");
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return QuotedText(shown);
 }
 
 TextWindow::TextWindow(ByteSource& source)

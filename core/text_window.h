@@ -25,7 +25,8 @@ struct MismatchFound {
 inline constexpr size_t kShownChars = 40;
 
 // Text of the include as a message shows it: quoted, control characters as C escapes and bytes
-// that are not UTF-8 as "\x" escapes, so that the message stays one line.
+// that are not UTF-8 as "\x" escapes, so that the message stays one line; a byte order mark,
+// which takes no room, as "\uFEFF".
 Text QuotedUtf8(std::string_view utf8);
 
 class TextWindow {

@@ -883,6 +883,23 @@ TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingO
   EXPECT_EQ(r.out, "\x01\x02");
 }
 
+TEST_F(VxtCliTest, ByteOrderMarksInsideATextAreTextAndShowInMessages) {
+  // Only a mark at the very start is skipped: a footer that begins with one, after no values, is
+  // read back as the conversion wrote it.
+  Put("empty.bin", "");
+  const std::string footer = "--footer \"$(printf '\\357\\273\\277; end')\"";
+  ASSERT_EQ(Vxt("--no-settings -b hex " + footer + " -o empty.inc empty.bin").exitCode, 0);
+  Result r = Vxt("--no-settings -b hex " + footer + " -d -o empty.out empty.inc");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("empty.out"), "");
+  // A mark further on takes no room: the message shows it escaped.
+  Put("marked.inc", "db 01\r\n\xEF\xBB\xBF" "db 02\r\n");
+  r = Vxt("--no-settings -b hex -n 1 -p 'db ' -d -o marked.out marked.inc");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: marked.inc:2:1: expected 'db ', found '\\uFEFFdb'\n");
+}
+
 TEST_F(VxtCliTest, CheckTellsWhetherAnIncludeFileIsWhatConvertingGivesNow) {
   Put("data.bin", "\x01\x02\x03");
   ASSERT_EQ(Vxt("--no-settings -b hex -n 2 data.bin").exitCode, 0);
