@@ -18,20 +18,18 @@ inline constexpr size_t kLongestDecimal = 21;
 template <class Unit, std::integral Integer>
 constexpr Unit* WriteDecimal(Unit* out, Integer value) {
   using Magnitude = std::make_unsigned_t<Integer>;
+  bool negative = false;
+  if constexpr (std::is_signed_v<Integer>) negative = value < 0;
   // The magnitude in unsigned arithmetic, so that the smallest value needs no special case.
   Magnitude magnitude = static_cast<Magnitude>(value);
-  if constexpr (std::is_signed_v<Integer>) {
-    if (value < 0) {
-      *out++ = static_cast<Unit>('-');
-      magnitude = Magnitude{0} - magnitude;
-    }
-  }
+  if (negative) magnitude = Magnitude{0} - magnitude;
   Unit digits[std::numeric_limits<Magnitude>::digits10 + 1];
   int count = 0;
   do {
     digits[count++] = static_cast<Unit>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
+  if (negative) *out++ = static_cast<Unit>('-');
   while (count > 0) *out++ = digits[--count];
   return out;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/value_text.h"
-#include "core/x86_words.h"
+#include "core/reserved_words.h"
 
 namespace vx {
 namespace {
@@ -14,215 +14,6 @@ using Words = std::u16string_view;
 
 constexpr uint32_t Bit(NumberBase base) { return 1u << static_cast<int32_t>(base); }
 constexpr uint32_t Bit(LineNumberMode mode) { return 1u << static_cast<int32_t>(mode); }
-
-// Keywords of C89 to C23.
-constexpr Words kCWords[] = {
-    u"auto",     u"break",     u"case",         u"char",    u"const",         u"continue",
-    u"default",  u"do",        u"double",       u"else",    u"enum",          u"extern",
-    u"float",    u"for",       u"goto",         u"if",      u"inline",        u"int",
-    u"long",     u"register",  u"restrict",     u"return",  u"short",         u"signed",
-    u"sizeof",   u"static",    u"struct",       u"switch",  u"typedef",       u"union",
-    u"unsigned", u"void",      u"volatile",     u"while",   u"alignas",       u"alignof",
-    u"bool",     u"constexpr", u"false",        u"nullptr", u"static_assert", u"thread_local",
-    u"true",     u"typeof",    u"typeof_unqual"};
-
-// Keywords and alternative tokens of C++20.
-constexpr Words kCppWords[] = {u"alignas",       u"alignof",     u"and",
-                               u"and_eq",        u"asm",         u"auto",
-                               u"bitand",        u"bitor",       u"bool",
-                               u"break",         u"case",        u"catch",
-                               u"char",          u"char8_t",     u"char16_t",
-                               u"char32_t",      u"class",       u"compl",
-                               u"concept",       u"const",       u"consteval",
-                               u"constexpr",     u"constinit",   u"const_cast",
-                               u"continue",      u"co_await",    u"co_return",
-                               u"co_yield",      u"decltype",    u"default",
-                               u"delete",        u"do",          u"double",
-                               u"dynamic_cast",  u"else",        u"enum",
-                               u"explicit",      u"export",      u"extern",
-                               u"false",         u"float",       u"for",
-                               u"friend",        u"goto",        u"if",
-                               u"inline",        u"int",         u"long",
-                               u"mutable",       u"namespace",   u"new",
-                               u"noexcept",      u"not",         u"not_eq",
-                               u"nullptr",       u"operator",    u"or",
-                               u"or_eq",         u"private",     u"protected",
-                               u"public",        u"register",    u"reinterpret_cast",
-                               u"requires",      u"return",      u"short",
-                               u"signed",        u"sizeof",      u"static",
-                               u"static_assert", u"static_cast", u"struct",
-                               u"switch",        u"template",    u"this",
-                               u"thread_local",  u"throw",       u"true",
-                               u"try",           u"typedef",     u"typeid",
-                               u"typename",      u"union",       u"unsigned",
-                               u"using",         u"virtual",     u"void",
-                               u"volatile",      u"wchar_t",     u"while",
-                               u"xor",           u"xor_eq",
-                               // What the style's own #include <cstddef> declares.
-                               u"std",           u"size_t",      u"ptrdiff_t",
-                               u"nullptr_t",     u"max_align_t", u"NULL",
-                               u"offsetof"};
-
-// Strict and reserved keywords of Rust 2021, and "_".
-constexpr Words kRustWords[] = {
-    u"_",       u"as",      u"async",  u"await",  u"break", u"const",    u"continue", u"crate",
-    u"dyn",     u"else",    u"enum",   u"extern", u"false", u"fn",       u"for",      u"if",
-    u"impl",    u"in",      u"let",    u"loop",   u"match", u"mod",      u"move",     u"mut",
-    u"pub",     u"ref",     u"return", u"self",   u"Self",  u"static",   u"struct",   u"super",
-    u"trait",   u"true",    u"type",   u"unsafe", u"use",   u"where",    u"while",    u"abstract",
-    u"become",  u"box",     u"do",     u"final",  u"macro", u"override", u"priv",     u"typeof",
-    u"unsized", u"virtual", u"yield",  u"try"};
-
-// Reserved words of Free Pascal's and Delphi's modes, and the type the declaration names.
-constexpr Words kPascalWords[] = {u"and",
-                                  u"array",
-                                  u"as",
-                                  u"asm",
-                                  u"begin",
-                                  u"byte",
-                                  u"case",
-                                  u"class",
-                                  u"const",
-                                  u"constructor",
-                                  u"destructor",
-                                  u"dispinterface",
-                                  u"div",
-                                  u"do",
-                                  u"downto",
-                                  u"else",
-                                  u"end",
-                                  u"except",
-                                  u"exports",
-                                  u"false",
-                                  u"file",
-                                  u"finalization",
-                                  u"finally",
-                                  u"for",
-                                  u"function",
-                                  u"goto",
-                                  u"if",
-                                  u"implementation",
-                                  u"in",
-                                  u"inherited",
-                                  u"initialization",
-                                  u"inline",
-                                  u"interface",
-                                  u"is",
-                                  u"label",
-                                  u"library",
-                                  u"mod",
-                                  u"nil",
-                                  u"not",
-                                  u"object",
-                                  u"of",
-                                  u"on",
-                                  u"operator",
-                                  u"or",
-                                  u"out",
-                                  u"packed",
-                                  u"procedure",
-                                  u"program",
-                                  u"property",
-                                  u"raise",
-                                  u"record",
-                                  u"reintroduce",
-                                  u"repeat",
-                                  u"resourcestring",
-                                  u"self",
-                                  u"set",
-                                  u"shl",
-                                  u"shr",
-                                  u"string",
-                                  u"then",
-                                  u"threadvar",
-                                  u"to",
-                                  u"true",
-                                  u"try",
-                                  u"type",
-                                  u"unit",
-                                  u"until",
-                                  u"uses",
-                                  u"var",
-                                  u"while",
-                                  u"with",
-                                  u"xor"};
-
-// x86 registers, the data and symbol directives of NASM-like and MASM-like assemblers, and "?"
-// (an uninitialised value); X86ReservedWords adds every mnemonic and register.
-constexpr Words kX86Words[] = {
-    u"al",     u"ah",     u"ax",       u"eax",     u"rax",      u"bl",        u"bh",
-    u"bx",     u"ebx",    u"rbx",      u"cl",      u"ch",       u"cx",        u"ecx",
-    u"rcx",    u"dl",     u"dh",       u"dx",      u"edx",      u"rdx",       u"si",
-    u"esi",    u"rsi",    u"sil",      u"di",      u"edi",      u"rdi",       u"dil",
-    u"bp",     u"ebp",    u"rbp",      u"bpl",     u"sp",       u"esp",       u"rsp",
-    u"spl",    u"r8",     u"r9",       u"r10",     u"r11",      u"r12",       u"r13",
-    u"r14",    u"r15",    u"cs",       u"ds",      u"es",       u"fs",        u"gs",
-    u"ss",     u"ip",     u"eip",      u"rip",     u"st",       u"db",        u"dw",
-    u"dd",     u"dq",     u"dt",       u"do",      u"dy",       u"dz",        u"resb",
-    u"resw",   u"resd",   u"resq",     u"rest",    u"reso",     u"resy",      u"resz",
-    u"incbin", u"equ",    u"times",    u"byte",    u"word",     u"dword",     u"qword",
-    u"tword",  u"oword",  u"yword",    u"zword",   u"ptr",      u"offset",    u"seg",
-    u"wrt",    u"near",   u"far",      u"short",   u"strict",   u"section",   u"segment",
-    u"global", u"extern", u"common",   u"align",   u"alignb",   u"bits",      u"use16",
-    u"use32",  u"use64",  u"org",      u"default", u"absolute", u"struc",     u"endstruc",
-    u"istruc", u"iend",   u"at",       u"cpu",     u"float",    u"label",     u"end",
-    u"proc",   u"endp",   u"ends",     u"include", u"public",   u"externdef", u"assume",
-    u"model",  u"length", u"lengthof", u"size",    u"sizeof",   u"type",      u"this",
-    u"high",   u"low",    u"mod",      u"shl",     u"shr",      u"and",       u"or",
-    u"xor",    u"not",    u"eq",       u"ne",      u"lt",       u"le",        u"gt",
-    u"ge",     u"dup",    u"sbyte",    u"sword",   u"sdword",   u"fword",     u"real4",
-    u"real8",  u"real10", u"if",       u"else",    u"endif",    u"macro",     u"endm",
-    u"rept",   u"irp",    u"name",     u"title",   u"page",     u"comment",   u"record",
-    u"struct", u"union",  u"typedef",  u"option",  u"invoke",   u"proto",     u"local",
-    u"uses",   u"mov",    u"nop",      u"ret",     u"call",     u"jmp",       u"push",
-    u"pop",    u"int",    u"add",      u"sub",     u"inc",      u"dec",       u"lea",
-    u"cmp",    u"?"};
-
-// 6502 registers, mnemonics and ca65's words that stand where a label may.
-constexpr Words kCa65Words[] = {
-    u"a",   u"x",   u"y",   u"s",   u"adc", u"and", u"asl", u"bcc", u"bcs", u"beq", u"bit", u"bmi",
-    u"bne", u"bpl", u"brk", u"bvc", u"bvs", u"clc", u"cld", u"cli", u"clv", u"cmp", u"cpx", u"cpy",
-    u"dec", u"dex", u"dey", u"eor", u"inc", u"inx", u"iny", u"jmp", u"jsr", u"lda", u"ldx", u"ldy",
-    u"lsr", u"nop", u"ora", u"pha", u"php", u"pla", u"plp", u"rol", u"ror", u"rti", u"rts", u"sbc",
-    u"sec", u"sed", u"sei", u"sta", u"stx", u"sty", u"tax", u"tay", u"tsx", u"txa", u"txs", u"tya",
-    u"bra", u"phx", u"phy", u"plx", u"ply", u"stz", u"trb", u"tsb", u"z"};
-
-// Z80 registers, conditions, mnemonics and the directives of z80asm and pasmo.
-constexpr Words kZ80Words[] = {
-    u"a",       u"b",      u"c",     u"d",    u"e",     u"h",     u"l",    u"f",    u"i",
-    u"r",       u"af",     u"bc",    u"de",   u"hl",    u"sp",    u"ix",   u"iy",   u"ixh",
-    u"ixl",     u"iyh",    u"iyl",   u"pc",   u"nz",    u"z",     u"nc",   u"po",   u"pe",
-    u"p",       u"m",      u"adc",   u"add",  u"and",   u"bit",   u"call", u"ccf",  u"cp",
-    u"cpd",     u"cpdr",   u"cpi",   u"cpir", u"cpl",   u"daa",   u"dec",  u"di",   u"djnz",
-    u"ei",      u"ex",     u"exx",   u"halt", u"im",    u"in",    u"inc",  u"ind",  u"indr",
-    u"ini",     u"inir",   u"jp",    u"jr",   u"ld",    u"ldd",   u"lddr", u"ldi",  u"ldir",
-    u"neg",     u"nop",    u"or",    u"otdr", u"otir",  u"out",   u"outd", u"outi", u"pop",
-    u"push",    u"res",    u"ret",   u"reti", u"retn",  u"rl",    u"rla",  u"rlc",  u"rlca",
-    u"rld",     u"rr",     u"rra",   u"rrc",  u"rrca",  u"rrd",   u"rst",  u"sbc",  u"scf",
-    u"set",     u"sla",    u"sll",   u"sra",  u"srl",   u"sub",   u"xor",  u"db",   u"dw",
-    u"ds",      u"dm",     u"defb",  u"defw", u"defs",  u"defm",  u"equ",  u"org",  u"end",
-    u"include", u"incbin", u"if",    u"else", u"endif", u"macro", u"endm", u"rept", u"public",
-    u"proc",    u"endp",   u"local", u"defl", u"seek"};
-
-constexpr NameRule kCName{.reservesUnderscoreCapital = true, .reserved = kCWords};
-constexpr NameRule kCppName{.reservesUnderscoreCapital = true, .reserved = kCppWords};
-constexpr NameRule kRustName{.reserved = kRustWords};
-constexpr NameRule kPascalName{.ignoresCase = true, .maxLength = 127, .reserved = kPascalWords};
-// NASM keeps 4095 characters of a name and MASM 247; the names leave room for "_len".
-NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
-                 size_t longestName) {
-  return {.alsoFirst = alsoFirst,
-          .alsoInside = alsoInside,
-          .ignoresCase = true,
-          .maxLength = longestName - 4,
-          .reserved = kX86Words,
-          .reservedToo = X86ReservedWords()};
-}
-// A leading "." would make names such as ".text" or ".data" directives or sections.
-constexpr NameRule kGasName{.alsoInside = u".$"};
-constexpr NameRule kCa65Name{.ignoresCase = true, .reserved = kCa65Words};
-constexpr NameRule kZ80Name{.ignoresCase = true, .reserved = kZ80Words};
-constexpr NameRule kNoName{.needed = false};
 
 // The hexadecimal and binary literals of each target (as templates and prefixes).
 constexpr Words kCHex[] = {u"0x%s", u"0X%s"};
@@ -270,7 +61,27 @@ ConversionOptions OptionsOf(const Shape& shape) {
   return o;
 }
 
+// NASM keeps 4095 characters of a name and MASM 247; the names leave room for "_len".
+NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
+                 size_t longestName) {
+  return {.alsoFirst = alsoFirst,
+          .alsoInside = alsoInside,
+          .ignoresCase = true,
+          .maxLength = longestName - 4,
+          .reserved = X86ReservedWords()};
+}
+
 std::vector<Style> MakeBuiltInStyles() {
+  // Made here, as the tables of reserved words are another file's.
+  const NameRule kCName{.reservesUnderscoreCapital = true, .reserved = CReservedWords()};
+  const NameRule kCppName{.reservesUnderscoreCapital = true, .reserved = CppReservedWords()};
+  const NameRule kRustName{.reserved = RustReservedWords()};
+  const NameRule kPascalName{.ignoresCase = true, .maxLength = 127, .reserved = PascalReservedWords()};
+  // A leading "." would make names such as ".text" or ".data" directives or sections.
+  constexpr NameRule kGasName{.alsoInside = u".$"};
+  const NameRule kCa65Name{.ignoresCase = true, .reserved = Ca65ReservedWords()};
+  const NameRule kZ80Name{.ignoresCase = true, .reserved = Z80ReservedWords()};
+  constexpr NameRule kNoName{.needed = false};
   constexpr auto kHex = NumberBase::Hexadecimal;
   constexpr uint32_t kHexDec = Bit(kHex) | Bit(NumberBase::Decimal);
   constexpr uint32_t kEvery = kHexDec | Bit(NumberBase::Binary);
