@@ -1,5 +1,5 @@
 # voxtrel_add_include(TARGET <target> INPUT <file> [OUTPUT <file>] [STYLE <style>] [NAME <name>]
-#                     [DECLARE <header>] [OPTIONS <vxt option>...])
+#                     [FORM <form>] [DECLARE <header>] [OPTIONS <vxt option>...])
 #
 # Turns INPUT into include text with vxt at build time and makes TARGET depend on it: the text
 # goes to OUTPUT (default: voxtrel_include/<input name without its last extension>.inc in the
@@ -28,10 +28,21 @@
 # from CMake 3.21), otherwise through the input and the settings file that OPTIONS name. Paths
 # that a dependency file cannot carry (see below) take the second way. Call it in the folder that
 # defines TARGET.
+#
+# With STYLE c or cpp the bytes are carried in the fastest form that the compiler of the target's
+# language reads (see _voxtrel_pick_form), unless FORM names one (array, string, incbin,
+# embed). A form other than the array declares the bytes in OUTPUT and defines them in a source
+# of its own that the function adds to TARGET; a form that includes INPUT (incbin, embed) makes
+# that source's object depend on INPUT itself, since the compiler's dependency file does not
+# name what its assembler includes and the declaration does not change with the bytes.
 include_guard(GLOBAL)
 
-# Characters that vxt does not name in a dependency file (GNU Make would misread them).
+# Characters that vxt does not name in a dependency file (GNU Make would misread them), and the
+# brackets, which it escapes for Make but CMake's reader of the file would not read back.
 set(_voxtrel_unnamable "[;*?|\"<>^`%=]")
+# With Makefiles, CMake reads a "\[" of a dependency file as a folder separator, and writes the
+# files a command depends on unescaped, where Make takes "p[1]" for a pattern that matches "p1".
+set(_voxtrel_makefiles_unnamable "[][;*?|\"<>^`%=]")
 # With Ninja, CMake (3.25) hands the folders to a shell unquoted to convert the dependency file
 # and writes "#" and "$" unescaped for Ninja, which also ends a name at "'" and "&": such a path
 # fails the build or makes it run again every time.
@@ -41,7 +52,9 @@ set(_voxtrel_ninja_unnamable "[]['\"&();|<>^`$#*?%=\\]")
 # generator.
 function(_voxtrel_unnamable_path out)
   set(pattern "${_voxtrel_unnamable}")
-  if(CMAKE_GENERATOR MATCHES "Ninja")
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(pattern "${_voxtrel_makefiles_unnamable}")
+  elseif(CMAKE_GENERATOR MATCHES "Ninja")
     set(pattern "${_voxtrel_ninja_unnamable}")
   endif()
   foreach(path IN LISTS ARGN)
@@ -54,6 +67,54 @@ function(_voxtrel_unnamable_path out)
     endif()
   endforeach()
   set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the file that a command's DEPENDS may name for path: with Makefiles, a path
+# holding "[" or "]" becomes a symbolic link of a plain name in the current binary folder, which
+# CMake writes relative to it and Make follows to the file itself; otherwise path.
+function(_voxtrel_dependency out path)
+  if(NOT CMAKE_GENERATOR MATCHES "Makefiles" OR NOT path MATCHES "[][]" OR CMAKE_HOST_WIN32)
+    set(${out} "${path}" PARENT_SCOPE)
+    return()
+  endif()
+  string(MD5 key "${path}")
+  string(SUBSTRING "${key}" 0 16 key)
+  set(link "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_commands/${key}.dependency")
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_commands")
+  file(CREATE_LINK "${path}" "${link}" SYMBOLIC)
+  set(${out} "${link}" PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the argument as a CMake bracket argument, which holds any text unchanged.
+function(_voxtrel_bracket out text)
+  set(equals "")
+  while(text MATCHES "]${equals}(]|$)")
+    string(APPEND equals "=")
+  endwhile()
+  set(${out} "[${equals}[${text}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+# Writes the script that runs vxt with arguments for output, and sets ${out} to its path relative
+# to the current binary folder, where the command runs. Shells and generators quote a command's
+# arguments by rules of their own that leave some characters to the shell ("[1]" is a pattern
+# there, which a folder "p1" beside "p[1]" matches): execute_process hands each argument to vxt
+# unchanged, and the script's own name holds no such character.
+function(_voxtrel_command_script out output)
+  string(MD5 key "${output}")
+  string(SUBSTRING "${key}" 0 16 key)
+  set(script "voxtrel_commands/${key}-$<CONFIG>.cmake")
+  set(command "[==[$<TARGET_FILE:Voxtrel::vxt>]==]")
+  foreach(argument IN LISTS ARGN)
+    _voxtrel_bracket(quoted "${argument}")
+    string(APPEND command "\n  ${quoted}")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${script}" CONTENT
+       "execute_process(COMMAND ${command}\n  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR \"vxt failed (\${status})\")
+endif()
+")
+  set(${out} "${script}" PARENT_SCOPE)
 endfunction()
 
 # Sets ${out} to the absolute path of the settings file that options name (--settings PATH,
@@ -75,6 +136,59 @@ function(_voxtrel_settings_file out)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
   set(${out} "${file}" PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the form vxt writes for style in target when form (FORM) is empty: for C and
+# C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC up to
+# the 65,535 bytes that one of its literals holds, else the array. Other styles keep the array.
+function(_voxtrel_pick_form out target style form input)
+  if(form)
+    set(${out} "${form}" PARENT_SCOPE)
+    return()
+  endif()
+  set(picked array)
+  if(style STREQUAL "c" OR style STREQUAL "cpp")
+    set(language C)
+    if(style STREQUAL "cpp")
+      set(language CXX)
+    endif()
+    set(id "${CMAKE_${language}_COMPILER_ID}")
+    set(simulated "${CMAKE_${language}_SIMULATE_ID}")
+    if(id MATCHES "^(GNU|Clang|AppleClang)$" AND NOT simulated STREQUAL "MSVC")
+      set(picked incbin)
+    elseif(id STREQUAL "MSVC" OR simulated STREQUAL "MSVC")
+      file(SIZE "${input}" size)
+      if(size LESS_EQUAL 65535)
+        set(picked string)
+      endif()
+    endif()
+  endif()
+  set(${out} "${picked}" PARENT_SCOPE)
+endfunction()
+
+# Adds to target the source that defines the bytes that output declares (form string, incbin or
+# embed of style c or cpp); its object depends on input where the form includes it. Other
+# styles' included forms make every source of target depend on input.
+function(_voxtrel_add_form_sources target style form input output)
+  if(form STREQUAL "array")
+    return()
+  endif()
+  if(style STREQUAL "c" OR style STREQUAL "cpp")
+    set(extension c)
+    if(style STREQUAL "cpp")
+      set(extension cpp)
+    endif()
+    set(definer "${output}.define.${extension}")
+    file(CONFIGURE OUTPUT "${definer}"
+         CONTENT "#define VOXTREL_DEFINE\n#include \"@output@\"\n" @ONLY)
+    target_sources("${target}" PRIVATE "${definer}")
+    set(sources "${definer}")
+  else()
+    get_target_property(sources "${target}" SOURCES)
+  endif()
+  if(form STREQUAL "incbin" OR form STREQUAL "embed")
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS "${input}")
+  endif()
 endfunction()
 
 # Sets ${out} to the style of the languages of target's sources (c, cpp, nasm, gas), or to
@@ -148,7 +262,7 @@ cmake_policy(PUSH)
 cmake_policy(VERSION 3.20...3.25)
 
 function(voxtrel_add_include)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME;DECLARE" "OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME;FORM;DECLARE" "OPTIONS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "voxtrel_add_include: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -180,6 +294,10 @@ function(voxtrel_add_include)
     get_filename_component(base "${input}" NAME_WLE)
     set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${base}.${extension}")
   endif()
+  if(output MATCHES "#")
+    message(FATAL_ERROR "voxtrel_add_include: CMake makes no output whose path holds '#' "
+                        "(${output}): use a build folder, and an OUTPUT, without '#'")
+  endif()
   get_filename_component(outputFolder "${output}" DIRECTORY)
   file(MAKE_DIRECTORY "${outputFolder}")
 
@@ -204,6 +322,10 @@ function(voxtrel_add_include)
   endif()
   if(DEFINED ARG_NAME)
     list(APPEND arguments --name "${ARG_NAME}")
+  endif()
+  _voxtrel_pick_form(form "${ARG_TARGET}" "${style}" "${ARG_FORM}" "${input}")
+  if(NOT form STREQUAL "array")
+    list(APPEND arguments --form "${form}")
   endif()
   list(APPEND arguments ${ARG_OPTIONS})
 
@@ -234,6 +356,7 @@ function(voxtrel_add_include)
   if(claimed)
     # Already made by an earlier call with the same input and options: only used here as well.
     _voxtrel_use_output("${ARG_TARGET}" "${output}")
+    _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
     if(DEFINED ARG_DECLARE)
       _voxtrel_use_output("${ARG_TARGET}" "${header}")
     endif()
@@ -241,14 +364,21 @@ function(voxtrel_add_include)
   endif()
 
   file(RELATIVE_PATH shownOutput "${CMAKE_BINARY_DIR}" "${output}")
+  _voxtrel_command_script(script "${output}" ${arguments} -o "${output}" -- "${input}")
+  _voxtrel_dependency(inputDependency "${input}")
+  if(settingsDependency)
+    _voxtrel_dependency(settingsDependency "${settingsDependency}")
+  endif()
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND Voxtrel::vxt ${arguments} -o "${output}" -- "${input}"
-    DEPENDS "${input}" ${settingsDependency} Voxtrel::vxt
+    COMMAND "${CMAKE_COMMAND}" -P "${script}"
+    DEPENDS "${inputDependency}" ${settingsDependency} Voxtrel::vxt
+            "${CMAKE_CURRENT_BINARY_DIR}/${script}"
     ${depfileArguments}
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
   _voxtrel_use_output("${ARG_TARGET}" "${output}")
+  _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
   if(DEFINED ARG_DECLARE)
     _voxtrel_add_declaration("${ARG_TARGET}" "${input}" "${header}" "${ARG_NAME}")
   endif()
