@@ -4,9 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/nearest_name.h"
-
 #include "cli/byte_count.h"
+#include "cli/nearest_name.h"
 
 namespace vx {
 namespace {
@@ -57,6 +56,7 @@ Status SetMode(VxtMode mode, VxtArguments& out) {
 constexpr std::u16string_view kBaseWords[] = {u"bin", u"dec", u"hex"};
 constexpr std::u16string_view kLineNumberWords[] = {u"none", u"first", u"after"};
 constexpr std::u16string_view kLineEndWords[] = {u"crlf", u"lf"};
+constexpr std::u16string_view kFormWords[] = {u"array", u"string", u"incbin", u"embed"};
 
 using Out = VxtArguments;
 
@@ -212,6 +212,18 @@ constexpr VxtFlag kFlags[] = {
        out.around.footer = value;
        return Ok();
      }},
+    {.longName = u"form",
+     .words = kFormWords,
+     .help = u"how the style carries the bytes: the array of values (the\n"
+             u"default), string literals (c, cpp, rust), the assembler's or\n"
+             u"compiler's include of FILE by its absolute path (c, cpp, rust,\n"
+             u"gas, nasm, ca65, z80), or #embed (c, cpp)",
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       const Result<int32_t> word = WordOf(flag, value, u"form");
+       if (!word) return Failure{word.error()};
+       out.around.form = static_cast<ByteForm>(*word);
+       return Ok();
+     }},
     {.longName = u"table-only",
      .help = u"nasm, gas, ca65: the table without sections and exports",
      .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
@@ -340,6 +352,9 @@ Status CheckInverse(const VxtArguments& a) {
   if (a.depfilePath) return Failure{u"--depfile applies to conversions only"};
   if (a.ifChanged) return Failure{u"--if-changed applies to conversions only"};
   if (a.mode == VxtMode::Decode) {
+    if (a.around.form && *a.around.form != ByteForm::Array) {
+      return Failure{u"--decode reads the array form only"};
+    }
     if (a.around.offset != 0 || a.around.length) {
       return Failure{u"--offset and --length apply to conversions only"};
     }

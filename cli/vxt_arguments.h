@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_form.h"
 #include "core/conversion_options.h"
 #include "core/result.h"
 #include "core/text.h"
@@ -40,6 +41,7 @@ struct TextAroundOverrides {
   bool bare = false;               // --table-only: the style's table without sections and exports
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
+  std::optional<ByteForm> form;  // --form: how the style carries the bytes
 };
 
 // Where the stored options are read from.

@@ -13,6 +13,7 @@
 #include "cli/vxt_messages.h"
 #include "conversion/convert_file.h"
 #include "conversion/input_reader.h"
+#include "core/byte_string.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
@@ -91,12 +92,60 @@ bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions
   return count % ValuesPerLine(options) == 0;
 }
 
+// What a form's text is made of, for a slice of size bytes from skip in a file of fileSize.
+FormedBytes FormedBytesOf(const TextAround& around, const ConversionOptions& options,
+                          CarriedBytes carried, uint64_t size) {
+  FormedBytes bytes;
+  bytes.name = Utf8Of(around.name, carried);
+  bytes.size = size;
+  bytes.path = Utf8Of(around.includedPath, carried);
+  bytes.lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  return bytes;
+}
+
+// The string form: the style's declaration around the slice's bytes as string literals, written
+// a block at a time.
+void StreamStrings(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
+                   const TextAround& around, uint64_t size, CarriedBytes carried,
+                   StreamResult& result) {
+  const StringFrame frame =
+      StringFrameOf(around.formStyle, FormedBytesOf(around, options, carried, size));
+  std::string text = frame.before;
+  auto flush = [&] {
+    if (!result.writeFailed && !text.empty() && !write(text)) result.writeFailed = true;
+    text.clear();
+  };
+  const std::string_view lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  CStringWriter cWriter(text, frame.indent, lineEnd);
+  RustByteStringWriter rustWriter(text, frame.indent, lineEnd);
+  SliceSource slice(input, {0, size});
+  for (auto block = slice.NextBlock(); !block.empty() && !result.writeFailed;
+       block = slice.NextBlock()) {
+    if (frame.rust) {
+      rustWriter.Write(block);
+    } else {
+      cWriter.Write(block);
+    }
+    flush();
+  }
+  if (!frame.rust) cWriter.Finish();
+  text += frame.after;
+  flush();
+  if (slice.handedOut() != size && !result.writeFailed) {
+    result.FailRead({FileErrorKind::Other, u"it ended before its size"});
+  }
+}
+
 // The header, the values of the slice and the footer, written through write. sizeKnown is the
 // slice's size when the input's size is known, which the slice must then deliver in full.
 // carried: how the options' texts give back the bytes of arguments that were not UTF-8.
 void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
             const TextAround& around, std::optional<uint64_t> sizeKnown, CarriedBytes carried,
             StreamResult& result) {
+  if (around.form == ByteForm::String) {
+    StreamStrings(input, write, options, around, sizeKnown.value_or(0), carried, result);
+    return;
+  }
   auto put = [&](const Text& text) {
     if (!text.empty() && !result.writeFailed && !write(Utf8Of(text, carried))) {
       result.writeFailed = true;
@@ -193,10 +242,15 @@ class Conversion {
     // With a most, one byte more than it tells that the slice is too long.
     const std::optional<uint64_t> most = around_.mostBytes;
     if (most) toRead.take = std::min(toRead.take.value_or(UINT64_MAX), *most + 1);
+    if (IncludesInputFile(around_.form)) {
+      WriteIncluding(write, *bounds, inputSize, result);
+      return result;
+    }
     SliceSource slice(reader, toRead);
     // Without a size, a slice of a given length is read whole first: a shorter input is then
-    // refused before anything is written.
-    const bool needsSize = UsesSize(around_.header) || most || (!inputSize && around_.slice.length);
+    // refused before anything is written. A form other than the array declares the size first.
+    const bool needsSize = UsesSize(around_.header) || most ||
+                           (!inputSize && around_.slice.length) || around_.form != ByteForm::Array;
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
@@ -237,6 +291,25 @@ class Conversion {
     }
     if (reader.failed()) result.FailRead(InputError());
     return result;
+  }
+
+  // A form that includes the input file: the text names it and the slice, reading no byte.
+  void WriteIncluding(const WriteFunction& write, const SliceBounds& bounds,
+                      std::optional<uint64_t> inputSize, StreamResult& result) {
+    if (!inputSize) {
+      result.FailRead({FileErrorKind::Other, u"--form " + Text(ByteFormWord(around_.form)) +
+                                                 u" needs a file of known size"});
+      return;
+    }
+    const uint64_t size = SliceSize(bounds, *inputSize);
+    if (size == 0 && !around_.emptyRefusal.empty()) {
+      result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+      return;
+    }
+    FormedBytes bytes = FormedBytesOf(around_, options_, Carried(), size);
+    bytes.skip = size == 0 ? 0 : bounds.skip;
+    bytes.fileSize = *inputSize;
+    if (!write(IncludingText(around_.formStyle, around_.form, bytes))) result.writeFailed = true;
   }
 
   // Why the slice cannot be taken from an input of inputSize bytes.

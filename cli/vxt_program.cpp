@@ -294,11 +294,12 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // A text to decode is planned as a conversion of standard input (the name "data"), since
   // the name of the file it was made from is unknown.
   std::vector<InputPlan> inputs;
+  const Text currentFolder = system.environment.CurrentFolder();
   for (const Text& input : arguments.inputs) {
     const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
     Text error;
-    std::optional<InputPlan> planned =
-        PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
+    std::optional<InputPlan> planned = PlanInput(
+        run.plan, arguments, decoding ? Text(kStandardStream) : input, currentFolder, &error);
     if (!planned) return UsageError(system, error);
     if (arguments.mode != VxtMode::Decode)
       error = CheckInputSize(run.plan, *planned, system.files, input);
