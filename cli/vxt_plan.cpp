@@ -112,7 +112,7 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
     }
     plan.maxLine = *around.maxLine;
   }
-  if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
+  if (plan.style) run.error = MessageOf(CheckStyleOptions(*plan.style, plan.options));
   if (run.error.empty() && around.form) run.error = PlanForm(arguments, plan, *around.form);
   return run;
 }
@@ -165,8 +165,7 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
   TextAround& text = result.around;
   text.name = around.name ? *around.name : standardInput ? Text(kDefaultName) : DerivedName(input);
   if (plan.style) {
-    Text problem = CheckName(*plan.style, text.name);
-    if (!problem.empty()) {
+    if (Text problem = MessageOf(CheckName(*plan.style, text.name)); !problem.empty()) {
       if (!around.name) problem += u" (name it with --name)";
       *error = std::move(problem);
       return std::nullopt;
@@ -216,7 +215,7 @@ Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem
   if (!size) return {};
   const std::optional<SliceBounds> bounds = BoundsOf(input_plan.around.slice, size);
   if (!bounds) return {};
-  return CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
+  return MessageOf(CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size)));
 }
 
 }  // namespace vx

@@ -61,11 +61,12 @@ TEST(ChooseStyleTest, AGroupMadeFromABuiltInStyleKeepsWhatItDoesNotSet) {
   EXPECT_EQ(choice.style->options.dataPrefix, gas.options.dataPrefix);
   EXPECT_EQ(choice.style->header, gas.header);
   EXPECT_TRUE(choice.style->limits.checked);
-  EXPECT_EQ(CheckName(*choice.style, u"9"), u"name '9' cannot start with '9' in style tight");
+  EXPECT_EQ(MessageOf(CheckName(*choice.style, u"9")),
+            u"name '9' cannot start with '9' in style tight");
   // Its values are checked against the target like the built-in style's.
   const StyleChoice hx = Choose(u"hx");
   ASSERT_TRUE(hx.style);
-  EXPECT_EQ(CheckStyleOptions(*hx.style, hx.style->options),
+  EXPECT_EQ(MessageOf(CheckStyleOptions(*hx.style, hx.style->options)),
             u"--hex-format '0x%s' is not read as a hexadecimal number in style hx (use '$%s', "
             u"'0%sh' or '0%sH')");
 }
@@ -75,7 +76,7 @@ TEST(ChooseStyleTest, TheLargestListPositionsSelectNothing) {
   const StyleChoice big = Choose(u"big");
   ASSERT_TRUE(big.style);
   EXPECT_EQ(big.style->options.dataPrefix, u"");
-  EXPECT_EQ(CheckStyleOptions(*big.style, big.style->options),
+  EXPECT_EQ(MessageOf(CheckStyleOptions(*big.style, big.style->options)),
             u"a --hex-format without %s gives no values in style big");
 }
 
