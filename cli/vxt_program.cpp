@@ -274,9 +274,9 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // vxt never writes its settings file, nor a dependency file over what it names.
   const std::optional<Text> settingsPath = SettingsPathOf(system, arguments);
   if (arguments.mode == VxtMode::Convert) {
-    const Text collision = OutputCollision(system.files, arguments.inputs, outputs,
-                                           arguments.depfilePath, settingsPath);
-    if (!collision.empty()) return UsageError(system, collision);
+    const Status collision = OutputCollision(system.files, arguments.inputs, outputs,
+                                             arguments.depfilePath, settingsPath);
+    if (!collision) return UsageError(system, collision.error());
   }
 
   SettingsChoice settings = ChooseSettings(system, arguments);
