@@ -188,8 +188,9 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   layout.carried =
       system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
-  const Text refusal = DecodeRefusal(layout);
-  if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
+  if (const Status decodable = CheckDecodable(layout); !decodable) {
+    return UsageError(system, u"cannot decode: " + decodable.error());
+  }
   const Text& input = arguments.inputs.front();
   std::optional<Text> output = arguments.outputPath;
   if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
