@@ -291,8 +291,9 @@ std::optional<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const Text& 
     const Text name = TextOfWide(found.cFileName);
     if (name == u"." || name == u"..") continue;
     const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    PathKind kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder
-                                                                            : PathKind::RegularFile;
+    PathKind kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                        ? PathKind::Folder
+                        : PathKind::RegularFile;
     if (link) kind = KindOf(prefix + name);
     entries.push_back({name, kind, link});
   } while (FindNextFileW(search, &found));
