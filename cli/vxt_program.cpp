@@ -189,8 +189,9 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   layout.carried =
       system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
-  const Text refusal = DecodeRefusal(layout);
-  if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
+  if (const Status decodable = CheckDecodable(layout); !decodable) {
+    return UsageError(system, u"cannot decode: " + decodable.error());
+  }
   const Text& input = arguments.inputs.front();
   std::optional<Text> output = arguments.outputPath;
   if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
@@ -275,9 +276,9 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // vxt never writes its settings file, nor a dependency file over what it names.
   const std::optional<Text> settingsPath = SettingsPathOf(system, arguments);
   if (arguments.mode == VxtMode::Convert) {
-    const Text collision = OutputCollision(system.files, arguments.inputs, outputs,
-                                           arguments.depfilePath, settingsPath);
-    if (!collision.empty()) return UsageError(system, collision);
+    const Status collision = OutputCollision(system.files, arguments.inputs, outputs,
+                                             arguments.depfilePath, settingsPath);
+    if (!collision) return UsageError(system, collision.error());
   }
 
   SettingsChoice settings = ChooseSettings(system, arguments);
@@ -285,10 +286,10 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // The settings are read from what was read now, however often the run looks at them.
   SettingsSnapshot settingsFiles(system.files, settings.path.value_or(Text()),
                                  std::move(settings.bytes));
-  PlannedRun run = PlanRun(arguments, settingsFiles, settings.path ? &*settings.path : nullptr);
-  if (!run.error.empty()) return UsageError(system, run.error);
-  run.plan.options.autosave = true;  // vxt always writes its output
-  if (run.plan.options.bytesPerLine == 0) {
+  Result<RunPlan> run = PlanRun(arguments, settingsFiles, settings.path);
+  if (!run) return UsageError(system, run.error());
+  run->options.autosave = true;  // vxt always writes its output
+  if (run->options.bytesPerLine == 0) {
     system.console.WriteErrorLine(ZeroBytesPerLineLine(arguments, settings));
     return kExitFileFailed;
   }
@@ -299,19 +300,19 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   const Text currentFolder = system.environment.CurrentFolder();
   for (const Text& input : arguments.inputs) {
     const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
-    Text error;
-    std::optional<InputPlan> planned = PlanInput(
-        run.plan, arguments, decoding ? Text(kStandardStream) : input, currentFolder, &error);
-    if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode)
-      error = CheckInputSize(run.plan, *planned, system.files, input);
-    if (!error.empty()) return UsageError(system, error);
+    Result<InputPlan> planned =
+        PlanInput(*run, arguments, decoding ? Text(kStandardStream) : input, currentFolder);
+    if (!planned) return UsageError(system, planned.error());
+    if (arguments.mode != VxtMode::Decode) {
+      const Status size = CheckInputSize(*run, *planned, system.files, input);
+      if (!size) return UsageError(system, size.error());
+    }
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
   }
 
   if (arguments.mode == VxtMode::Decode) {
-    return RunDecode(system, arguments, run.plan, inputs.front(), settings.path);
+    return RunDecode(system, arguments, *run, inputs.front(), settings.path);
   }
   if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 

@@ -12,16 +12,14 @@
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
 #include "test_support/memory_file_system.h"
+#include "test_support/scratch_folder.h"
 #include "ui/controls.h"
 #include "ui/program.h"
 
 namespace vx {
 namespace {
 
-std::string StarterSettings() {
-  std::ifstream in(VX_STARTER_SETTINGS, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string StarterSettings() { return ReadWhole(VX_STARTER_SETTINGS); }
 
 TEST(StarterSettingsTest, FillsBothListsAndIsSavedByteForByteAsItWas) {
   const std::string starter = StarterSettings();
@@ -46,7 +44,7 @@ TEST(StarterSettingsTest, VxtReadsItAsTheDesktopProgramDoes) {
   MemoryFileSystem files;
   files.SetFile(u"vxt.ini", StarterSettings());
   const Text path = u"vxt.ini";
-  const ConversionOptions options = StoredOptions(files, &path);
+  const ConversionOptions options = StoredOptions(files, path);
   const uint8_t bytes[] = {0x00, 0x7F, 0xFF};
   EXPECT_EQ(Utf8FromText(BuildIncludeText(bytes, options)), "db 000h,07Fh,0FFh");
 }

@@ -24,6 +24,7 @@
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
 #include "platform/posix/posix_file_system.h"
+#include "test_support/scratch_folder.h"
 #include "ui/program.h"
 
 namespace vx {
@@ -53,16 +54,12 @@ std::string Pattern(size_t size) {
 class VxtCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    do {
-      base_ = fs::temp_directory_path() / ("vxt-cli-" + std::to_string(random()));
-    } while (!fs::create_directory(base_));
+    base_ = scratch_.path();
     work_ = base_ / "work";
     io_ = base_ / "io";
     fs::create_directory(work_);
     fs::create_directory(io_);
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   void Put(const std::string& name, const std::string& bytes) {
     fs::create_directories((work_ / name).parent_path());
@@ -133,11 +130,7 @@ class VxtCliTest : public ::testing::Test {
     return found;
   }
 
-  static std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
+  ScratchFolder scratch_{"vxt-cli-"};
   fs::path base_, work_, io_;
 };
 
@@ -501,6 +494,30 @@ TEST_F(VxtCliTest, AnInputWithoutASizeIsReadWholeAndHasNoEndToCountFrom) {
 
 // An empty slice has no array in C: a file's is a usage error, an empty standard input ends
 // the run with nothing written; a slice with a byte is converted.
+TEST_F(VxtCliTest, StandardInputReadWholeForItsSizeKeepsMemoryFlat) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a limit of the address space";
+#else
+  // 64 MiB through a pipe under a limit of 40 MB of address space: what does not fit in a few
+  // MiB goes to a scratch file, and the text is whole.
+  Result r = Shell(
+      "ulimit -v 40000\nhead -c 64M /dev/zero | \"$VXT\" --no-settings -b hex -n 16 --eol lf "
+      "--header 'size ${size}\n' --footer 'end\n' - >out.txt\necho $?\nhead -c 56 out.txt\n"
+      "tail -c 52 out.txt\nwc -c <out.txt\nrm out.txt");
+  EXPECT_EQ(r.err, "");
+  const std::string line = "00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00\n";
+  EXPECT_EQ(r.out, "0\nsize 67108864\n" + line.substr(0, 42) + line + "end\n" +
+                       std::to_string(14 + 4194304 * line.size() + 4) + "\n");
+  // Where nothing can be kept aside, memory runs out: said so, nothing written.
+  r = Shell(
+      "ulimit -v 40000\nhead -c 64M /dev/zero | TMPDIR=/nonexistent \"$VXT\" --no-settings "
+      "--header '${size}' -o out.inc -");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: standard input: Cannot allocate memory\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+#endif
+}
+
 TEST_F(VxtCliTest, AStyleWithoutEmptyArraysRefusesAnEmptySlice) {
   Put("abc.bin", "abc");
   const std::string refusal = "no bytes to convert, and style c cannot declare an empty array\n";

@@ -2,7 +2,7 @@
 // options (kernel shapes mostly), the rest is the input. Every kernel this processor runs must
 // write the slot path's text byte for byte; the text must decode back to the input; and a run
 // reader must answer a changed text exactly as the plain value reader does. Built by
-// scripts/fuzz-kernels.sh.
+// scripts/fuzz.sh (the CMake preset fuzz).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   vx::DecodeLayout layout;
   layout.options = options;
-  if (vx::DecodeRefusal(layout).empty()) {
+  if (vx::CheckDecodable(layout)) {
     std::vector<uint8_t> decoded;
     vx::BufferSource text({reinterpret_cast<const uint8_t*>(expected.data()), expected.size()});
     const vx::DecodeResult result =

@@ -50,6 +50,8 @@ class PosixFileSystem final : public FileSystem {
   // readdir(3), and for each entry lstat(2) (a link) and stat(2) (its kind; a link that leads
   // nowhere is Missing).
   std::optional<std::vector<FolderEntry>> ListFolder(const Text& folder) override;
+  // In $TMPDIR, else /tmp: a file of no name (O_TMPFILE), or one removed as soon as it is made.
+  FileHandle CreateScratchFile() override;
   // The errno of the last failed call, in strerror's words.
   FileError LastError() const override;
 

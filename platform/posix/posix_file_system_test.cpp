@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "test_support/scratch_folder.h"
 
 namespace vx {
 namespace {
@@ -24,22 +25,14 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-posix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { folder_ = scratch_.path(); }
 
   std::string Native(const std::string& name) const { return (folder_ / name).string(); }
   Text PathOf(const std::string& name) const { return TextFromUtf8(Native(name)); }
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(Native(name), std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Get(const std::string& name) const { return ReadWhole(Native(name)); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
@@ -54,6 +47,7 @@ class PosixFileSystemTest : public testing::Test {
     return status.st_mode & 07777;
   }
 
+  ScratchFolder scratch_{"vx-posix-"};
   std::filesystem::path folder_;
   PosixFileSystem files_;
 };
@@ -193,6 +187,25 @@ TEST_F(PosixFileSystemTest, TemporaryFilesAreNewAndBesideThePath) {
   EXPECT_EQ(Get(std::filesystem::path(Utf8FromText(first)).filename().string()), "temp");
   EXPECT_EQ(files_.CreateTemporaryBeside(PathOf("missing/s.ini"), &first), nullptr);
   EXPECT_EQ(files_.LastError(), (FileError{FileErrorKind::NotFound, u"No such file or directory"}));
+}
+
+TEST_F(PosixFileSystemTest, AScratchFileKeepsWhatIsWrittenAndHasNoName) {
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("TMPDIR", folder_.c_str(), 1);
+  FileHandle scratch = files_.CreateScratchFile();
+  if (previous != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+  ASSERT_TRUE(scratch->Write(Bytes("kept aside")));
+  ASSERT_TRUE(scratch->Rewind());
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(scratch->Read(buffer), std::optional<size_t>(10));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 10), "kept aside");
 }
 
 TEST_F(PosixFileSystemTest, TemporaryNamesStayShortBesideTheLongestName) {
