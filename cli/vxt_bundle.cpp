@@ -416,9 +416,7 @@ int RunBundle(VxtSystem& system, const VxtArguments& arguments) {
   const Text& style = *arguments.around.style;
   const Style* rules = FindBuiltInStyle(style);
   const Text ns = arguments.around.name.value_or(u"bundle");
-  if (Text problem = CheckName(*rules, ns); !problem.empty()) {
-    return BundleUsageError(system, problem);
-  }
+  if (Status named = CheckName(*rules, ns); !named) return BundleUsageError(system, named.error());
   const Text reserved[] = {ns + u"_entry", ns + u"_entries", ns + u"_count", ns + u"_find"};
   Result<BundleContent> collected =
       CollectBundle(system.files, arguments.inputs, arguments.bundle, ns, reserved);
