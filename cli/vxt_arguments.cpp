@@ -4,9 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/nearest_name.h"
-
 #include "cli/byte_count.h"
+#include "cli/nearest_name.h"
 
 namespace vx {
 namespace {
@@ -216,6 +215,12 @@ constexpr VxtFlag kFlags[] = {
      .help = u"nasm, gas, ca65: the table without sections and exports",
      .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
        out.around.bare = true;
+       return Ok();
+     }},
+    {.longName = u"zero-terminated",
+     .help = u"one more value, 0, after the data; ${size} does not count it",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       out.around.zeroTerminated = true;
        return Ok();
      }},
     {.longName = u"offset",

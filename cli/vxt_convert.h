@@ -47,6 +47,7 @@ struct TextAround {
   Text emptyRefusal{};
   bool writesValues = true;      // false: header and footer only, no byte is read
   bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
+  bool zeroTerminated = false;   // one more value, 0, after the slice's, which ${size} leaves out
 };
 
 // How a file output is written.

@@ -42,7 +42,8 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
   }
   if (around.bare) {
     if (!plan.style || plan.style->bareHeader.empty()) {
-      return {{}, u"--table-only applies to the styles with sections and exports: " + BareStyleNames()};
+      return {{},
+              u"--table-only applies to the styles with sections and exports: " + BareStyleNames()};
     }
     plan.header = plan.style->bareHeader;
     plan.footer = plan.style->bareFooter;
@@ -59,6 +60,20 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
                   u"'s target reads"};
     }
     plan.maxLine = *around.maxLine;
+  }
+  if (around.zeroTerminated) {
+    // The zero is one more value than ${size} counts: a declaration that states the size
+    // before the values would declare one too few, and line numbers count only the data.
+    if (UsesSize(plan.header)) {
+      return {{},
+              u"--zero-terminated cannot go with a header that states the size" +
+                  (plan.style ? u" (style " + plan.style->name + u")" : Text())};
+    }
+    if (plan.style && plan.style->limits.highestLineNumber != 0) {
+      return {{},
+              u"--zero-terminated does not apply to the line-numbered style " + plan.style->name};
+    }
+    if (arguments.mode == VxtMode::Decode) return {{}, u"--zero-terminated applies to conversions"};
   }
   if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
   return run;
@@ -83,6 +98,7 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
   InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
   TextAround& text = result.around;
   text.name = around.name ? *around.name : standardInput ? Text(u"data") : DerivedName(input);
+  text.zeroTerminated = around.zeroTerminated;
   if (plan.style) {
     Text problem = CheckName(*plan.style, text.name);
     if (!problem.empty()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/reserved_names.h"
 #include "core/value_text.h"
 #include "core/x86_words.h"
 
@@ -63,7 +64,7 @@ constexpr Words kCppWords[] = {u"alignas",       u"alignof",     u"and",
                                u"nullptr_t",     u"max_align_t", u"NULL",
                                u"offsetof"};
 
-// Strict and reserved keywords of Rust 2021, and "_".
+// Strict and reserved keywords of Rust 2021, "gen" (reserved from the 2024 edition) and "_".
 constexpr Words kRustWords[] = {
     u"_",       u"as",      u"async",  u"await",  u"break", u"const",    u"continue", u"crate",
     u"dyn",     u"else",    u"enum",   u"extern", u"false", u"fn",       u"for",      u"if",
@@ -71,7 +72,7 @@ constexpr Words kRustWords[] = {
     u"pub",     u"ref",     u"return", u"self",   u"Self",  u"static",   u"struct",   u"super",
     u"trait",   u"true",    u"type",   u"unsafe", u"use",   u"where",    u"while",    u"abstract",
     u"become",  u"box",     u"do",     u"final",  u"macro", u"override", u"priv",     u"typeof",
-    u"unsized", u"virtual", u"yield",  u"try"};
+    u"unsized", u"virtual", u"yield",  u"try",    u"gen"};
 
 // Reserved words of Free Pascal's and Delphi's modes, and the type the declaration names.
 constexpr Words kPascalWords[] = {u"and",
@@ -204,10 +205,23 @@ constexpr Words kZ80Words[] = {
     u"include", u"incbin", u"if",    u"else", u"endif", u"macro", u"endm", u"rept", u"public",
     u"proc",    u"endp",   u"local", u"defl", u"seek"};
 
-constexpr NameRule kCName{.reservesUnderscoreCapital = true, .reserved = kCWords};
-constexpr NameRule kCppName{.reservesUnderscoreCapital = true, .reserved = kCppWords};
+// C and C++ also refuse the C library's names and the compilers' own macros, which the
+// program's files may declare or define beside the text.
+NameRule CName() {
+  return {
+      .reservesUnderscoreCapital = true, .reserved = kCWords, .reservedByTools = CLibraryNames()};
+}
+NameRule CppName() {
+  return {
+      .reservesUnderscoreCapital = true, .reserved = kCppWords, .reservedByTools = CLibraryNames()};
+}
 constexpr NameRule kRustName{.reserved = kRustWords};
-constexpr NameRule kPascalName{.ignoresCase = true, .maxLength = 127, .reserved = kPascalWords};
+NameRule PascalName() {
+  return {.ignoresCase = true,
+          .maxLength = 127,
+          .reserved = kPascalWords,
+          .reservedByTools = FreePascalWords()};
+}
 // NASM keeps 4095 characters of a name and MASM 247; the names leave room for "_len".
 NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
                  size_t longestName) {
@@ -216,12 +230,17 @@ NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
           .ignoresCase = true,
           .maxLength = longestName - 4,
           .reserved = kX86Words,
-          .reservedToo = X86ReservedWords()};
+          .reservedToo = X86ReservedWords(),
+          .reservesDoubleUnderscores = true};
 }
 // A leading "." would make names such as ".text" or ".data" directives or sections.
 constexpr NameRule kGasName{.alsoInside = u".$"};
-constexpr NameRule kCa65Name{.ignoresCase = true, .reserved = kCa65Words};
-constexpr NameRule kZ80Name{.ignoresCase = true, .reserved = kZ80Words};
+NameRule Ca65Name() {
+  return {.ignoresCase = true, .reserved = kCa65Words, .reservedByTools = Ca65CpuWords()};
+}
+NameRule Z80Name() {
+  return {.ignoresCase = true, .reserved = kZ80Words, .reservedByTools = Z80AssemblerWords()};
+}
 constexpr NameRule kNoName{.needed = false};
 
 // The hexadecimal and binary literals of each target (as templates and prefixes).
@@ -297,11 +316,18 @@ std::vector<Style> MakeBuiltInStyles() {
                               .zeroFilledDecimal = false,
                               .hexTemplates = kRustHex,
                               .binaryPrefixes = kRustBinary};
-  constexpr StyleLimits kPascal{.lineNumberModes = kNoLineNumbers,
+  // "%" binary is read only by Free Pascal's own modes, not by its Delphi, TP, MacPas or ISO
+  // modes: "pascal" is for any of them, "fpc" for Free Pascal's own.
+  constexpr StyleLimits kPascal{.bases = kHexDec,
+                                .lineNumberModes = kNoLineNumbers,
                                 .arrayMode = true,
                                 .hexTemplates = kDollarHex,
-                                .binaryPrefixes = kPercentBinary,
                                 .emptyArray = false};
+  constexpr StyleLimits kFreePascal{.lineNumberModes = kNoLineNumbers,
+                                    .arrayMode = true,
+                                    .hexTemplates = kDollarHex,
+                                    .binaryPrefixes = kPercentBinary,
+                                    .emptyArray = false};
   // YASM reads no binary prefix (only a "b" after the digits), so NASM's "0b" is refused.
   constexpr StyleLimits kNasm{.bases = kHexDec,
                               .lineNumberModes = kCommentLineNumbers,
@@ -326,11 +352,22 @@ std::vector<Style> MakeBuiltInStyles() {
                              .zeroFilledDecimal = false,
                              .hexTemplates = kZ80Hex,
                              .binaryPrefixes = kPercentBinary};
-  // bwbasic takes line numbers up to 32766 (others up to 63999 or 65529).
+  // Each BASIC's highest line number: bwbasic 32766, Commodore and Applesoft 63999, BBC BASIC
+  // 32767. Their DATA statements read decimal numbers.
   constexpr StyleLimits kBasic{.bases = Bit(NumberBase::Decimal),
                                .lineNumberModes = Bit(LineNumberMode::NumberFirst),
                                .arrayMode = false,
                                .highestLineNumber = 32766};
+  constexpr StyleLimits kCommodoreBasic = [&] {
+    StyleLimits limits = kBasic;
+    limits.highestLineNumber = 63999;
+    return limits;
+  }();
+  constexpr StyleLimits kBbcBasic = [&] {
+    StyleLimits limits = kBasic;
+    limits.highestLineNumber = 32767;
+    return limits;
+  }();
   static_assert(kEvery == StyleLimits{}.bases);
 
   std::vector<Style> styles;
@@ -344,20 +381,20 @@ std::vector<Style> MakeBuiltInStyles() {
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n"
       u"static const unsigned char ${name}[] = {\n",
-      u"};\nstatic const size_t ${name}_len = ${size};\n#endif\n", 0, kCName, kCLike);
+      u"};\nstatic const size_t ${name}_len = ${size};\n#endif\n", 0, CName(), kCLike);
   // The pair for data that must exist once: a header that declares, a source that defines.
   add(u"c-declare", u"C: a header declaring what c-define defines, for data kept once",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n#ifdef __cplusplus\n"
       u"extern \"C\" {\n#endif\nextern const unsigned char ${name}[];\n"
       u"extern const size_t ${name}_len;\n#ifdef __cplusplus\n}\n#endif\n#endif\n",
-      u"", 0, kCName, kCLike);
+      u"", 0, CName(), kCLike);
   styles.back().writesValues = false;
   add(u"c-define", u"C: the one definition of the array and length c-declare declares",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#include <stddef.h>\nextern const unsigned char ${name}[];\n"
       u"extern const size_t ${name}_len;\nconst unsigned char ${name}[] = {\n",
-      u"};\nconst size_t ${name}_len = ${size};\n", 0, kCName, kCLike);
+      u"};\nconst size_t ${name}_len = ${size};\n", 0, CName(), kCLike);
   // ${name}_size is the length's earlier name, kept for the sources that use it.
   add(u"cpp", u"C++17: a header of an aligned constexpr array and its length",
       {kHex, 12, u"  ", u"0x%s", u"0b", true},
@@ -365,7 +402,7 @@ std::vector<Style> MakeBuiltInStyles() {
       u"alignas(16) inline constexpr unsigned char ${name}[] = {\n",
       u"};\ninline constexpr std::size_t ${name}_len = ${size};\n"
       u"inline constexpr std::size_t ${name}_size = ${name}_len;\n#endif\n",
-      0, kCppName, kCppLike);
+      0, CppName(), kCppLike);
   // The array sits in a 16-byte aligned static of a type of its own; the name refers to it.
   add(u"rust", u"Rust: a documented reference to an aligned static byte array",
       {kHex, 12, u"        ", u"0x%s", u"0b", true},
@@ -374,9 +411,12 @@ std::vector<Style> MakeBuiltInStyles() {
       u"    #[repr(C, align(16))]\n    struct Aligned<T>(T);\n"
       u"    static ALIGNED: Aligned<[u8; ${size}]> = Aligned([\n",
       u"    ]);\n    &ALIGNED.0\n};\n", 0, kRustName, kRust);
-  add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
+  add(u"pascal", u"Pascal in any mode (Delphi, TP, ISO, MacPas, FPC): a typed constant",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
-      u");\n", 1023, kPascalName, kPascal);
+      u");\n", 1023, PascalName(), kPascal);
+  add(u"fpc", u"Free Pascal's own modes: the pascal style, and % binary too",
+      {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
+      u");\n", 1023, PascalName(), kFreePascal);
   add(u"nasm", u"NASM, YASM: an exported label in ELF .rodata, db lines, the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false},
       u"  section .note.GNU-stack noalloc noexec nowrite progbits\n  section .rodata\n"
@@ -400,15 +440,25 @@ std::vector<Style> MakeBuiltInStyles() {
   add(u"ca65", u"cc65's assembler: an exported label in RODATA, .byte lines, length",
       {kHex, 16, u"  .byte ", u"$%s", u"%", false},
       u".export ${name}, ${name}_len: absolute\n.segment \"RODATA\"\n${name}:\n",
-      u"${name}_len = ${size}\n", 0, kCa65Name, kCa65);
+      u"${name}_len = ${size}\n", 0, Ca65Name(), kCa65);
   styles.back().bareHeader = u"${name}:\n";
   styles.back().bareFooter = u"${name}_len = ${size}\n";
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
       {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
-      kZ80Name, kZ80);
-  add(u"basic", u"line-numbered BASIC: DATA lines from 1000, step 10",
-      {NumberBase::Decimal, 16, u" DATA ", u"", u"", false, LineNumberMode::NumberFirst, 1000, 10},
-      u"", u"", 80, kNoName, kBasic);
+      Z80Name(), kZ80);
+  const Shape kDataLines{NumberBase::Decimal,         16,   u" DATA ", u"", u"", false,
+                         LineNumberMode::NumberFirst, 1000, 10};
+  add(u"basic", u"line-numbered BASIC (bwbasic): DATA lines from 1000, step 10", kDataLines, u"",
+      u"", 80, kNoName, kBasic);
+  // The C64's screen editor takes a line of two screen rows, 80 characters.
+  add(u"c64", u"Commodore BASIC: DATA lines numbered to 63999, 80 characters", kDataLines, u"", u"",
+      80, kNoName, kCommodoreBasic);
+  // Applesoft's input line holds 239 characters.
+  add(u"applesoft", u"Applesoft BASIC: DATA lines numbered to 63999, 239 characters", kDataLines,
+      u"", u"", 239, kNoName, kCommodoreBasic);
+  // BBC BASIC reads a typed line of at most 238 characters.
+  add(u"bbc", u"BBC BASIC: DATA lines numbered to 32767, 238 characters", kDataLines, u"", u"", 238,
+      kNoName, kBbcBasic);
   return styles;
 }
 
@@ -633,7 +683,11 @@ Text CheckName(const Style& style, TextView name) {
       (name[1] == u'_' || (name[1] >= u'A' && name[1] <= u'Z'))) {
     return u"name " + shown + u" is reserved for the implementation" + target;
   }
-  for (const auto& words : {rule.reserved, rule.reservedToo}) {
+  if (rule.reservesDoubleUnderscores && name.size() > 4 && name.starts_with(u"__") &&
+      name.ends_with(u"__")) {
+    return u"name " + shown + u" is reserved for the assembler's own macros" + target;
+  }
+  for (const auto& words : {rule.reserved, rule.reservedToo, rule.reservedByTools}) {
     for (TextView word : words) {
       if (SameWord(name, word, rule.ignoresCase)) {
         return u"name " + shown + u" is a reserved word" + target;
