@@ -28,6 +28,9 @@ size_t BackslashesBefore(TextView path, size_t at) {
   return count;
 }
 
+// Whether Make would read c as part of a pattern ("[1]" matches "1"): written after a "\".
+bool IsPatternBracket(char16_t c) { return c == u'[' || c == u']'; }
+
 // The path as written in the file. Make reads 2N+1 backslashes before a blank as N backslashes
 // and a blank, so the backslashes before a blank are doubled; Ninja reads it the same way.
 std::string Escaped(TextView path, CarriedBytes carried) {
@@ -41,6 +44,9 @@ std::string Escaped(TextView path, CarriedBytes carried) {
       out += u"\\#";
     } else if (c == u'$') {
       out += u"$$";
+    } else if (IsPatternBracket(c)) {
+      out.push_back(u'\\');
+      out.push_back(c);
     } else {
       out.push_back(c);
     }
@@ -51,12 +57,15 @@ std::string Escaped(TextView path, CarriedBytes carried) {
 }  // namespace
 
 bool CanNameInDepfile(TextView path) {
-  if (path.empty() || path.back() == u'\\' || IsArchiveMember(path)) return false;
+  // Make expands a leading "~" to a home folder, whatever comes before it ("./~" too).
+  if (path.empty() || path.front() == u'~' || path.back() == u'\\' || IsArchiveMember(path)) {
+    return false;
+  }
   for (size_t i = 0; i < path.size(); ++i) {
     const char16_t c = path[i];
     if (c < 0x20 || c == 0x7F || kRefused.find(c) != TextView::npos) return false;
     if (c == u':' && !IsDriveColon(path, i)) return false;
-    if (c == u'#' && BackslashesBefore(path, i) > 0) return false;
+    if ((c == u'#' || IsPatternBracket(c)) && BackslashesBefore(path, i) > 0) return false;
   }
   return true;
 }

@@ -19,11 +19,12 @@ struct DependencyRule {
 };
 
 // Whether GNU Make reads path back exactly from a dependency file, and Ninja too unless path
-// holds "'" or "&" (Ninja 1.11 ends a name there, and has no escape for them; a build that reads
-// the file then takes the pieces for missing files and runs again each time). Blanks, "#" and
-// "$" are escaped; what no escape helps with is refused: control characters, ; * ? | " < > ^ `
-// % =, a name ending in ")" that holds "(" (Make's archive member), a ":" other than a drive
-// letter's, a "\" at the end or before "#".
+// holds "'", "&", "[" or "]" (Ninja 1.11 ends a name at "'" and "&", and keeps the "\" that
+// Make needs before a bracket; a build that reads the file then takes such names for missing
+// files and runs again each time). Blanks, "#", "$", "[" and "]" are escaped; what no escape
+// helps with is refused: control characters, ; * ? | " < > ^ ` % =, a leading "~" (Make's home
+// folder), a name ending in ")" that holds "(" (Make's archive member), a ":" other than a drive
+// letter's, a "\" at the end or before "#", "[" or "]".
 bool CanNameInDepfile(TextView path);
 
 // The text of the dependency file in UTF-8: "target: prerequisite ..." for each rule, then an

@@ -26,7 +26,9 @@ TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
       {u"cost$5", "cost$$5"},
       {u"C:/data/in.bin", "C:/data/in.bin"},
       {u"C:\\data\\in.bin", "C:\\data\\in.bin"},
-      {u"caf\u00e9[1]{a}b!@+,~", "caf\xc3\xa9[1]{a}b!@+,~"},
+      {u"caf\u00e9{a}b!@+,~", "caf\xc3\xa9{a}b!@+,~"},
+      {u"sq[1].bin", "sq\\[1\\].bin"},  // else Make reads a pattern that matches sq1.bin
+      {u"dir/~x.bin", "dir/~x.bin"},
       // Folder names of real projects: Make reads them as they are.
       {u"/p/Bob's game (v2)/R&D/in.bin", "/p/Bob's\\ game\\ (v2)/R&D/in.bin"},
       {u"x(1/in.bin", "x(1/in.bin"},
@@ -39,10 +41,10 @@ TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
 
 TEST(DepfileTest, RefusesNamesThatMakeOrNinjaWouldMisread) {
   const char16_t* const refused[] = {
-      u"",       u"line\nbreak",     u"tab\there",   u"semi;colon", u"star*", u"what?",
-      u"pipe|",  u"quote\"",         u"a=b",         u"less<",      u"more>", u"caret^",
-      u"tick`",  u"archive(member)", u"d (v2)/f(1)", u"100%",       u"a:b",   u"dir/C:/x",
-      u"ends\\", u"back\\#hash",     u"del\x7f",
+      u"",       u"line\nbreak",     u"tab\there",   u"semi;colon", u"star*",   u"what?",
+      u"pipe|",  u"quote\"",         u"a=b",         u"less<",      u"more>",   u"caret^",
+      u"tick`",  u"archive(member)", u"d (v2)/f(1)", u"100%",       u"a:b",     u"dir/C:/x",
+      u"ends\\", u"back\\#hash",     u"del\x7f",     u"~",          u"~user/f", u"back\\[1]",
   };
   for (const char16_t* path : refused) {
     EXPECT_FALSE(CanNameInDepfile(path)) << Utf8FromText(path);

@@ -56,6 +56,7 @@ Status SetMode(VxtMode mode, VxtArguments& out) {
 constexpr std::u16string_view kBaseWords[] = {u"bin", u"dec", u"hex"};
 constexpr std::u16string_view kLineNumberWords[] = {u"none", u"first", u"after"};
 constexpr std::u16string_view kLineEndWords[] = {u"crlf", u"lf"};
+constexpr std::u16string_view kFormWords[] = {u"array", u"string", u"incbin", u"embed"};
 
 using Out = VxtArguments;
 
@@ -211,6 +212,18 @@ constexpr VxtFlag kFlags[] = {
        out.around.footer = value;
        return Ok();
      }},
+    {.longName = u"form",
+     .words = kFormWords,
+     .help = u"how the style carries the bytes: the array of values (the\n"
+             u"default), string literals (c, cpp, rust), the assembler's or\n"
+             u"compiler's include of FILE by its absolute path (c, cpp, rust,\n"
+             u"gas, nasm, ca65, z80), or #embed (c, cpp)",
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       const Result<int32_t> word = WordOf(flag, value, u"form");
+       if (!word) return Failure{word.error()};
+       out.around.form = static_cast<ByteForm>(*word);
+       return Ok();
+     }},
     {.longName = u"table-only",
      .help = u"nasm, gas, ca65: the table without sections and exports",
      .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
@@ -252,7 +265,8 @@ constexpr VxtFlag kFlags[] = {
      .valueName = u"PATH",
      .group = u"Settings and output:",
      .help = u"read the settings from PATH instead of \"vxt.ini\"",
-     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       if (value.empty()) return Failure{u"an empty file name for " + DisplayName(flag)};
        out.settingsSource = SettingsSource::GivenPath;
        out.settingsPath = value;
        return Ok();
@@ -290,7 +304,9 @@ constexpr VxtFlag kFlags[] = {
      .help = u"also write a Make-style dependency file: each output with\n"
              u"its FILE and the settings file read",
      .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
-       if (value == kStandardStream) return Failure{u"--depfile needs a file name"};
+       if (value.empty() || value == kStandardStream) {
+         return Failure{u"--depfile needs a file name"};
+       }
        out.depfilePath = value;
        return Ok();
      }},
@@ -342,6 +358,9 @@ Status CheckInverse(const VxtArguments& a) {
   if (a.depfilePath) return Failure{u"--depfile applies to conversions only"};
   if (a.ifChanged) return Failure{u"--if-changed applies to conversions only"};
   if (a.mode == VxtMode::Decode) {
+    if (a.around.form && *a.around.form != ByteForm::Array) {
+      return Failure{u"--decode reads the array form only"};
+    }
     if (a.around.offset != 0 || a.around.length) {
       return Failure{u"--offset and --length apply to conversions only"};
     }

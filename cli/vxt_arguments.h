@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_form.h"
 #include "core/conversion_options.h"
 #include "core/result.h"
 #include "core/text.h"
@@ -41,6 +42,7 @@ struct TextAroundOverrides {
   bool zeroTerminated = false;     // --zero-terminated: a 0 after the data, not in its length
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
+  std::optional<ByteForm> form;  // --form: how the style carries the bytes
 };
 
 // Where the stored options are read from.

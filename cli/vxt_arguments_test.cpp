@@ -304,6 +304,8 @@ TEST(ParseVxtArgumentsTest, UnusableCommandLinesAreRefusedWithAReason) {
        u"0b1010, 64K or 2M, or end for the rest)"},
       {{u"--length", u"-1", u"f"}, u"--length cannot be negative, not '-1'"},
       {{u"--depfile", u"-", u"f"}, u"--depfile needs a file name"},
+      {{u"--depfile", u"", u"f"}, u"--depfile needs a file name"},
+      {{u"--settings=", u"f"}, u"an empty file name for --settings"},
       {{u"--depfile", u"f.d", u"-"}, u"--depfile needs an output file, not standard output"},
       {{u"--depfile", u"f.d", u"-o", u"-", u"f"},
        u"--depfile needs an output file, not standard output"},

@@ -12,6 +12,8 @@
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_messages.h"
 #include "conversion/convert_file.h"
+#include "conversion/input_reader.h"
+#include "core/byte_string.h"
 #include "core/include_text.h"
 #include "core/slice_source.h"
 #include "core/style.h"
@@ -20,39 +22,9 @@
 namespace vx {
 namespace {
 
-constexpr char16_t kStandardInputName[] = u"standard input";
 constexpr char16_t kStandardOutputName[] = u"standard output";
 
-using ReadFunction = std::function<std::optional<size_t>(std::span<uint8_t>)>;
 using WriteFunction = std::function<bool(std::string_view)>;
-
-// Hands out the input in blocks until it ends, a read fails, or the output has failed (there is
-// no point in reading on then).
-class BlockReader final : public ByteSource {
- public:
-  BlockReader(ReadFunction read, const bool& outputFailed)
-      : read_(std::move(read)), outputFailed_(outputFailed), buffer_(kVxtBlockSize) {}
-
-  std::span<const uint8_t> NextBlock() override {
-    if (ended_ || outputFailed_) return {};
-    const std::optional<size_t> count = read_(buffer_);
-    if (!count || *count == 0) {
-      ended_ = true;
-      failed_ = !count;
-      return {};
-    }
-    return std::span<const uint8_t>(buffer_.data(), *count);
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  ReadFunction read_;
-  const bool& outputFailed_;
-  std::vector<uint8_t> buffer_;
-  bool ended_ = false;
-  bool failed_ = false;
-};
 
 struct StreamResult {
   bool readFailed = false;
@@ -135,9 +107,51 @@ class ZeroTerminatedSource final : public ByteSource {
 // where a line begins.
 bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
   if (count == 0) return header.empty() || header.back() == u'\n';
-  const uint64_t perLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return count % perLine == 0;
+  return count % ValuesPerLine(options) == 0;
+}
+
+// What a form's text is made of, for a slice of size bytes from skip in a file of fileSize.
+FormedBytes FormedBytesOf(const TextAround& around, const ConversionOptions& options,
+                          CarriedBytes carried, uint64_t size) {
+  FormedBytes bytes;
+  bytes.name = Utf8Of(around.name, carried);
+  bytes.size = size;
+  bytes.path = Utf8Of(around.includedPath, carried);
+  bytes.lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  return bytes;
+}
+
+// The string form: the style's declaration around the slice's bytes as string literals, written
+// a block at a time.
+void StreamStrings(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
+                   const TextAround& around, uint64_t size, CarriedBytes carried,
+                   StreamResult& result) {
+  const StringFrame frame =
+      StringFrameOf(around.formStyle, FormedBytesOf(around, options, carried, size));
+  std::string text = frame.before;
+  auto flush = [&] {
+    if (!result.writeFailed && !text.empty() && !write(text)) result.writeFailed = true;
+    text.clear();
+  };
+  const std::string_view lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  CStringWriter cWriter(text, frame.indent, lineEnd);
+  RustByteStringWriter rustWriter(text, frame.indent, lineEnd);
+  SliceSource slice(input, {0, size});
+  for (auto block = slice.NextBlock(); !block.empty() && !result.writeFailed;
+       block = slice.NextBlock()) {
+    if (frame.rust) {
+      rustWriter.Write(block);
+    } else {
+      cWriter.Write(block);
+    }
+    flush();
+  }
+  if (!frame.rust) cWriter.Finish();
+  text += frame.after;
+  flush();
+  if (slice.handedOut() != size && !result.writeFailed) {
+    result.FailRead({FileErrorKind::Other, u"it ended before its size"});
+  }
 }
 
 // The header, the values of the slice and the footer, written through write. sizeKnown is the
@@ -146,6 +160,10 @@ bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions
 void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptions& options,
             const TextAround& around, std::optional<uint64_t> sizeKnown, CarriedBytes carried,
             StreamResult& result) {
+  if (around.form == ByteForm::String) {
+    StreamStrings(input, write, options, around, sizeKnown.value_or(0), carried, result);
+    return;
+  }
   auto put = [&](const Text& text) {
     if (!text.empty() && !result.writeFailed && !write(Utf8Of(text, carried))) {
       result.writeFailed = true;
@@ -212,14 +230,6 @@ class Conversion {
     return inputFile_ != nullptr;
   }
 
-  ReadFunction Reader() {
-    if (!inputFile_) {
-      return [this](std::span<uint8_t> buffer) { return system_.console.ReadInput(buffer); };
-    }
-    File& file = *inputFile_;
-    return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
-  }
-
   FileError InputError() const {
     return inputFile_ ? inputFile_->LastError() : system_.console.LastError();
   }
@@ -232,7 +242,9 @@ class Conversion {
   // Reads the slice of the input and writes the text through write.
   StreamResult StreamTo(const WriteFunction& write) {
     StreamResult result;
-    BlockReader reader(Reader(), result.writeFailed);
+    // Once the output has failed there is no point in reading on.
+    InputReader reader(inputFile_.get(), system_.console, kVxtBlockSize);
+    reader.StopWhen(result.writeFailed);
     const std::optional<uint64_t> inputSize =
         inputFile_ ? inputFile_->Size() : std::optional<uint64_t>();
     const std::optional<SliceBounds> bounds = BoundsOf(around_.slice, inputSize);
@@ -251,10 +263,15 @@ class Conversion {
     // With a most, one byte more than it tells that the slice is too long.
     const std::optional<uint64_t> most = around_.mostBytes;
     if (most) toRead.take = std::min(toRead.take.value_or(UINT64_MAX), *most + 1);
+    if (IncludesInputFile(around_.form)) {
+      WriteIncluding(write, *bounds, inputSize, result);
+      return result;
+    }
     SliceSource slice(reader, toRead);
     // Without a size, a slice of a given length is read whole first: a shorter input is then
-    // refused before anything is written.
-    const bool needsSize = UsesSize(around_.header) || most || (!inputSize && around_.slice.length);
+    // refused before anything is written. A form other than the array declares the size first.
+    const bool needsSize = UsesSize(around_.header) || most ||
+                           (!inputSize && around_.slice.length) || around_.form != ByteForm::Array;
     if (!needsSize || inputSize) {
       const std::optional<uint64_t> size =
           needsSize ? SliceSize(*bounds, *inputSize) : std::optional<uint64_t>();
@@ -295,6 +312,25 @@ class Conversion {
     }
     if (reader.failed()) result.FailRead(InputError());
     return result;
+  }
+
+  // A form that includes the input file: the text names it and the slice, reading no byte.
+  void WriteIncluding(const WriteFunction& write, const SliceBounds& bounds,
+                      std::optional<uint64_t> inputSize, StreamResult& result) {
+    if (!inputSize) {
+      result.FailRead({FileErrorKind::Other, u"--form " + Text(ByteFormWord(around_.form)) +
+                                                 u" needs a file of known size"});
+      return;
+    }
+    const uint64_t size = SliceSize(bounds, *inputSize);
+    if (size == 0 && !around_.emptyRefusal.empty()) {
+      result.FailRead({FileErrorKind::Other, around_.emptyRefusal});
+      return;
+    }
+    FormedBytes bytes = FormedBytesOf(around_, options_, Carried(), size);
+    bytes.skip = size == 0 ? 0 : bounds.skip;
+    bytes.fileSize = *inputSize;
+    if (!write(IncludingText(around_.formStyle, around_.form, bytes))) result.writeFailed = true;
   }
 
   // Why the slice cannot be taken from an input of inputSize bytes.
@@ -401,15 +437,14 @@ bool WritesIntoInputFile(VxtSystem& system, const Text& input,
 
 bool ReportInputIsOutput(VxtSystem& system, const Text& input) {
   Text line(u"vxt: ");
-  line += ShownName(input == kStandardStream ? Text(kStandardInputName) : input);
+  line += ShownName(InputName(input));
   line += u": input file is output file";
   system.console.WriteErrorLine(line);
   return false;
 }
 
 bool ReportCannotRead(VxtSystem& system, const Text& input, const FileError& error) {
-  const Text name = input == kStandardStream ? Text(kStandardInputName) : input;
-  system.console.WriteErrorLine(FailureLine(u"cannot read", name, error));
+  system.console.WriteErrorLine(FailureLine(u"cannot read", InputName(input), error));
   return false;
 }
 

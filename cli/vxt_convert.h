@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/byte_form.h"
 #include "core/conversion_options.h"
 #include "core/slice_source.h"
 #include "core/text.h"
@@ -45,6 +46,12 @@ struct TextAround {
   std::optional<uint64_t> mostBytes{};
   // Not empty: an empty slice is refused, for this reason, before anything is written.
   Text emptyRefusal{};
+  // How the bytes are carried; any form but the array writes the built-in style formStyle's
+  // text of its own (header and footer unused), and one that includes the input file names
+  // includedPath, reading none of the bytes.
+  ByteForm form = ByteForm::Array;
+  Text formStyle{};
+  Text includedPath{};
   bool writesValues = true;      // false: header and footer only, no byte is read
   bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
   bool zeroTerminated = false;   // one more value, 0, after the slice's, which ${size} leaves out

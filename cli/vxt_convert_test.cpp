@@ -7,40 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "core/include_text.h"
-#include "core/utf8.h"
-#include "platform/headless/headless_environment.h"
-#include "test_support/memory_file_system.h"
-#include "test_support/vxt_test_console.h"
+#include "test_support/vxt_fixture.h"
 
 namespace vx {
 namespace {
 
-std::span<const uint8_t> Bytes(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-ConversionOptions HexOptions() {
-  ConversionOptions options;
-  options.numberBase = NumberBase::Hexadecimal;
-  options.hexTemplates = u"0x%s";
-  options.hexFormatIndex = 0;
-  options.bytesPerLine = 16;
+// Sixteen values a line, a comma after the last.
+ConversionOptions ArrayOptions() {
+  ConversionOptions options = HexOptions(16);
   options.arrayMode = true;
-  options.dataPrefix = u"db ";
   return options;
-}
-
-// What the desktop program's engine makes of bytes, as UTF-8.
-std::string Expected(std::string_view bytes, const ConversionOptions& options) {
-  return Utf8FromText(BuildIncludeText(Bytes(bytes), options));
-}
-
-// Bytes 0 to 255 repeated up to size.
-std::string Pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
-  return bytes;
 }
 
 // Whether ConvertOne converted.
@@ -49,14 +25,9 @@ bool Converts(VxtSystem& system, const Text& input, const Text& output,
   return ConvertOne(system, input, output, options, around) == ConvertResult::Converted;
 }
 
-struct Fixture {
-  MemoryFileSystem files;
-  HeadlessEnvironment environment{u"/work/"};
-  TestConsole console;
-  VxtSystem system{files, environment, console};
-
+struct Fixture : VxtFixture {
   bool Convert(const Text& input, const Text& output,
-               const ConversionOptions& options = HexOptions()) {
+               const ConversionOptions& options = ArrayOptions()) {
     return ConvertOne(system, input, output, options) == ConvertResult::Converted;
   }
 };
@@ -68,7 +39,7 @@ TEST(ConvertOneTest, StreamsAFileIntoItsOutputInBlocksOfBoundedSize) {
   f.files.SetFile(u"/d/in.bin", input);
 
   ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
-  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected(input, HexOptions()));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), TextOf(input, ArrayOptions()));
   EXPECT_EQ(f.files.FilePaths(), (std::vector<Text>{u"/d/in.bin", u"/d/in.inc"}));
   EXPECT_TRUE(f.console.errors.empty());
   EXPECT_EQ(f.files.OpenHandleCount(), 0u);
@@ -86,7 +57,7 @@ TEST(ConvertOneTest, AnInputThatIsItsOwnOutputIsReadWholeBeforeItIsReplaced) {
   const std::string old = Pattern(kVxtBlockSize + 100);
   f.files.SetFile(u"/d/x.inc", old);
   ASSERT_TRUE(f.Convert(u"/d/x.inc", u"/d/x.inc"));
-  EXPECT_EQ(f.files.Content(u"/d/x.inc"), Expected(old, HexOptions()));
+  EXPECT_EQ(f.files.Content(u"/d/x.inc"), TextOf(old, ArrayOptions()));
   EXPECT_EQ(f.files.FilePaths(), std::vector<Text>{u"/d/x.inc"});
 }
 
@@ -135,7 +106,7 @@ TEST(ConvertOneTest, AFailedRunLeavesTheExistingOutputAsItWasAndNoTemporaryFile)
     f.files.SetFile(u"/d/in.inc", "precious");
     c.inject(f.files);
 
-    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, {.flush = true}),
+    EXPECT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", ArrayOptions(), {}, {.flush = true}),
               ConvertResult::Failed);
     EXPECT_EQ(f.console.errors, std::vector<Text>{c.message});
     EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
@@ -159,7 +130,7 @@ TEST(ConvertOneTest, ADeviceIsWrittenInPlaceNeverReplaced) {
   f.files.SetFile(u"/dev/sink", "");
   f.files.SetDevice(u"/dev/sink");
   ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/dev/sink"));
-  EXPECT_EQ(f.files.Content(u"/dev/sink"), Expected("abc", HexOptions()));
+  EXPECT_EQ(f.files.Content(u"/dev/sink"), TextOf("abc", ArrayOptions()));
   EXPECT_TRUE(f.files.CallsOf(FileCallKind::CreateTemporary).empty());
   EXPECT_TRUE(f.files.CallsOf(FileCallKind::Replace).empty());
 }
@@ -168,7 +139,7 @@ TEST(ConvertOneTest, StandardInputGoesToStandardOutput) {
   Fixture f;
   f.console.input = Pattern(2 * kVxtBlockSize + 1);
   ASSERT_TRUE(f.Convert(u"-", u"-"));
-  EXPECT_EQ(f.console.output, Expected(f.console.input, HexOptions()));
+  EXPECT_EQ(f.console.output, TextOf(f.console.input, ArrayOptions()));
   EXPECT_TRUE(f.files.Calls().empty());
 }
 
@@ -177,11 +148,11 @@ TEST(ConvertOneTest, StandardInputCanGoToAFileAndAFileToStandardOutput) {
   f.files.AddFolder(u"/d");
   f.console.input = "\x01\x02";
   ASSERT_TRUE(f.Convert(u"-", u"/d/out.inc"));
-  EXPECT_EQ(f.files.Content(u"/d/out.inc"), Expected("\x01\x02", HexOptions()));
+  EXPECT_EQ(f.files.Content(u"/d/out.inc"), TextOf("\x01\x02", ArrayOptions()));
 
   f.files.SetFile(u"/d/in.bin", "\xFF");
   ASSERT_TRUE(f.Convert(u"/d/in.bin", u"-"));
-  EXPECT_EQ(f.console.output, Expected("\xFF", HexOptions()));
+  EXPECT_EQ(f.console.output, TextOf("\xFF", ArrayOptions()));
 }
 
 TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
@@ -206,7 +177,7 @@ TEST(ConvertOneTest, StandardStreamFailuresAreReported) {
   h.console.input = Pattern(100);
   h.console.failWrites = true;
   h.console.writeError = FileErrorKind::BrokenPipe;
-  EXPECT_EQ(ConvertOne(h.system, u"-", u"-", HexOptions()), ConvertResult::OutputClosed);
+  EXPECT_EQ(ConvertOne(h.system, u"-", u"-", ArrayOptions()), ConvertResult::OutputClosed);
   EXPECT_TRUE(h.console.errors.empty());
 }
 
@@ -215,8 +186,9 @@ TEST(ConvertOneTest, TheOutputIsFlushedOnlyWhenAsked) {
     SCOPED_TRACE(flush);
     Fixture f;
     f.files.SetFile(u"/d/in.bin", "abc");
-    ASSERT_EQ(ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {}, {.flush = flush}),
-              ConvertResult::Converted);
+    ASSERT_EQ(
+        ConvertOne(f.system, u"/d/in.bin", u"/d/in.inc", ArrayOptions(), {}, {.flush = flush}),
+        ConvertResult::Converted);
     EXPECT_EQ(f.files.CallsOf(FileCallKind::Flush).size(), flush ? 1u : 0u);
   }
 }
@@ -227,13 +199,13 @@ TEST(ConvertOneTest, WithoutATemporaryFileTheOutputIsWrittenInPlaceUnlessItIsThe
   f.files.SetFile(u"/d/in.inc", "old");
   f.files.FailCreateTemporary();
   ASSERT_TRUE(f.Convert(u"/d/in.bin", u"/d/in.inc"));
-  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected("abc", HexOptions()));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), TextOf("abc", ArrayOptions()));
 
   // Written in place, an input that is its own output would be cut before it was read.
   ASSERT_FALSE(f.Convert(u"/d/in.inc", u"/d/in.inc"));
   EXPECT_EQ(f.console.errors,
             std::vector<Text>{u"vxt: cannot write: /d/in.inc: Permission denied"});
-  EXPECT_EQ(f.files.Content(u"/d/in.inc"), Expected("abc", HexOptions()));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), TextOf("abc", ArrayOptions()));
 }
 
 TEST(ConvertOneTest, AnOutputWrittenInPlaceThatIsTheInputIsRefused) {
@@ -348,13 +320,13 @@ TEST(ConvertOneTest, AFileMovesStraightToTheSliceAndADeviceSkipsByReading) {
   const std::string input = Pattern(3 * kVxtBlockSize + 10);
   const uint64_t offset = 2 * kVxtBlockSize + 5;
   const TextAround around{u"", u"", u"n", {static_cast<int64_t>(offset), 3}};
-  const std::string expected = Expected(input.substr(offset, 3), HexOptions());
+  const std::string expected = TextOf(input.substr(offset, 3), ArrayOptions());
   for (const bool device : {false, true}) {
     SCOPED_TRACE(device ? "device" : "file");
     Fixture f;
     f.files.SetFile(u"/d/in.bin", input);
     if (device) f.files.SetDevice(u"/d/in.bin");
-    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", HexOptions(), around));
+    ASSERT_TRUE(Converts(f.system, u"/d/in.bin", u"-", ArrayOptions(), around));
     EXPECT_EQ(f.console.output, expected);
     size_t delivered = 0;
     for (const FileCall& call : f.files.CallsOf(FileCallKind::Read)) delivered += call.done;
@@ -368,15 +340,15 @@ TEST(ConvertOneTest, AFileThatDeliversLessThanItsSizeFailsAndLeavesTheOutputAlon
   f.files.SetFile(u"/d/in.inc", "precious");
   f.files.EndReadsAfter(u"/d/in.bin", 40);
   const TextAround sized{u"[${size}]\n", u"", u"n", {}};
-  EXPECT_FALSE(Converts(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), sized));
+  EXPECT_FALSE(Converts(f.system, u"/d/in.bin", u"/d/in.inc", ArrayOptions(), sized));
   EXPECT_EQ(f.console.errors,
             std::vector<Text>{u"vxt: cannot read: /d/in.bin: it ended before its size"});
   EXPECT_EQ(f.files.Content(u"/d/in.inc"), "precious");
 
   // Without a size in the header, the bytes there are are converted, as before.
   EXPECT_TRUE(
-      Converts(f.system, u"/d/in.bin", u"/d/in.inc", HexOptions(), {u"x\n", u"", u"n", {}}));
-  EXPECT_EQ(f.files.Content(u"/d/in.inc"), "x\r\n" + Expected(Pattern(40), HexOptions()));
+      Converts(f.system, u"/d/in.bin", u"/d/in.inc", ArrayOptions(), {u"x\n", u"", u"n", {}}));
+  EXPECT_EQ(f.files.Content(u"/d/in.inc"), "x\r\n" + TextOf(Pattern(40), ArrayOptions()));
 }
 
 TEST(ConvertOneTest, ANegativeOffsetIntoAnInputOfUnknownSizeFails) {

@@ -1,8 +1,6 @@
-// The inverse runs of vxt: include text read back into its bytes (--decode), and an include
-// file compared with what converting its input gives now (--check).
+// The inverse run of vxt: include text read back into its bytes (--decode).
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "cli/vxt_convert.h"
@@ -27,19 +25,5 @@ std::optional<Text> DecodedOutputPath(const Text& path);
 // is then as it was and no temporary file is left.
 ConvertResult DecodeOne(VxtSystem& system, const Text& input, const Text& output,
                         const DecodeLayout& layout, const ReplaceOptions& replace = {});
-
-// What comparing an include file with the conversion of its input found.
-enum class CheckOutcome {
-  Same,     // the file holds exactly the conversion's text
-  Differs,  // reported: the first line that differs, with both versions
-  Failed,   // reported: the input or the include file cannot be read
-};
-
-// Converts input as ConvertOne would (convert: that conversion with its output standing for
-// standard output) and compares the text with the file include, byte for byte, without writing
-// anything. A difference is reported as "INCLUDE:LINE: differs from the conversion of INPUT"
-// followed by the line as the conversion writes it and as the file has it.
-CheckOutcome CheckOne(VxtSystem& system, const Text& input, const Text& include,
-                      const std::function<bool(VxtSystem&)>& convert);
 
 }  // namespace vx

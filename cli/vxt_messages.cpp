@@ -1,6 +1,12 @@
 #include "cli/vxt_messages.h"
 
+#include "cli/vxt_arguments.h"
+
 namespace vx {
+
+Text InputName(const Text& input) {
+  return input == kStandardStream ? Text(u"standard input") : input;
+}
 
 Text ShownName(TextView name) { return WithControlsEscaped(name); }
 

@@ -12,6 +12,9 @@ namespace vx {
 // such as "\n", "\x1B", "\u0085", so that a message always stays one line).
 Text ShownName(TextView name);
 
+// The name messages give an input: "standard input" for "-", else the name itself.
+Text InputName(const Text& input);
+
 // "vxt: " + what + ": " + the shown name + ": " + the error's reason (without the last part
 // when the reason is empty), for example FailureLine(u"cannot write", u"a.inc", error).
 Text FailureLine(TextView what, TextView name, const FileError& error);

@@ -10,6 +10,57 @@
 namespace vx {
 namespace {
 
+// The first flag given that shapes the array's values or lines, or null.
+const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
+  const OptionOverrides& o = arguments.overrides;
+  const TextAroundOverrides& around = arguments.around;
+  const std::pair<bool, const char16_t*> flags[] = {
+      {o.numberBase.has_value(), u"--base"},
+      {o.bytesPerLine.has_value(), u"--per-line"},
+      {o.dataPrefix.has_value(), u"--prefix"},
+      {o.hexTemplate.has_value(), u"--hex-format"},
+      {o.binaryPrefix.has_value(), u"--binary-prefix"},
+      {o.decimalWidth.has_value(), u"--decimal-width"},
+      {o.lineNumberMode.has_value(), u"--line-numbers"},
+      {o.lineStart.has_value(), u"--start"},
+      {o.lineStep.has_value(), u"--step"},
+      {o.arrayMode.has_value(), u"--array"},
+      {o.lowercaseHex.has_value(), u"--lowercase"},
+      {around.header.has_value(), u"--header"},
+      {around.footer.has_value(), u"--footer"},
+      {around.maxLine.has_value(), u"--max-line"},
+      {around.bare, u"--table-only"},
+  };
+  for (const auto& [given, name] : flags) {
+    if (given) return name;
+  }
+  return nullptr;
+}
+
+// Why the form cannot be used as asked: it needs a built-in style that has it, and writes a
+// text of its own, which the array's flags do not shape.
+Text PlanForm(const VxtArguments& arguments, RunPlan& plan, ByteForm form) {
+  if (form == ByteForm::Array) return {};
+  const Text word(ByteFormWord(form));
+  if (!plan.style || !FindBuiltInStyle(plan.style->name)) {
+    return u"--form " + word + u" needs a built-in --style";
+  }
+  if (Text problem = CheckStyleForm(plan.style->name, form); !problem.empty()) return problem;
+  if (const char16_t* flag = ArrayFlagGiven(arguments)) {
+    return Text(flag) + u" shapes the array form only, not --form " + word;
+  }
+  plan.form = form;
+  return {};
+}
+
+// The path a build opens from any folder: path itself when absolute, else from currentFolder.
+Text AbsolutePath(const Text& currentFolder, const Text& path) {
+  const bool absolute =
+      (!path.empty() && (path[0] == u'/' || path[0] == u'\\')) ||
+      (path.size() > 2 && path[1] == u':' && (path[2] == u'/' || path[2] == u'\\'));
+  return absolute ? path : currentFolder + path;
+}
+
 // "nasm, gas and ca65".
 Text BareStyleNames() {
   Text names;
@@ -76,8 +127,37 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
     if (arguments.mode == VxtMode::Decode) return {{}, u"--zero-terminated applies to conversions"};
   }
   if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
+  if (run.error.empty() && around.form) run.error = PlanForm(arguments, plan, *around.form);
   return run;
 }
+
+namespace {
+
+bool PlanFormInput(const RunPlan& plan, const VxtArguments& arguments, const Text& input,
+                   const Text& currentFolder, TextAround& text, Text* error) {
+  const Text& style = plan.style->name;
+  text.form = plan.form;
+  text.formStyle = style;
+  text.mostBytes.reset();
+  text.emptyRefusal.clear();
+  if (plan.form == ByteForm::Embed) {
+    text.emptyRefusal = u"no bytes to convert, and #embed cannot declare an empty array";
+  }
+  if (!IncludesInputFile(plan.form)) return true;
+  const Text word(ByteFormWord(plan.form));
+  if (input == kStandardStream) {
+    *error = u"--form " + word + u" includes the input file, which standard input is not";
+    return false;
+  }
+  text.includedPath = AbsolutePath(currentFolder, input);
+  *error = CheckFormPath(style, plan.form, text.includedPath);
+  if (error->empty() && (arguments.around.offset != 0 || arguments.around.length)) {
+    *error = CheckFormSlice(style, plan.form);
+  }
+  return error->empty();
+}
+
+}  // namespace
 
 std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
   // The longest first line the header can leave, whatever the slice's size.
@@ -88,7 +168,7 @@ std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
 }
 
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
-                                   const Text& input, Text* error) {
+                                   const Text& input, const Text& currentFolder, Text* error) {
   const TextAroundOverrides& around = arguments.around;
   const bool standardInput = input == kStandardStream;
   if (standardInput && around.offset < 0) {
@@ -130,6 +210,10 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
     if (NeedsAByte(*plan.style) && text.writesValues) {
       text.emptyRefusal = EmptySliceRefusal(*plan.style);
     }
+  }
+  if (plan.form != ByteForm::Array &&
+      !PlanFormInput(plan, arguments, input, currentFolder, text, error)) {
+    return std::nullopt;
   }
   return result;
 }

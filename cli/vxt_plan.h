@@ -22,6 +22,7 @@ struct RunPlan {
   Text header;  // templates
   Text footer;
   int32_t maxLine = 0;  // 0: no limit
+  ByteForm form = ByteForm::Array;
 };
 
 // The plan, or why the command line is unusable (error not empty).
@@ -53,9 +54,11 @@ std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name);
 // input. A text to decode without --name is planned with the name that leaves the most room,
 // as the decoder plans its lines with the name it reads. A style whose line numbers can number
 // only so many bytes sets around.mostBytes; one that cannot declare an empty array sets
-// around.emptyRefusal.
+// around.emptyRefusal. A form that includes the input file refuses standard input, a path its
+// target cannot write and, where it takes whole files only, a slice; the path it writes is the
+// input's made absolute from currentFolder.
 std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
-                                   const Text& input, Text* error);
+                                   const Text& input, const Text& currentFolder, Text* error);
 
 // Why input, a regular file, holds a slice that the style cannot declare (see CheckSliceSize; a
 // one-line usage error), or the empty text when it can or its size is unknown (the conversion

@@ -34,7 +34,7 @@ Planned Plan(std::initializer_list<const char16_t*> words) {
   planned.error = planned.run.error;
   if (planned.error.empty()) {
     planned.input =
-        PlanInput(planned.run.plan, arguments, arguments.inputs.front(), &planned.error);
+        PlanInput(planned.run.plan, arguments, arguments.inputs.front(), u"/work/", &planned.error);
   }
   return planned;
 }

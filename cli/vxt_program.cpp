@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "cli/depfile.h"
+#include "cli/output_collision.h"
 #include "cli/settings_snapshot.h"
 #include "cli/vxt_arguments.h"
+#include "cli/vxt_check.h"
 #include "cli/vxt_decode.h"
 #include "cli/vxt_messages.h"
-#include "cli/vxt_output_check.h"
 #include "cli/vxt_plan.h"
 #include "conversion/convert_file.h"
 #include "conversion/output_name.h"
@@ -117,12 +118,12 @@ struct Dependencies {
   std::vector<Text> settingsFiles;  // the settings file, when one is read
 };
 
-Dependencies DependenciesOf(VxtSystem& system, const VxtArguments& arguments,
-                            const SettingsChoice& settings) {
+Dependencies DependenciesOf(const VxtArguments& arguments, const SettingsChoice& settings) {
   Dependencies dependencies;
   // A built-in style reads no settings file; a style of the user's comes from it.
   const bool builtInStyle = arguments.around.style && FindBuiltInStyle(*arguments.around.style);
-  if (settings.path && !builtInStyle && system.files.Open(*settings.path, kReadShared)) {
+  // The settings file was read once already: a FIFO cannot be opened again.
+  if (settings.path && !builtInStyle) {
     dependencies.settingsFiles.push_back(*settings.path);
   }
   for (const Text& input : arguments.inputs) {
@@ -147,6 +148,15 @@ std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& 
                            u"' in a dependency file: Make or Ninja would misread it");
   }
   return text;
+}
+
+// Whether the dependency file can be made where it is named: not a folder. False after
+// reporting it, before any output is written.
+bool CanWriteDepfileAt(VxtSystem& system, const Text& path) {
+  if (system.files.KindOf(path) != PathKind::Folder) return true;
+  system.console.WriteErrorLine(
+      FailureLine(u"cannot write", path, FileErrorOf(FileErrorKind::IsFolder)));
+  return false;
 }
 
 // Written as the outputs are: a device or a stream in place, flushed only with --fsync.
@@ -284,11 +294,12 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // A text to decode is planned as a conversion of standard input (the name "data"), since
   // the name of the file it was made from is unknown.
   std::vector<InputPlan> inputs;
+  const Text currentFolder = system.environment.CurrentFolder();
   for (const Text& input : arguments.inputs) {
     const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
     Text error;
-    std::optional<InputPlan> planned =
-        PlanInput(run.plan, arguments, decoding ? Text(kStandardStream) : input, &error);
+    std::optional<InputPlan> planned = PlanInput(
+        run.plan, arguments, decoding ? Text(kStandardStream) : input, currentFolder, &error);
     if (!planned) return UsageError(system, error);
     if (arguments.mode != VxtMode::Decode)
       error = CheckInputSize(run.plan, *planned, system.files, input);
@@ -302,10 +313,11 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   }
   if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 
-  // The dependency file's names are checked before anything is written.
+  // The dependency file's names, and its own, are checked before anything is written.
   std::optional<std::string> depfileText;
   if (arguments.depfilePath) {
-    depfileText = DepfileTextOf(system, DependenciesOf(system, arguments, settings));
+    if (!CanWriteDepfileAt(system, *arguments.depfilePath)) return kExitFileFailed;
+    depfileText = DepfileTextOf(system, DependenciesOf(arguments, settings));
     if (!depfileText) return kExitUsage;
   }
 

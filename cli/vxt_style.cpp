@@ -1,22 +1,14 @@
 #include "cli/vxt_style.h"
 
 #include "cli/read_only_file_system.h"
+#include "ui/settings_keys.h"
 
 namespace vx {
 namespace {
 
-// What ReadText gives for a missing key: a noncharacter that no settings file holds alone.
-constexpr char16_t kMissing[] = u"\uFFFF";
-
-std::optional<Text> Key(SettingsFile& settings, const char16_t* key) {
-  Text value = settings.ReadText(key, kMissing);
-  if (value == kMissing) return std::nullopt;
-  return value;
-}
-
 // A field's number as the desktop program reads its text fields.
-void ReadField(SettingsFile& settings, const char16_t* key, int32_t& field) {
-  if (const std::optional<Text> value = Key(settings, key)) {
+void ReadField(const SettingsFile& settings, const char16_t* key, int32_t& field) {
+  if (const std::optional<Text> value = settings.Find(key)) {
     field = LowBits32(ParseInteger(*value));
   }
 }
@@ -38,35 +30,36 @@ Text Unescaped(TextView text) {
 
 // The desktop program's keys: a list with the position of its selected item, the positions of
 // the fixed lists, the fields and the array box.
-void ReadDesktopKeys(SettingsFile& settings, ConversionOptions& o) {
-  if (const std::optional<Text> prefixes = Key(settings, u"dbstyle")) {
-    o.dataPrefix = FieldOf(*prefixes, settings.ReadInteger(u"dprefix", 0) + 1, u"|");
+void ReadDesktopKeys(const SettingsFile& settings, ConversionOptions& o) {
+  if (const std::optional<Text> prefixes = settings.Find(kDataPrefixesKey.name)) {
+    o.dataPrefix = SelectedItem(*prefixes, settings.ReadInteger(kDataPrefixKey.name, 0));
   }
-  if (const std::optional<Text> templates = Key(settings, u"hext")) {
+  if (const std::optional<Text> templates = settings.Find(kHexTemplatesKey.name)) {
     o.hexTemplates = *templates;
-    o.hexFormatIndex = settings.ReadInteger(u"hexf", 0);
+    o.hexFormatIndex = settings.ReadInteger(kHexFormatKey.name, 0);
   }
-  if (const std::optional<Text> prefix = Key(settings, u"binprefix")) o.binaryPrefix = *prefix;
-  o.numberBase =
-      static_cast<NumberBase>(settings.ReadInteger(u"nbase", static_cast<int32_t>(o.numberBase)));
+  if (const std::optional<Text> prefix = settings.Find(kBinaryPrefixKey.name))
+    o.binaryPrefix = *prefix;
+  o.numberBase = static_cast<NumberBase>(
+      settings.ReadInteger(kNumberBaseKey.name, static_cast<int32_t>(o.numberBase)));
   o.lineNumberMode = static_cast<LineNumberMode>(
-      settings.ReadInteger(u"linenum", static_cast<int32_t>(o.lineNumberMode)));
-  ReadField(settings, u"bpl", o.bytesPerLine);
-  ReadField(settings, u"numberstart", o.lineStart);
-  ReadField(settings, u"numberstep", o.lineStep);
-  ReadField(settings, u"decimalz", o.decimalWidth);
-  o.arrayMode = settings.ReadInteger(u"array", o.arrayMode ? 1 : 0) != 0;
+      settings.ReadInteger(kLineNumberKey.name, static_cast<int32_t>(o.lineNumberMode)));
+  ReadField(settings, kBytesPerLineKey.name, o.bytesPerLine);
+  ReadField(settings, kLineStartKey.name, o.lineStart);
+  ReadField(settings, kLineStepKey.name, o.lineStep);
+  ReadField(settings, kDecimalWidthKey.name, o.decimalWidth);
+  o.arrayMode = settings.ReadInteger(kArrayModeKey.name, o.arrayMode ? 1 : 0) != 0;
 }
 
 // The keys that only styles have. Returns the error message, empty when the values are usable.
-Text ReadStyleKeys(SettingsFile& settings, Style& style) {
-  if (const std::optional<Text> header = Key(settings, u"header"))
+Text ReadStyleKeys(const SettingsFile& settings, Style& style) {
+  if (const std::optional<Text> header = settings.Find(u"header"))
     style.header = Unescaped(*header);
-  if (const std::optional<Text> footer = Key(settings, u"footer"))
+  if (const std::optional<Text> footer = settings.Find(u"footer"))
     style.footer = Unescaped(*footer);
   style.options.lowercaseHex =
       settings.ReadInteger(u"lowercase", style.options.lowercaseHex ? 1 : 0) != 0;
-  if (const std::optional<Text> eol = Key(settings, u"eol")) {
+  if (const std::optional<Text> eol = settings.Find(u"eol")) {
     if (*eol == u"crlf") {
       style.options.lineEnd = LineEnd::CrLf;
     } else if (*eol == u"lf") {
@@ -88,7 +81,7 @@ StyleChoice ReadUserStyle(SettingsFile& settings, const Text& name) {
   style.options = ConversionOptions{};
   style.nameRule.needed = false;
   style.limits.checked = false;
-  if (const std::optional<Text> from = Key(settings, u"from")) {
+  if (const std::optional<Text> from = settings.Find(u"from")) {
     const Style* base = FindBuiltInStyle(*from);
     if (base == nullptr) {
       return {std::nullopt, u"style " + name + u" is made from unknown style " + QuotedText(*from)};

@@ -19,7 +19,9 @@ constexpr char kSettings[] =
     "[style hx]\r\nfrom = ca65\r\nhext = 0x%s\r\n"
     "[style c]\r\nbpl = 1\r\n"
     "[style broken]\r\nfrom = cobol\r\n"
-    "[style badeol]\r\neol = cr\r\n";
+    "[style badeol]\r\neol = cr\r\n"
+    "[style big]\r\nfrom = c\r\nhext = 0x%s\r\nhexf = 2147483647\r\ndbstyle = db \r\n"
+    "dprefix = 2147483647\r\n";
 
 StyleChoice Choose(const char16_t* name) {
   MemoryFileSystem files;
@@ -66,6 +68,15 @@ TEST(ChooseStyleTest, AGroupMadeFromABuiltInStyleKeepsWhatItDoesNotSet) {
   EXPECT_EQ(CheckStyleOptions(*hx.style, hx.style->options),
             u"--hex-format '0x%s' is not read as a hexadecimal number in style hx (use '$%s', "
             u"'0%sh' or '0%sH')");
+}
+
+// The largest positions select nothing, as any position past a list's end does.
+TEST(ChooseStyleTest, TheLargestListPositionsSelectNothing) {
+  const StyleChoice big = Choose(u"big");
+  ASSERT_TRUE(big.style);
+  EXPECT_EQ(big.style->options.dataPrefix, u"");
+  EXPECT_EQ(CheckStyleOptions(*big.style, big.style->options),
+            u"a --hex-format without %s gives no values in style big");
 }
 
 TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {

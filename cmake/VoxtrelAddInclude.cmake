@@ -1,5 +1,5 @@
 # voxtrel_add_include(TARGET <target> INPUT <file> [OUTPUT <file>] [STYLE <style>] [NAME <name>]
-#                     [DECLARE <header>] [OPTIONS <vxt option>...])
+#                     [FORM <form>] [DECLARE <header>] [OPTIONS <vxt option>...])
 #
 # Turns INPUT into include text with vxt at build time and makes TARGET depend on it: the text
 # goes to OUTPUT (default: voxtrel_include/<input name without its last extension>.inc in the
@@ -28,6 +28,13 @@
 # from CMake 3.21), otherwise through the input and the settings file that OPTIONS name. Paths
 # that a dependency file cannot carry (see below) take the second way. Call it in the folder that
 # defines TARGET.
+#
+# With STYLE c or cpp the bytes are carried in the fastest form that the compiler of the target's
+# language reads (see _voxtrel_pick_form), unless FORM names one (array, string, incbin,
+# embed). A form other than the array declares the bytes in OUTPUT and defines them in a source
+# of its own that the function adds to TARGET; a form that includes INPUT (incbin, embed) makes
+# that source's object depend on INPUT itself, since the compiler's dependency file does not
+# name what its assembler includes and the declaration does not change with the bytes.
 include_guard(GLOBAL)
 
 # Characters that vxt does not name in a dependency file (GNU Make would misread them).
@@ -75,6 +82,59 @@ function(_voxtrel_settings_file out)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
   set(${out} "${file}" PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the form vxt writes for style in target when form (FORM) is empty: for C and
+# C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC up to
+# the 65,535 bytes that one of its literals holds, else the array. Other styles keep the array.
+function(_voxtrel_pick_form out target style form input)
+  if(form)
+    set(${out} "${form}" PARENT_SCOPE)
+    return()
+  endif()
+  set(picked array)
+  if(style STREQUAL "c" OR style STREQUAL "cpp")
+    set(language C)
+    if(style STREQUAL "cpp")
+      set(language CXX)
+    endif()
+    set(id "${CMAKE_${language}_COMPILER_ID}")
+    set(simulated "${CMAKE_${language}_SIMULATE_ID}")
+    if(id MATCHES "^(GNU|Clang|AppleClang)$" AND NOT simulated STREQUAL "MSVC")
+      set(picked incbin)
+    elseif(id STREQUAL "MSVC" OR simulated STREQUAL "MSVC")
+      file(SIZE "${input}" size)
+      if(size LESS_EQUAL 65535)
+        set(picked string)
+      endif()
+    endif()
+  endif()
+  set(${out} "${picked}" PARENT_SCOPE)
+endfunction()
+
+# Adds to target the source that defines the bytes that output declares (form string, incbin or
+# embed of style c or cpp); its object depends on input where the form includes it. Other
+# styles' included forms make every source of target depend on input.
+function(_voxtrel_add_form_sources target style form input output)
+  if(form STREQUAL "array")
+    return()
+  endif()
+  if(style STREQUAL "c" OR style STREQUAL "cpp")
+    set(extension c)
+    if(style STREQUAL "cpp")
+      set(extension cpp)
+    endif()
+    set(definer "${output}.define.${extension}")
+    file(CONFIGURE OUTPUT "${definer}"
+         CONTENT "#define VOXTREL_DEFINE\n#include \"@output@\"\n" @ONLY)
+    target_sources("${target}" PRIVATE "${definer}")
+    set(sources "${definer}")
+  else()
+    get_target_property(sources "${target}" SOURCES)
+  endif()
+  if(form STREQUAL "incbin" OR form STREQUAL "embed")
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS "${input}")
+  endif()
 endfunction()
 
 # Sets ${out} to the style of the languages of target's sources (c, cpp, nasm, gas), or to
@@ -148,7 +208,7 @@ cmake_policy(PUSH)
 cmake_policy(VERSION 3.20...3.25)
 
 function(voxtrel_add_include)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME;DECLARE" "OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;INPUT;OUTPUT;STYLE;NAME;FORM;DECLARE" "OPTIONS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "voxtrel_add_include: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -205,6 +265,10 @@ function(voxtrel_add_include)
   if(DEFINED ARG_NAME)
     list(APPEND arguments --name "${ARG_NAME}")
   endif()
+  _voxtrel_pick_form(form "${ARG_TARGET}" "${style}" "${ARG_FORM}" "${input}")
+  if(NOT form STREQUAL "array")
+    list(APPEND arguments --form "${form}")
+  endif()
   list(APPEND arguments ${ARG_OPTIONS})
 
   _voxtrel_settings_file(settingsFile ${ARG_OPTIONS})
@@ -234,6 +298,7 @@ function(voxtrel_add_include)
   if(claimed)
     # Already made by an earlier call with the same input and options: only used here as well.
     _voxtrel_use_output("${ARG_TARGET}" "${output}")
+    _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
     if(DEFINED ARG_DECLARE)
       _voxtrel_use_output("${ARG_TARGET}" "${header}")
     endif()
@@ -249,6 +314,7 @@ function(voxtrel_add_include)
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
   _voxtrel_use_output("${ARG_TARGET}" "${output}")
+  _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
   if(DEFINED ARG_DECLARE)
     _voxtrel_add_declaration("${ARG_TARGET}" "${input}" "${header}" "${ARG_NAME}")
   endif()

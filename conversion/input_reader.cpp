@@ -1,17 +1,39 @@
 #include "conversion/input_reader.h"
 
+#include <utility>
+
 namespace vx {
+namespace {
+
+InputReader::ReadFunction ReadOf(File& file) {
+  return [&file](std::span<uint8_t> buffer) { return file.Read(buffer); };
+}
+
+InputReader::ReadFunction ReadOf(File* file, Console& console) {
+  if (file != nullptr) return ReadOf(*file);
+  return [&console](std::span<uint8_t> buffer) { return console.ReadInput(buffer); };
+}
+
+}  // namespace
+
+InputReader::InputReader(File& file, size_t bufferSize) : InputReader(ReadOf(file), bufferSize) {}
+
+InputReader::InputReader(File* file, Console& console, size_t bufferSize)
+    : InputReader(ReadOf(file, console), bufferSize) {}
+
+InputReader::InputReader(ReadFunction read, size_t bufferSize)
+    : read_(std::move(read)), buffer_(bufferSize) {}
 
 bool InputReader::Fill() {
-  if (ended_) return false;
-  const std::optional<size_t> count = file_.Read(buffer_);
+  if (ended_ || (stop_ != nullptr && *stop_)) return false;
+  const std::optional<size_t> count = read_(buffer_);
   if (!count.has_value()) failed_ = true;
   if (!count.has_value() || *count == 0) {
     ended_ = true;
     return false;
   }
   next_ = 0;
-  end_ = *count < kBufferSize ? *count : kBufferSize;
+  end_ = *count < buffer_.size() ? *count : buffer_.size();
   return true;
 }
 

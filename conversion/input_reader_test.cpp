@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "test_support/memory_file_system.h"
@@ -65,6 +66,27 @@ TEST(InputReaderTest, EmptyFileEndsAtOnceAndAFailedReadEndsAndIsRemembered) {
   EXPECT_TRUE(badReader.failed());
   EXPECT_TRUE(badReader.NextBlock().empty());
   EXPECT_EQ(files.CallsOf(FileCallKind::Read, u"bad").size(), 2u);
+}
+
+TEST(InputReaderTest, AGivenBlockSizeAndAStopThatEndsTheReading) {
+  const std::string input = Bytes(10);
+  size_t reads = 0;
+  InputReader reader(
+      [&](std::span<uint8_t> buffer) -> std::optional<size_t> {
+        ++reads;
+        const size_t count = std::min<size_t>(buffer.size(), 4);
+        std::copy_n(input.begin(), count, buffer.begin());
+        return count;
+      },
+      4);
+  bool stop = false;
+  reader.StopWhen(stop);
+  EXPECT_EQ(reader.NextBlock().size(), 4u);
+  stop = true;  // the output failed: nothing more is read
+  EXPECT_TRUE(reader.NextBlock().empty());
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_FALSE(reader.failed());
+  EXPECT_EQ(reads, 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/decimal.h"
 #include "core/text.h"
 #include "core/utf8.h"
 
@@ -30,17 +31,7 @@ inline std::string Encode<char>(TextView text, CarriedBytes carried) {
 // Writes the signed 32-bit number held in pattern as DecimalText does; at most 11 units.
 template <class Unit>
 Unit* WriteLineNumber(Unit* out, uint32_t pattern) {
-  const bool negative = (pattern >> 31) != 0;
-  uint32_t magnitude = negative ? 0u - pattern : pattern;
-  Unit digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<Unit>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *out++ = static_cast<Unit>('-');
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  return WriteDecimal(out, static_cast<int32_t>(pattern));
 }
 
 }  // namespace vx

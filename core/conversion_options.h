@@ -52,4 +52,27 @@ struct ConversionOptions {
   bool operator==(const ConversionOptions&) const = default;
 };
 
+// The rules that read the options, each written once.
+
+// The item that a 0-based position selects in a "|"-separated list, as a list control selects
+// it: position i is item i + 1. A negative position, or one past the last item, selects
+// nothing (the empty text); the largest position wraps to a negative item, selecting nothing.
+inline Text SelectedItem(TextView list, int32_t position) {
+  const auto item = static_cast<int32_t>(static_cast<uint32_t>(position) + 1u);
+  return FieldOf(list, item, u"|");
+}
+
+// The hexadecimal template a run writes its values with; see SelectedItem.
+inline Text SelectedHexTemplate(const ConversionOptions& options) {
+  return SelectedItem(options.hexTemplates, options.hexFormatIndex);
+}
+
+// The values of a full line under a bytesPerLine setting: below 1 counts as 1.
+constexpr uint32_t ValuesPerLine(int32_t bytesPerLine) {
+  return bytesPerLine < 1 ? 1u : static_cast<uint32_t>(bytesPerLine);
+}
+constexpr uint32_t ValuesPerLine(const ConversionOptions& options) {
+  return ValuesPerLine(options.bytesPerLine);
+}
+
 }  // namespace vx

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
-#include "core/include_text_engine.h"
 #include "core/engine_outputs.h"
+#include "core/include_text_engine.h"
 #include "core/include_text_plan.h"
 #include "core/utf8.h"
 #include "core/value_text.h"
@@ -100,8 +100,7 @@ Text BuildIncludeText(std::span<const uint8_t> input, const ConversionOptions& o
 
 uint64_t IncludeTextLengthBound(uint64_t inputSize, const ConversionOptions& options) {
   if (inputSize == 0) return 0;
-  const uint64_t bytesPerLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
+  const uint64_t bytesPerLine = ValuesPerLine(options);
   const uint64_t lines = inputSize / bytesPerLine + (inputSize % bytesPerLine != 0 ? 1 : 0);
   uint64_t perLine = options.dataPrefix.size() + 2;  // the prefix and CR LF
   if (options.lineNumberMode == LineNumberMode::NumberFirst) perLine += 11;

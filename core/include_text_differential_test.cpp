@@ -331,7 +331,7 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
   const Case cases[] = {
       {"hex template", NumberBase::Hexadecimal, 0, u"0x%s", true},
       {"plain hex", NumberBase::Hexadecimal, 0, u"", true},
-      {"binary", NumberBase::Binary, 0, u"", true},
+      {"binary", NumberBase::Binary, 0, u"", false},
       {"filled decimal", NumberBase::Decimal, 3, u"", false},
       {"unfilled decimal", NumberBase::Decimal, 0, u"", false},
   };

@@ -42,7 +42,7 @@ template <class Unit>
 Plan<Unit> MakePlan(const ConversionOptions& options,
                     CarriedBytes carried = CarriedBytes::Replaced) {
   Plan<Unit> plan;
-  plan.bytesPerLine = options.bytesPerLine < 1 ? 1u : static_cast<uint32_t>(options.bytesPerLine);
+  plan.bytesPerLine = ValuesPerLine(options);
   plan.arrayMode = options.arrayMode;
   const auto mode = options.lineNumberMode;
   if (mode == LineNumberMode::NumberFirst || mode == LineNumberMode::NumberAfter) {

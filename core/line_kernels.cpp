@@ -26,7 +26,8 @@ bool AllValues(const auto& matches) {
   return true;
 }
 
-// Classifies unit p of the equally long texts, sharing the nibble digits, the bit digits and the
+// Classifies unit p of the equally long texts (bits before nibbles: a nibble table also fits one
+// bit of a nibble), sharing the nibble digits, the bit digits and the
 // lookup tables with the units classified before; false when no hole fits.
 bool ClassifyUnit(const std::array<Units<char>, 256>& texts, size_t p, LineKernel& kernel,
                   bool& nibblesSeen, bool& bitsSeen, UnitSource& source) {
@@ -34,17 +35,6 @@ bool ClassifyUnit(const std::array<Units<char>, 256>& texts, size_t p, LineKerne
   if (AllValues([&](uint8_t v) { return at(v) == at(0); })) {
     source.kind = HoleKind::Constant;
     return true;
-  }
-  for (const bool high : {true, false}) {
-    std::array<char, 16> digits{};
-    for (int n = 0; n < 16; ++n) digits[n] = at(high ? n << 4 : n);
-    const bool fits = AllValues([&](uint8_t v) { return at(v) == digits[high ? v >> 4 : v & 15]; });
-    if (fits && (!nibblesSeen || digits == kernel.nibbleDigits)) {
-      kernel.nibbleDigits = digits;
-      nibblesSeen = true;
-      source.kind = high ? HoleKind::HighNibble : HoleKind::LowNibble;
-      return true;
-    }
   }
   for (uint8_t bit = 0; bit < 8; ++bit) {
     const char zero = at(0);
@@ -56,6 +46,17 @@ bool ClassifyUnit(const std::array<Units<char>, 256>& texts, size_t p, LineKerne
       bitsSeen = true;
       source.kind = HoleKind::Bit;
       source.bit = bit;
+      return true;
+    }
+  }
+  for (const bool high : {true, false}) {
+    std::array<char, 16> digits{};
+    for (int n = 0; n < 16; ++n) digits[n] = at(high ? n << 4 : n);
+    const bool fits = AllValues([&](uint8_t v) { return at(v) == digits[high ? v >> 4 : v & 15]; });
+    if (fits && (!nibblesSeen || digits == kernel.nibbleDigits)) {
+      kernel.nibbleDigits = digits;
+      nibblesSeen = true;
+      source.kind = high ? HoleKind::HighNibble : HoleKind::LowNibble;
       return true;
     }
   }
@@ -177,7 +178,8 @@ bool CanRunKernels(KernelIsa isa) {
       return __builtin_cpu_supports("avx2");
     case KernelIsa::Avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+             __builtin_cpu_supports("avx512vbmi2");
     case KernelIsa::Scalar:
       break;
   }

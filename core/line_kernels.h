@@ -24,6 +24,11 @@
 
 namespace vx {
 
+// The lowest count bits set; all 64 from 64 on: the lanes a chunk of a kernel holds.
+inline uint64_t LowBits(size_t count) {
+  return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
 // The instruction sets a kernel is written for, weakest first.
 enum class KernelIsa { Scalar, Avx2, Avx512 };
 

@@ -14,9 +14,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
-
-#include "core/code_units.h"
 
 namespace vx {
 namespace {
@@ -46,12 +47,67 @@ LineParts PartsOf(const LineKernel& k) {
           k.lineEnd[1],     k.lineEndUnits};
 }
 
-// The lowest count bits set; all 64 from 64 on.
-uint64_t LowBits(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
+// The digits of 0 to 99, two by two.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+constexpr std::array<uint32_t, 10> kPowersOf10 = {1,      10,      100,      1000,      10000,
+                                                  100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Writes the signed number held in pattern as WriteLineNumber does, two digits at a time from the
+// last one back (reversing digits through a stack buffer stalls on the narrow stores).
+inline char* WriteNumber(char* out, uint32_t pattern) {
+  const bool negative = (pattern >> 31) != 0;
+  uint32_t magnitude = negative ? 0u - pattern : pattern;
+  if (negative) *out++ = '-';
+  // bit_width * 1233 / 4096 is log10 rounded down, or one more.
+  const auto estimate = static_cast<size_t>((std::bit_width(magnitude | 1u) * 1233) >> 12);
+  const size_t digits = estimate + 1 - ((magnitude | 1u) < kPowersOf10[estimate] ? 1 : 0);
+  char* const end = out + digits;
+  char* at = end;
+  while (magnitude >= 100) {
+    at -= 2;
+    std::memcpy(at, &kDigitPairs[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    std::memcpy(at - 2, &kDigitPairs[2 * magnitude], 2);
+  } else {
+    at[-1] = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+// A line's values as whole chunks and a last, shorter one (possibly of no values).
+struct Chunks {
+  uint32_t full;
+  uint32_t values;  // per whole chunk
+  size_t units;
+  uint32_t tailValues;
+  size_t tailUnits;
+  uint64_t tailMask;  // unfilled decimal: the units of the last chunk's values
+};
+
+Chunks ChunksOf(const LineKernel& k, size_t chunkUnits) {
+  const auto values = static_cast<uint32_t>(chunkUnits / k.valueUnits);
+  const uint32_t tail = k.perLine % values;
+  return {k.perLine / values,       values, values * k.valueUnits, tail, tail * k.valueUnits,
+          LowBits(tail * size_t{4})};
+}
 
 // ---- AVX2: 32-unit chunks from 16 input bytes ----
 
-template <bool Nibbles, bool Bits>
+// Shuffle indices that move the last bytes of a 16-byte load to its start.
+constexpr std::array<uint8_t, 32> kShiftDown = {
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
 VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                         uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
@@ -61,21 +117,18 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
       _mm256_load_si256(reinterpret_cast<const __m256i*>(k.highNibbleBytes.data()));
   const __m256i nibbleMask =
       _mm256_load_si256(reinterpret_cast<const __m256i*>(k.nibbleBytes.data()));
-  const __m256i bitMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.bitBytes.data()));
-  const __m256i bitOf = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.bitOf.data()));
   const __m256i digits = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
-  const __m256i one = _mm256_set1_epi8(k.bitOne);
   const __m256i low4 = _mm256_set1_epi8(0x0F);
   const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
   const __m256i prefixHigh =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
-  const size_t units = k.valueUnits;
-  const uint32_t perChunk = static_cast<uint32_t>(32 / units);
-  const uint8_t* const end = bytes + lines * parts.perLine;
+  const Chunks chunks = ChunksOf(k, 32);
+  const size_t wholeInput = lines * parts.perLine;
+  const uint8_t* const end = bytes + wholeInput;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteLineNumber(out, number);
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
     if (parts.prefixFitsSlot) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), prefix);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), prefixHigh);
@@ -83,39 +136,38 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
       std::memcpy(out, parts.prefix, parts.prefixUnits);
     }
     out += parts.prefixUnits;
-    uint32_t left = parts.perLine;
-    while (left > 0) {
-      const uint32_t take = left < perChunk ? left : perChunk;
+    // Loads stay inside the input: near its end, the last 16 bytes are loaded and shifted down.
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+    for (uint32_t chunk = 0; chunk <= chunks.full; ++chunk) {
       __m128i input;
-      if (end - bytes >= 16) {
+      const auto available = static_cast<size_t>(end - bytes);
+      if (!nearEnd || available >= 16) {
         input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      } else if (wholeInput >= 16) {
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        input = _mm_shuffle_epi8(
+            last,
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftDown.data() + 16 - available)));
       } else {
         alignas(16) uint8_t last[16] = {};
-        std::memcpy(last, bytes, static_cast<size_t>(end - bytes));
+        std::memcpy(last, bytes, available);
         input = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
       }
       const __m256i v = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(input), index);
-      __m256i text = constant;
-      if constexpr (Nibbles) {
-        const __m256i lowNibble = _mm256_and_si256(v, low4);
-        const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
-        const __m256i nibble = _mm256_blendv_epi8(lowNibble, highNibble, highMask);
-        text = _mm256_blendv_epi8(text, _mm256_shuffle_epi8(digits, nibble), nibbleMask);
-      }
-      if constexpr (Bits) {
-        const __m256i set =
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(v, bitOf), bitOf), bitMask);
-        text = _mm256_blendv_epi8(text, one, set);
-      }
+      const __m256i lowNibble = _mm256_and_si256(v, low4);
+      const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
+      const __m256i nibble = _mm256_blendv_epi8(lowNibble, highNibble, highMask);
+      const __m256i text =
+          _mm256_blendv_epi8(constant, _mm256_shuffle_epi8(digits, nibble), nibbleMask);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
-      out += take * units;
-      bytes += take;
-      left -= take;
+      const bool whole = chunk < chunks.full;
+      out += whole ? chunks.units : chunks.tailUnits;
+      bytes += whole ? chunks.values : chunks.tailValues;
     }
     out -= parts.dropComma;
     if (parts.mode == LineNumberMode::NumberAfter) {
       *out++ = ';';
-      out = WriteLineNumber(out, number);
+      out = WriteNumber(out, number);
     }
     out[0] = parts.end0;
     out[1] = parts.end1;
@@ -151,24 +203,23 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
   const __m512i prefix = _mm512_load_si512(k.prefixSlot.data());
   // Unfilled decimal keeps the hundreds from 100 and the tens from 10 on.
   const __m512i keepFrom = _mm512_set1_epi32(0x00000A64);
-  const size_t units = k.valueUnits;
-  const uint32_t perChunk = static_cast<uint32_t>(64 / units);
+  const Chunks chunks = ChunksOf(k, 64);
   const uint8_t* const end = bytes + lines * parts.perLine;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteLineNumber(out, number);
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
     if (parts.prefixFitsSlot) {
       _mm512_storeu_si512(out, prefix);
     } else {
       std::memcpy(out, parts.prefix, parts.prefixUnits);
     }
     out += parts.prefixUnits;
-    uint32_t left = parts.perLine;
-    while (left > 0) {
-      const uint32_t take = left < perChunk ? left : perChunk;
-      const size_t available = static_cast<size_t>(end - bytes);
-      const __m512i input = available >= 64 ? _mm512_loadu_si512(bytes)
-                                            : _mm512_maskz_loadu_epi8(LowBits(available), bytes);
+    // Loads stay inside the input: near its end they are masked.
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 64;
+    for (uint32_t chunk = 0; chunk <= chunks.full; ++chunk) {
+      const __m512i input =
+          !nearEnd ? _mm512_loadu_si512(bytes)
+                   : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - bytes)), bytes);
       const __m512i v = _mm512_permutexvar_epi8(index, input);
       __m512i text = constant;
       if constexpr (Nibbles) {
@@ -189,21 +240,22 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
                                       _mm512_mask_blend_epi8(upper, below, above));
         }
       }
+      const bool whole = chunk < chunks.full;
       if constexpr (Compress) {
-        const __mmask64 keep = _mm512_cmpge_epu8_mask(v, keepFrom) & LowBits(take * 4);
+        const __mmask64 keep =
+            _mm512_cmpge_epu8_mask(v, keepFrom) & (whole ? ~uint64_t{0} : chunks.tailMask);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, text));
         out += _mm_popcnt_u64(keep);
       } else {
         _mm512_storeu_si512(out, text);
-        out += take * units;
+        out += whole ? chunks.units : chunks.tailUnits;
       }
-      bytes += take;
-      left -= take;
+      bytes += whole ? chunks.values : chunks.tailValues;
     }
     out -= parts.dropComma;
     if (parts.mode == LineNumberMode::NumberAfter) {
       *out++ = ';';
-      out = WriteLineNumber(out, number);
+      out = WriteNumber(out, number);
     }
     out[0] = parts.end0;
     out[1] = parts.end1;
@@ -231,11 +283,10 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
-  if (k.unfilledDecimal || k.lookups > 0 || k.valueUnits > 32) return nullptr;
-  const bool nibbles = k.nibbleBits != 0;
-  const bool bits = k.bitBits != 0;
-  if (nibbles) return bits ? &Avx2Lines<true, true> : &Avx2Lines<true, false>;
-  return bits ? &Avx2Lines<false, true> : &Avx2Lines<false, false>;
+  // Binary digits take more work per value here than the slot path's one copy per value, so
+  // shapes with bits stay on the slot path.
+  if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || k.valueUnits > 32) return nullptr;
+  return &Avx2Lines;
 }
 
 LineKernel::Writer Avx512Writer(const LineKernel& k) {

@@ -4,9 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "core/reserved_names.h"
 #include "core/value_text.h"
-#include "core/x86_words.h"
+#include "core/reserved_words.h"
 
 namespace vx {
 namespace {
@@ -15,233 +14,6 @@ using Words = std::u16string_view;
 
 constexpr uint32_t Bit(NumberBase base) { return 1u << static_cast<int32_t>(base); }
 constexpr uint32_t Bit(LineNumberMode mode) { return 1u << static_cast<int32_t>(mode); }
-
-// Keywords of C89 to C23.
-constexpr Words kCWords[] = {
-    u"auto",     u"break",     u"case",         u"char",    u"const",         u"continue",
-    u"default",  u"do",        u"double",       u"else",    u"enum",          u"extern",
-    u"float",    u"for",       u"goto",         u"if",      u"inline",        u"int",
-    u"long",     u"register",  u"restrict",     u"return",  u"short",         u"signed",
-    u"sizeof",   u"static",    u"struct",       u"switch",  u"typedef",       u"union",
-    u"unsigned", u"void",      u"volatile",     u"while",   u"alignas",       u"alignof",
-    u"bool",     u"constexpr", u"false",        u"nullptr", u"static_assert", u"thread_local",
-    u"true",     u"typeof",    u"typeof_unqual"};
-
-// Keywords and alternative tokens of C++20.
-constexpr Words kCppWords[] = {u"alignas",       u"alignof",     u"and",
-                               u"and_eq",        u"asm",         u"auto",
-                               u"bitand",        u"bitor",       u"bool",
-                               u"break",         u"case",        u"catch",
-                               u"char",          u"char8_t",     u"char16_t",
-                               u"char32_t",      u"class",       u"compl",
-                               u"concept",       u"const",       u"consteval",
-                               u"constexpr",     u"constinit",   u"const_cast",
-                               u"continue",      u"co_await",    u"co_return",
-                               u"co_yield",      u"decltype",    u"default",
-                               u"delete",        u"do",          u"double",
-                               u"dynamic_cast",  u"else",        u"enum",
-                               u"explicit",      u"export",      u"extern",
-                               u"false",         u"float",       u"for",
-                               u"friend",        u"goto",        u"if",
-                               u"inline",        u"int",         u"long",
-                               u"mutable",       u"namespace",   u"new",
-                               u"noexcept",      u"not",         u"not_eq",
-                               u"nullptr",       u"operator",    u"or",
-                               u"or_eq",         u"private",     u"protected",
-                               u"public",        u"register",    u"reinterpret_cast",
-                               u"requires",      u"return",      u"short",
-                               u"signed",        u"sizeof",      u"static",
-                               u"static_assert", u"static_cast", u"struct",
-                               u"switch",        u"template",    u"this",
-                               u"thread_local",  u"throw",       u"true",
-                               u"try",           u"typedef",     u"typeid",
-                               u"typename",      u"union",       u"unsigned",
-                               u"using",         u"virtual",     u"void",
-                               u"volatile",      u"wchar_t",     u"while",
-                               u"xor",           u"xor_eq",
-                               // What the style's own #include <cstddef> declares.
-                               u"std",           u"size_t",      u"ptrdiff_t",
-                               u"nullptr_t",     u"max_align_t", u"NULL",
-                               u"offsetof"};
-
-// Strict and reserved keywords of Rust 2021, "gen" (reserved from the 2024 edition) and "_".
-constexpr Words kRustWords[] = {
-    u"_",       u"as",      u"async",  u"await",  u"break", u"const",    u"continue", u"crate",
-    u"dyn",     u"else",    u"enum",   u"extern", u"false", u"fn",       u"for",      u"if",
-    u"impl",    u"in",      u"let",    u"loop",   u"match", u"mod",      u"move",     u"mut",
-    u"pub",     u"ref",     u"return", u"self",   u"Self",  u"static",   u"struct",   u"super",
-    u"trait",   u"true",    u"type",   u"unsafe", u"use",   u"where",    u"while",    u"abstract",
-    u"become",  u"box",     u"do",     u"final",  u"macro", u"override", u"priv",     u"typeof",
-    u"unsized", u"virtual", u"yield",  u"try",    u"gen"};
-
-// Reserved words of Free Pascal's and Delphi's modes, and the type the declaration names.
-constexpr Words kPascalWords[] = {u"and",
-                                  u"array",
-                                  u"as",
-                                  u"asm",
-                                  u"begin",
-                                  u"byte",
-                                  u"case",
-                                  u"class",
-                                  u"const",
-                                  u"constructor",
-                                  u"destructor",
-                                  u"dispinterface",
-                                  u"div",
-                                  u"do",
-                                  u"downto",
-                                  u"else",
-                                  u"end",
-                                  u"except",
-                                  u"exports",
-                                  u"false",
-                                  u"file",
-                                  u"finalization",
-                                  u"finally",
-                                  u"for",
-                                  u"function",
-                                  u"goto",
-                                  u"if",
-                                  u"implementation",
-                                  u"in",
-                                  u"inherited",
-                                  u"initialization",
-                                  u"inline",
-                                  u"interface",
-                                  u"is",
-                                  u"label",
-                                  u"library",
-                                  u"mod",
-                                  u"nil",
-                                  u"not",
-                                  u"object",
-                                  u"of",
-                                  u"on",
-                                  u"operator",
-                                  u"or",
-                                  u"out",
-                                  u"packed",
-                                  u"procedure",
-                                  u"program",
-                                  u"property",
-                                  u"raise",
-                                  u"record",
-                                  u"reintroduce",
-                                  u"repeat",
-                                  u"resourcestring",
-                                  u"self",
-                                  u"set",
-                                  u"shl",
-                                  u"shr",
-                                  u"string",
-                                  u"then",
-                                  u"threadvar",
-                                  u"to",
-                                  u"true",
-                                  u"try",
-                                  u"type",
-                                  u"unit",
-                                  u"until",
-                                  u"uses",
-                                  u"var",
-                                  u"while",
-                                  u"with",
-                                  u"xor"};
-
-// x86 registers, the data and symbol directives of NASM-like and MASM-like assemblers, and "?"
-// (an uninitialised value); X86ReservedWords adds every mnemonic and register.
-constexpr Words kX86Words[] = {
-    u"al",     u"ah",     u"ax",       u"eax",     u"rax",      u"bl",        u"bh",
-    u"bx",     u"ebx",    u"rbx",      u"cl",      u"ch",       u"cx",        u"ecx",
-    u"rcx",    u"dl",     u"dh",       u"dx",      u"edx",      u"rdx",       u"si",
-    u"esi",    u"rsi",    u"sil",      u"di",      u"edi",      u"rdi",       u"dil",
-    u"bp",     u"ebp",    u"rbp",      u"bpl",     u"sp",       u"esp",       u"rsp",
-    u"spl",    u"r8",     u"r9",       u"r10",     u"r11",      u"r12",       u"r13",
-    u"r14",    u"r15",    u"cs",       u"ds",      u"es",       u"fs",        u"gs",
-    u"ss",     u"ip",     u"eip",      u"rip",     u"st",       u"db",        u"dw",
-    u"dd",     u"dq",     u"dt",       u"do",      u"dy",       u"dz",        u"resb",
-    u"resw",   u"resd",   u"resq",     u"rest",    u"reso",     u"resy",      u"resz",
-    u"incbin", u"equ",    u"times",    u"byte",    u"word",     u"dword",     u"qword",
-    u"tword",  u"oword",  u"yword",    u"zword",   u"ptr",      u"offset",    u"seg",
-    u"wrt",    u"near",   u"far",      u"short",   u"strict",   u"section",   u"segment",
-    u"global", u"extern", u"common",   u"align",   u"alignb",   u"bits",      u"use16",
-    u"use32",  u"use64",  u"org",      u"default", u"absolute", u"struc",     u"endstruc",
-    u"istruc", u"iend",   u"at",       u"cpu",     u"float",    u"label",     u"end",
-    u"proc",   u"endp",   u"ends",     u"include", u"public",   u"externdef", u"assume",
-    u"model",  u"length", u"lengthof", u"size",    u"sizeof",   u"type",      u"this",
-    u"high",   u"low",    u"mod",      u"shl",     u"shr",      u"and",       u"or",
-    u"xor",    u"not",    u"eq",       u"ne",      u"lt",       u"le",        u"gt",
-    u"ge",     u"dup",    u"sbyte",    u"sword",   u"sdword",   u"fword",     u"real4",
-    u"real8",  u"real10", u"if",       u"else",    u"endif",    u"macro",     u"endm",
-    u"rept",   u"irp",    u"name",     u"title",   u"page",     u"comment",   u"record",
-    u"struct", u"union",  u"typedef",  u"option",  u"invoke",   u"proto",     u"local",
-    u"uses",   u"mov",    u"nop",      u"ret",     u"call",     u"jmp",       u"push",
-    u"pop",    u"int",    u"add",      u"sub",     u"inc",      u"dec",       u"lea",
-    u"cmp",    u"?"};
-
-// 6502 registers, mnemonics and ca65's words that stand where a label may.
-constexpr Words kCa65Words[] = {
-    u"a",   u"x",   u"y",   u"s",   u"adc", u"and", u"asl", u"bcc", u"bcs", u"beq", u"bit", u"bmi",
-    u"bne", u"bpl", u"brk", u"bvc", u"bvs", u"clc", u"cld", u"cli", u"clv", u"cmp", u"cpx", u"cpy",
-    u"dec", u"dex", u"dey", u"eor", u"inc", u"inx", u"iny", u"jmp", u"jsr", u"lda", u"ldx", u"ldy",
-    u"lsr", u"nop", u"ora", u"pha", u"php", u"pla", u"plp", u"rol", u"ror", u"rti", u"rts", u"sbc",
-    u"sec", u"sed", u"sei", u"sta", u"stx", u"sty", u"tax", u"tay", u"tsx", u"txa", u"txs", u"tya",
-    u"bra", u"phx", u"phy", u"plx", u"ply", u"stz", u"trb", u"tsb", u"z"};
-
-// Z80 registers, conditions, mnemonics and the directives of z80asm and pasmo.
-constexpr Words kZ80Words[] = {
-    u"a",       u"b",      u"c",     u"d",    u"e",     u"h",     u"l",    u"f",    u"i",
-    u"r",       u"af",     u"bc",    u"de",   u"hl",    u"sp",    u"ix",   u"iy",   u"ixh",
-    u"ixl",     u"iyh",    u"iyl",   u"pc",   u"nz",    u"z",     u"nc",   u"po",   u"pe",
-    u"p",       u"m",      u"adc",   u"add",  u"and",   u"bit",   u"call", u"ccf",  u"cp",
-    u"cpd",     u"cpdr",   u"cpi",   u"cpir", u"cpl",   u"daa",   u"dec",  u"di",   u"djnz",
-    u"ei",      u"ex",     u"exx",   u"halt", u"im",    u"in",    u"inc",  u"ind",  u"indr",
-    u"ini",     u"inir",   u"jp",    u"jr",   u"ld",    u"ldd",   u"lddr", u"ldi",  u"ldir",
-    u"neg",     u"nop",    u"or",    u"otdr", u"otir",  u"out",   u"outd", u"outi", u"pop",
-    u"push",    u"res",    u"ret",   u"reti", u"retn",  u"rl",    u"rla",  u"rlc",  u"rlca",
-    u"rld",     u"rr",     u"rra",   u"rrc",  u"rrca",  u"rrd",   u"rst",  u"sbc",  u"scf",
-    u"set",     u"sla",    u"sll",   u"sra",  u"srl",   u"sub",   u"xor",  u"db",   u"dw",
-    u"ds",      u"dm",     u"defb",  u"defw", u"defs",  u"defm",  u"equ",  u"org",  u"end",
-    u"include", u"incbin", u"if",    u"else", u"endif", u"macro", u"endm", u"rept", u"public",
-    u"proc",    u"endp",   u"local", u"defl", u"seek"};
-
-// C and C++ also refuse the C library's names and the compilers' own macros, which the
-// program's files may declare or define beside the text.
-NameRule CName() {
-  return {
-      .reservesUnderscoreCapital = true, .reserved = kCWords, .reservedByTools = CLibraryNames()};
-}
-NameRule CppName() {
-  return {
-      .reservesUnderscoreCapital = true, .reserved = kCppWords, .reservedByTools = CLibraryNames()};
-}
-constexpr NameRule kRustName{.reserved = kRustWords};
-NameRule PascalName() {
-  return {.ignoresCase = true,
-          .maxLength = 127,
-          .reserved = kPascalWords,
-          .reservedByTools = FreePascalWords()};
-}
-// NASM keeps 4095 characters of a name and MASM 247; the names leave room for "_len".
-NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
-                 size_t longestName) {
-  return {.alsoFirst = alsoFirst,
-          .alsoInside = alsoInside,
-          .ignoresCase = true,
-          .maxLength = longestName - 4,
-          .reserved = kX86Words,
-          .reservedToo = X86ReservedWords(),
-          .reservesDoubleUnderscores = true};
-}
-// A leading "." would make names such as ".text" or ".data" directives or sections.
-constexpr NameRule kGasName{.alsoInside = u".$"};
-NameRule Ca65Name() {
-  return {.ignoresCase = true, .reserved = kCa65Words, .reservedByTools = Ca65CpuWords()};
-}
-NameRule Z80Name() {
-  return {.ignoresCase = true, .reserved = kZ80Words, .reservedByTools = Z80AssemblerWords()};
-}
-constexpr NameRule kNoName{.needed = false};
 
 // The hexadecimal and binary literals of each target (as templates and prefixes).
 constexpr Words kCHex[] = {u"0x%s", u"0X%s"};
@@ -289,7 +61,39 @@ ConversionOptions OptionsOf(const Shape& shape) {
   return o;
 }
 
+// NASM keeps 4095 characters of a name and MASM 247; the names leave room for "_len".
+NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
+                 size_t longestName) {
+  return {.alsoFirst = alsoFirst,
+          .alsoInside = alsoInside,
+          .ignoresCase = true,
+          .maxLength = longestName - 4,
+          .reserved = X86ReservedWords(),
+          .reservesDoubleUnderscores = true};
+}
+
 std::vector<Style> MakeBuiltInStyles() {
+  // Made here, as the tables of reserved words are another file's.
+  // C and C++ also refuse the C library's names and the compilers' own macros, which the
+  // program's other files may declare or define beside the text.
+  const NameRule kCName{.reservesUnderscoreCapital = true,
+                        .reserved = CReservedWords(),
+                        .reservedByTools = CLibraryNames()};
+  const NameRule kCppName{.reservesUnderscoreCapital = true,
+                          .reserved = CppReservedWords(),
+                          .reservedByTools = CLibraryNames()};
+  const NameRule kRustName{.reserved = RustReservedWords()};
+  const NameRule kPascalName{.ignoresCase = true,
+                             .maxLength = 127,
+                             .reserved = PascalReservedWords(),
+                             .reservedByTools = FreePascalModeWords()};
+  // A leading "." would make names such as ".text" or ".data" directives or sections.
+  constexpr NameRule kGasName{.alsoInside = u".$"};
+  const NameRule kCa65Name{
+      .ignoresCase = true, .reserved = Ca65ReservedWords(), .reservedByTools = Ca65CpuWords()};
+  const NameRule kZ80Name{
+      .ignoresCase = true, .reserved = Z80ReservedWords(), .reservedByTools = Z80AssemblerWords()};
+  constexpr NameRule kNoName{.needed = false};
   constexpr auto kHex = NumberBase::Hexadecimal;
   constexpr uint32_t kHexDec = Bit(kHex) | Bit(NumberBase::Decimal);
   constexpr uint32_t kEvery = kHexDec | Bit(NumberBase::Binary);
@@ -381,20 +185,20 @@ std::vector<Style> MakeBuiltInStyles() {
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n"
       u"static const unsigned char ${name}[] = {\n",
-      u"};\nstatic const size_t ${name}_len = ${size};\n#endif\n", 0, CName(), kCLike);
+      u"};\nstatic const size_t ${name}_len = ${size};\n#endif\n", 0, kCName, kCLike);
   // The pair for data that must exist once: a header that declares, a source that defines.
   add(u"c-declare", u"C: a header declaring what c-define defines, for data kept once",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#ifndef ${name}_H\n#define ${name}_H\n#include <stddef.h>\n#ifdef __cplusplus\n"
       u"extern \"C\" {\n#endif\nextern const unsigned char ${name}[];\n"
       u"extern const size_t ${name}_len;\n#ifdef __cplusplus\n}\n#endif\n#endif\n",
-      u"", 0, CName(), kCLike);
+      u"", 0, kCName, kCLike);
   styles.back().writesValues = false;
   add(u"c-define", u"C: the one definition of the array and length c-declare declares",
       {kHex, 12, u"  ", u"0x%s", u"", true},
       u"#include <stddef.h>\nextern const unsigned char ${name}[];\n"
       u"extern const size_t ${name}_len;\nconst unsigned char ${name}[] = {\n",
-      u"};\nconst size_t ${name}_len = ${size};\n", 0, CName(), kCLike);
+      u"};\nconst size_t ${name}_len = ${size};\n", 0, kCName, kCLike);
   // ${name}_size is the length's earlier name, kept for the sources that use it.
   add(u"cpp", u"C++17: a header of an aligned constexpr array and its length",
       {kHex, 12, u"  ", u"0x%s", u"0b", true},
@@ -402,7 +206,7 @@ std::vector<Style> MakeBuiltInStyles() {
       u"alignas(16) inline constexpr unsigned char ${name}[] = {\n",
       u"};\ninline constexpr std::size_t ${name}_len = ${size};\n"
       u"inline constexpr std::size_t ${name}_size = ${name}_len;\n#endif\n",
-      0, CppName(), kCppLike);
+      0, kCppName, kCppLike);
   // The array sits in a 16-byte aligned static of a type of its own; the name refers to it.
   add(u"rust", u"Rust: a documented reference to an aligned static byte array",
       {kHex, 12, u"        ", u"0x%s", u"0b", true},
@@ -413,10 +217,10 @@ std::vector<Style> MakeBuiltInStyles() {
       u"    ]);\n    &ALIGNED.0\n};\n", 0, kRustName, kRust);
   add(u"pascal", u"Pascal in any mode (Delphi, TP, ISO, MacPas, FPC): a typed constant",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
-      u");\n", 1023, PascalName(), kPascal);
+      u");\n", 1023, kPascalName, kPascal);
   add(u"fpc", u"Free Pascal's own modes: the pascal style, and % binary too",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
-      u");\n", 1023, PascalName(), kFreePascal);
+      u");\n", 1023, kPascalName, kFreePascal);
   add(u"nasm", u"NASM, YASM: an exported label in ELF .rodata, db lines, the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false},
       u"  section .note.GNU-stack noalloc noexec nowrite progbits\n  section .rodata\n"
@@ -440,12 +244,12 @@ std::vector<Style> MakeBuiltInStyles() {
   add(u"ca65", u"cc65's assembler: an exported label in RODATA, .byte lines, length",
       {kHex, 16, u"  .byte ", u"$%s", u"%", false},
       u".export ${name}, ${name}_len: absolute\n.segment \"RODATA\"\n${name}:\n",
-      u"${name}_len = ${size}\n", 0, Ca65Name(), kCa65);
+      u"${name}_len = ${size}\n", 0, kCa65Name, kCa65);
   styles.back().bareHeader = u"${name}:\n";
   styles.back().bareFooter = u"${name}_len = ${size}\n";
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
       {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
-      Z80Name(), kZ80);
+      kZ80Name, kZ80);
   const Shape kDataLines{NumberBase::Decimal,         16,   u" DATA ", u"", u"", false,
                          LineNumberMode::NumberFirst, 1000, 10};
   add(u"basic", u"line-numbered BASIC (bwbasic): DATA lines from 1000, step 10", kDataLines, u"",
@@ -484,38 +288,6 @@ size_t CharacterCount(TextView text) {
   return count;
 }
 
-// Decimal digits of any 64-bit size.
-Text UnsignedText(uint64_t value) {
-  Text digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
-// The placeholder that starts at text[at], if any, with its length.
-enum class Placeholder { None, Name, Size, Last, Dollar };
-
-Placeholder PlaceholderAt(TextView text, size_t at, size_t* length) {
-  const TextView rest = text.substr(at);
-  struct Entry {
-    TextView spelling;
-    Placeholder kind;
-  };
-  constexpr Entry kEntries[] = {{u"$$", Placeholder::Dollar},
-                                {u"${name}", Placeholder::Name},
-                                {u"${size}", Placeholder::Size},
-                                {u"${last}", Placeholder::Last}};
-  for (const Entry& entry : kEntries) {
-    if (rest.starts_with(entry.spelling)) {
-      *length = entry.spelling.size();
-      return entry.kind;
-    }
-  }
-  return Placeholder::None;
-}
-
 // True when forms is empty (anything goes) or holds text.
 bool IsOneOf(TextView text, std::span<const std::u16string_view> forms) {
   return forms.empty() || std::find(forms.begin(), forms.end(), text) != forms.end();
@@ -533,9 +305,7 @@ Text Listed(std::span<const std::u16string_view> forms) {
 
 Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
   const Text target = u" in style " + style.name;
-  const Text hexTemplate = options.hexTemplates.empty()
-                               ? Text()
-                               : FieldOf(options.hexTemplates, options.hexFormatIndex + 1, u"|");
+  const Text hexTemplate = SelectedHexTemplate(options);
   if (hexTemplate.find(u"%s") == Text::npos) {
     return u"a --hex-format without %s gives no values" + target;
   }
@@ -567,23 +337,13 @@ Text CheckLineNumberRange(const Style& style, const ConversionOptions& options) 
   return {};
 }
 
-// The characters of a line number (a "-" included).
-uint64_t NumberWidth(int64_t number) {
-  uint64_t width = number < 0 ? 2 : 1;
-  for (uint64_t rest = number < 0 ? 0 - static_cast<uint64_t>(number) : number; rest >= 10;
-       rest /= 10) {
-    ++width;
-  }
-  return width;
-}
-
 // The widest line number that options can write; see ValuesPerLineWithin.
 uint64_t WidestLineNumber(const ConversionOptions& options, int32_t highestLineNumber) {
-  if (options.lineStep == 0) return NumberWidth(options.lineStart);
+  if (options.lineStep == 0) return DecimalLength(options.lineStart);
   if (highestLineNumber > 0 && options.lineStep > 0 && options.lineStart >= 0) {
-    return std::max(NumberWidth(options.lineStart), NumberWidth(highestLineNumber));
+    return std::max(DecimalLength(options.lineStart), DecimalLength(highestLineNumber));
   }
-  return NumberWidth(INT32_MIN);
+  return DecimalLength(INT32_MIN);
 }
 
 }  // namespace
@@ -598,49 +358,6 @@ const Style* FindBuiltInStyle(TextView name) {
     if (style.name == name) return &style;
   }
   return nullptr;
-}
-
-Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd) {
-  const TextView eol = lineEnd == LineEnd::Lf ? TextView(u"\n") : TextView(u"\r\n");
-  Text out;
-  for (size_t at = 0; at < text.size();) {
-    if (text[at] == u'\n' || (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n')) {
-      out.append(eol);
-      at += text[at] == u'\r' ? 2 : 1;
-      continue;
-    }
-    size_t length = 1;
-    switch (text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None) {
-      case Placeholder::None:
-        out.push_back(text[at]);
-        break;
-      case Placeholder::Dollar:
-        out.push_back(u'$');
-        break;
-      case Placeholder::Name:
-        out.append(values.name);
-        break;
-      case Placeholder::Size:
-        out.append(UnsignedText(values.size));
-        break;
-      case Placeholder::Last:
-        out.append(values.size == 0 ? Text(u"-1") : UnsignedText(values.size - 1));
-        break;
-    }
-    at += length;
-  }
-  return out;
-}
-
-bool UsesSize(TextView text) {
-  for (size_t at = 0; at < text.size(); ++at) {
-    size_t length = 1;
-    const Placeholder kind =
-        text[at] == u'$' ? PlaceholderAt(text, at, &length) : Placeholder::None;
-    if (kind == Placeholder::Size || kind == Placeholder::Last) return true;
-    at += length - 1;
-  }
-  return false;
 }
 
 Text DerivedName(TextView path) {
@@ -761,18 +478,16 @@ std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOp
   const uint64_t lines =
       static_cast<uint64_t>(highest - options.lineStart) / static_cast<uint64_t>(options.lineStep) +
       1;
-  const uint64_t perLine =
-      options.bytesPerLine < 1 ? 1 : static_cast<uint64_t>(options.bytesPerLine);
-  return lines * perLine;
+  return lines * ValuesPerLine(options);
 }
 
 Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
   if (size == 0 && NeedsAByte(style)) return EmptySliceRefusal(style);
   const std::optional<uint64_t> most = MostBytesNumbered(style, options);
   if (!most || size <= *most) return {};
-  return UnsignedText(size) + u" bytes need line numbers past " +
+  return DecimalText(size) + u" bytes need line numbers past " +
          DecimalText(style.limits.highestLineNumber) + u" in style " + style.name + u" (at most " +
-         UnsignedText(*most) + u" bytes with these --start, --step and --per-line)";
+         DecimalText(*most) + u" bytes with these --start, --step and --per-line)";
 }
 
 bool NeedsAByte(const Style& style) { return style.limits.checked && !style.limits.emptyArray; }
@@ -783,7 +498,7 @@ Text EmptySliceRefusal(const Style& style) {
 
 std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
                                            size_t firstLineHead, int32_t highestLineNumber) {
-  const int32_t perLine = options.bytesPerLine < 1 ? 1 : options.bytesPerLine;
+  const auto perLine = static_cast<int32_t>(ValuesPerLine(options));
   if (maxLine <= 0) return perLine;
   // The widest line: the first line's head, the widest line number, the prefix, the values with
   // their commas (a trailing one in array mode) and a number after ";".

@@ -10,6 +10,7 @@
 
 #include "core/conversion_options.h"
 #include "core/text.h"
+#include "core/text_template.h"
 
 namespace vx {
 
@@ -23,7 +24,7 @@ struct NameRule {
   size_t maxLength = 0;                             // 0: no limit
   std::span<const std::u16string_view> reserved{};  // words that cannot be names
   std::span<const std::u16string_view> reservedToo{};  // more of them (lower case)
-  std::span<const std::u16string_view> reservedByTools{};  // and those of reserved_names.h
+  std::span<const std::u16string_view> reservedByTools{};  // the tools' own (see reserved_words.h)
   bool reservesDoubleUnderscores = false;  // "__...__" is the assembler's own (NASM's macros)
 };
 
@@ -69,21 +70,6 @@ std::span<const Style> BuiltInStyles();
 
 // The built-in style of that name (exact, lower case), or null.
 const Style* FindBuiltInStyle(TextView name);
-
-// The values a template's placeholders stand for.
-struct TemplateValues {
-  Text name;
-  uint64_t size = 0;  // bytes in the converted slice, written in full whatever its size
-};
-
-// The template with "${name}", "${size}" and "${last}" (size - 1, "-1" for an empty slice)
-// replaced, "$$" written as "$", and every line end (LF or CR LF) written as lineEnd. Any other
-// text, a "$" that starts none of these included, is literal. Never fails.
-Text ExpandTemplate(TextView text, const TemplateValues& values, LineEnd lineEnd);
-
-// True when the template uses "${size}" or "${last}": the slice's size must be known before the
-// text it is in is written.
-bool UsesSize(TextView text);
 
 // The declaration name derived from an input path: its file part (after the last "/" or "\"),
 // every character that is not an ASCII letter, digit or "_" turned into "_", and a "_" put

@@ -68,22 +68,6 @@ Text QuotedText(TextView text) {
   return quoted;
 }
 
-Text DecimalText(int64_t value) {
-  const bool negative = value < 0;
-  // The magnitude in unsigned arithmetic, so that the smallest value needs no special case.
-  uint64_t magnitude = static_cast<uint64_t>(value);
-  if (negative) magnitude = uint64_t{0} - magnitude;
-  char16_t buffer[21];
-  char16_t* end = buffer + 21;
-  char16_t* begin = end;
-  do {
-    *--begin = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) *--begin = u'-';
-  return Text(begin, end);
-}
-
 Text BinaryText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(value), 1); }
 
 Text HexText(int64_t value) { return PowerOfTwoDigits(static_cast<uint64_t>(value), 4); }

@@ -2,11 +2,14 @@
 // None of them fails: every input has a defined result.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/decimal.h"
 
 namespace vx {
 
@@ -86,8 +89,11 @@ Text QuotedText(TextView text);
 // Everything else is left as it is.
 Text WithControlsEscaped(TextView text);
 
-// Decimal digits with "-" for negative values; the smallest 64-bit value is handled.
-Text DecimalText(int64_t value);
+// Decimal digits with "-" for negative values, of any integer type (its smallest value included).
+template <std::integral Integer>
+Text DecimalText(Integer value) {
+  return DecimalString<char16_t>(value);
+}
 
 // Binary digits without leading zeros ("0" for 0); negative values give their 64-bit pattern.
 Text BinaryText(int64_t value);

@@ -13,6 +13,9 @@ namespace vx {
 constexpr bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// The byte order mark of UTF-8 (U+FEFF).
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // UTF-8 of the text. An unpaired surrogate becomes U+FFFD (EF BF BD), as Windows' converter does.
 std::string Utf8FromText(TextView text);
 // Appends Utf8FromText(text) to out.

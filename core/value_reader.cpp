@@ -29,12 +29,6 @@ Text Quoted(TextView text) {
   return quoted;
 }
 
-// The selected hexadecimal template, as the renderer selects it.
-Text SelectedTemplate(const ConversionOptions& options) {
-  const auto item = static_cast<int32_t>(static_cast<uint32_t>(options.hexFormatIndex) + 1u);
-  return FieldOf(options.hexTemplates, item, u"|");
-}
-
 }  // namespace
 
 ValueReader::ValueReader(const ConversionOptions& options, CarriedBytes carried) {
@@ -66,8 +60,8 @@ ValueReader::ValueReader(const ConversionOptions& options, CarriedBytes carried)
           pieces_.push_back({Kind::Literal, std::string(zeros, '0'), 0});
         }
         AddGroup(pieces_, Kind::Decimal3);
-        description_ = width <= 12 ? u"a value " + Quoted(FillLeftOrCut(u"0", width, u"0")) + u" to " +
-                                         Quoted(FillLeftOrCut(u"255", width, u"0"))
+        description_ = width <= 12 ? u"a value " + Quoted(FillLeftOrCut(u"0", width, u"0")) +
+                                         u" to " + Quoted(FillLeftOrCut(u"255", width, u"0"))
                                    : u"a value of " + DecimalText(width) + u" digits, 0 to 255";
       }
       break;
@@ -78,7 +72,7 @@ ValueReader::ValueReader(const ConversionOptions& options, CarriedBytes carried)
         description_ = u"a value '00' to 'FF'";
         break;
       }
-      const Text chosen = SelectedTemplate(options);
+      const Text chosen = SelectedHexTemplate(options);
       if (chosen.find(u"%s") == Text::npos) {
         ambiguity_ = chosen.empty()
                          ? Text(u"no hexadecimal template is selected, so every value is empty")

@@ -8,10 +8,7 @@ ValueRenderer::ValueRenderer(const ConversionOptions& options)
     head_ = options.binaryPrefix;
   } else if (base_ == NumberBase::Hexadecimal) {
     plainHex_ = options.hexTemplates.empty();
-    // Position i selects item i + 1. The largest position wraps to a negative item number, which
-    // selects nothing, as a position past the last item does.
-    const auto item = static_cast<int32_t>(static_cast<uint32_t>(options.hexFormatIndex) + 1u);
-    if (!plainHex_) head_ = FieldOf(options.hexTemplates, item, u"|");
+    if (!plainHex_) head_ = SelectedHexTemplate(options);
   }
 }
 

@@ -26,6 +26,8 @@ case "$group" in
       # rustfmt and clippy (run by absolute path, never a per-user toolchain), BBC BASIC.
       clang tcc sdcc binutils-arm-linux-gnueabihf binutils-aarch64-linux-gnu rustfmt rust-clippy
       brandy
+      # The fuzz targets (clang's libFuzzer and sanitizers) and the format check.
+      libclang-rt-14-dev clang-format
       # Packaging and the build systems that use vxt.
       make dpkg-dev file lintian man-db unzip
     )

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints, one a line, the names that a target's own tools take, for the reserved-name tables of
-# core/reserved_names.cpp; run on Debian with the packages of scripts/install-deps.sh.
+# core/reserved_words.cpp; run on Debian with the packages of scripts/install-deps.sh.
 #   c       the C library's names (functions, objects, types, enumeration constants and macros
 #           that glibc's headers declare under clang -std=c17) and the macros that GCC and
 #           Clang predefine without a leading "_" for the targets they build for

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the native build, the sanitizer build,
-# and the Windows build under Wine.
+# the fuzz targets, and the Windows build under Wine. The builds treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +13,12 @@ for preset in native sanitize; do
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The fuzz targets, briefly each (scripts/fuzz.sh runs them longer).
+echo "=== fuzz build and runs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
 
 # The native build as a tool: dependency files read by Make and Ninja, projects that use
 # voxtrel_add_include, the Debian package.

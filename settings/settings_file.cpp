@@ -249,14 +249,18 @@ bool SettingsFile::SelectGroup(const Text& name) {
   return false;
 }
 
-Text SettingsFile::ReadText(const Text& key, const Text& defaultText) {
-  if (!state_) return defaultText;
+std::optional<Text> SettingsFile::Find(const Text& key) const {
+  if (!state_) return std::nullopt;
   const std::optional<size_t> found = state_->FindKey(Utf8FromText(key));
-  if (!found) return defaultText;
+  if (!found) return std::nullopt;
   return TextFromUtf8(WithoutLeadingBlanks(state_->entries[*found].value));
 }
 
-int32_t SettingsFile::ReadInteger(const Text& key, int32_t defaultValue) {
+Text SettingsFile::ReadText(const Text& key, const Text& defaultText) const {
+  return Find(key).value_or(defaultText);
+}
+
+int32_t SettingsFile::ReadInteger(const Text& key, int32_t defaultValue) const {
   if (!state_) return defaultValue;
   const std::optional<size_t> found = state_->FindKey(Utf8FromText(key));
   if (!found) return defaultValue;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/text.h"
@@ -30,12 +31,14 @@ class SettingsFile {
   // Selects a group by name (A-Z compared without case); the empty name selects the area before
   // the first group. False when no file is open or the group is missing (it becomes pending).
   bool SelectGroup(const Text& name);
-  // The key's value in the current section without its leading blanks and tabs, or the default
-  // when the key is missing, a group is pending or nothing is open.
-  Text ReadText(const Text& key, const Text& defaultText);
+  // The key's value in the current section without its leading blanks and tabs; nullopt when
+  // the key is missing, a group is pending or nothing is open.
+  [[nodiscard]] std::optional<Text> Find(const Text& key) const;
+  // The key's value as Find gives it, or the default when Find gives none.
+  Text ReadText(const Text& key, const Text& defaultText) const;
   // The key's value read as a decimal number (no digits: 0; beyond 32 bits, the low 32 bits),
   // or the default as for ReadText.
-  int32_t ReadInteger(const Text& key, int32_t defaultValue);
+  int32_t ReadInteger(const Text& key, int32_t defaultValue) const;
   // Sets the key in the current section, adding a pending group and a missing key. Does nothing
   // when nothing is open.
   void WriteText(const Text& key, const Text& value);

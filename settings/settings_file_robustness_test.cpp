@@ -31,6 +31,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
+#include "settings/fuzz/settings_file_rounds.h"
 #include "settings/settings_file.h"
 #include "test_support/memory_file_system.h"
 
@@ -60,45 +61,11 @@ std::string RandomFile(std::mt19937& random) {
   return file;
 }
 
-void ReadAndWrite(SettingsFile& settings, bool write) {
-  for (const Text group : {u"", u"g", u"G]", u"a"}) {
-    settings.SelectGroup(group);
-    for (const Text key : {u"k", u"a", u"", u"#"}) {
-      settings.ReadText(key, u"default");
-      settings.ReadInteger(key, -1);
-    }
-  }
-  if (!write) return;
-  settings.SelectGroup(u"g");
-  settings.WriteText(u"k", u" value ");
-  settings.SelectGroup(u"");
-  settings.WriteInteger(u"n", -42);
-  settings.SelectGroup(u"new");
-  settings.WriteText(u"x", u"\u00E9");
-}
-
 TEST(SettingsFileRobustnessTest, RandomFilesSurviveAndReachAFixedForm) {
   std::mt19937 random(20240607);
   for (int round = 0; round < 2000; ++round) {
     const std::string original = RandomFile(random);
-    MemoryFileSystem files;
-    files.SetFile(kPath, original);
-    SettingsFile settings(files);
-
-    ASSERT_TRUE(settings.Open(kPath));
-    ReadAndWrite(settings, false);
-    settings.Close();
-    ASSERT_EQ(files.Content(kPath), original) << testing::PrintToString(original);
-
-    ASSERT_TRUE(settings.Open(kPath));
-    ReadAndWrite(settings, true);
-    settings.Close();
-    const std::string once = files.Content(kPath).value();
-
-    ASSERT_TRUE(settings.Open(kPath));
-    ReadAndWrite(settings, true);
-    settings.Close();
-    ASSERT_EQ(files.Content(kPath), once) << testing::PrintToString(original);
+    ASSERT_EQ(SettingsRoundFault(original), "") << testing::PrintToString(original);
   }
 }
 

@@ -47,6 +47,21 @@ class SettingsFileTest : public testing::Test {
   SettingsFile settings_{files_};
 };
 
+TEST_F(SettingsFileTest, FindTellsAMissingKeyFromAnyValue) {
+  files_.SetFile(kPath, "[general]\r\nempty=\r\nodd=\xEF\xBF\xBF\r\nbpl=  16\r\n");
+  EXPECT_FALSE(settings_.Find(u"bpl"));  // nothing open yet
+  ASSERT_TRUE(settings_.Open(kPath));
+  EXPECT_FALSE(settings_.Find(u"bpl"));  // outside the group
+  settings_.SelectGroup(u"general");
+  EXPECT_EQ(settings_.Find(u"bpl"), u"16");
+  EXPECT_EQ(settings_.Find(u"empty"), u"");
+  EXPECT_EQ(settings_.Find(u"odd"), u"\uFFFF");  // a value like any other
+  EXPECT_FALSE(settings_.Find(u"missing"));
+  settings_.SelectGroup(u"nowhere");
+  EXPECT_FALSE(settings_.Find(u"bpl"));  // a pending group holds nothing yet
+  settings_.Close();
+}
+
 // Files whose handles report a size of their own, as pipes and files in /proc do.
 class ReportedSizeFileSystem final : public FileSystem {
  public:

@@ -2,6 +2,7 @@
 // standard streams and the files it leaves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +264,15 @@ TEST_F(VxtCliTest, SettingsFromAPipeAreReadToTheirEnd) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
   }
+  // A named pipe is opened once: a dependency file names it without reading it again.
+  fs::remove(work_ / "in.inc");
+  const Result r = Shell(
+      "mkfifo s.fifo\nprintf '[user]\\nnbase = 1\\nbpl = 3\\n' >s.fifo &\n"
+      "timeout 10 \"$VXT\" -s s.fifo --depfile in.d in.bin; rc=$?\nrm s.fifo\n(exit $rc)");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("in.inc"), "0,127,255\r\n");
+  EXPECT_EQ(Get("in.d"), "in.inc: in.bin s.fifo\ns.fifo:\n");
 }
 
 TEST_F(VxtCliTest, NamesAndTextsThatAreNotUtf8RoundTripByteForByte) {
@@ -729,6 +741,27 @@ TEST_F(VxtCliTest, ADepfileNamesEachOutputWithItsInputAndTheSettingsFileRead) {
   EXPECT_EQ(Get("deps.d"), "out.h: a.bin vxt.ini\nvxt.ini:\n");
 }
 
+TEST_F(VxtCliTest, EveryNameIsCheckedBeforeAnythingIsWritten) {
+  Put("in.bin", "\x01");
+  fs::create_directory(work_ / "sub");
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"--depfile '' -o out.inc in.bin", 2, "vxt: --depfile needs a file name\n"},
+      {"--settings '' -o out.inc in.bin", 2, "vxt: an empty file name for --settings\n"},
+      {"--depfile sub -o out.inc in.bin", 1, "vxt: cannot write: sub: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result r = Vxt("--no-settings " + std::string(c.arguments));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.message + std::string(c.exitCode == 2 ? kUsageHint : ""));
+    EXPECT_EQ(Names(), std::vector<std::string>{"in.bin"});
+  }
+}
+
 TEST_F(VxtCliTest, AFailedConversionLeavesTheDepfileAsItWas) {
   Put("a.bin", "\x01");
   Put("deps.d", "old");
@@ -871,6 +904,23 @@ TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingO
       "\"$VXT\" --no-settings -b dec -p 'db ' --decode in.fifo -o -\nrc=$?\nwait\n(exit $rc)");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "\x01\x02");
+}
+
+TEST_F(VxtCliTest, ByteOrderMarksInsideATextAreTextAndShowInMessages) {
+  // Only a mark at the very start is skipped: a footer that begins with one, after no values, is
+  // read back as the conversion wrote it.
+  Put("empty.bin", "");
+  const std::string footer = "--footer \"$(printf '\\357\\273\\277; end')\"";
+  ASSERT_EQ(Vxt("--no-settings -b hex " + footer + " -o empty.inc empty.bin").exitCode, 0);
+  Result r = Vxt("--no-settings -b hex " + footer + " -d -o empty.out empty.inc");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Get("empty.out"), "");
+  // A mark further on takes no room: the message shows it escaped.
+  Put("marked.inc", "db 01\r\n\xEF\xBB\xBF" "db 02\r\n");
+  r = Vxt("--no-settings -b hex -n 1 -p 'db ' -d -o marked.out marked.inc");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: marked.inc:2:1: expected 'db ', found '\\uFEFFdb'\n");
 }
 
 TEST_F(VxtCliTest, CheckTellsWhetherAnIncludeFileIsWhatConvertingGivesNow) {
@@ -1365,6 +1415,57 @@ TEST_F(VxtCliTest, ASignalRemovesTheTemporaryFileAndEndsTheProcessAsTheSignalWou
     EXPECT_EQ(Get("out.inc"), "kept");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.inc"});
   }
+}
+
+TEST_F(VxtCliTest, RepeatedAndOverlappingSignalsStillRemoveTheTemporaryFile) {
+  // A second signal that comes while the first is being handled (timeout sends its signal to
+  // the command and to its group, a user presses Ctrl-C twice, a supervisor repeats TERM) waits
+  // until the temporary file is gone; the process then ends by the first. Every signal that ends
+  // a process by default is covered. The run reads an endless input, so that it is under way.
+  Put("out.inc", "kept");
+  const std::string signals[] = {"INT", "TERM", "HUP", "QUIT", "USR1", "USR2", "ALRM"};
+  std::random_device device;
+  const unsigned seed = device();
+  std::mt19937 random(seed);
+  std::string script;
+  constexpr int kRuns = 40;
+  for (int run = 0; run < kRuns; ++run) {
+    const std::string& first = signals[random() % std::size(signals)];
+    const std::string& second = random() % 2 == 0 ? first : signals[random() % std::size(signals)];
+    const unsigned delay = random() % 25;  // milliseconds after the file is there
+    const unsigned gap = random() % 3;     // between the two signals
+    script +=
+        "head -c 8G /dev/zero | env --default-signal \"$VXT\" --no-settings -o out.inc - &\n"
+        "p=$!\n"
+        "for i in $(seq 400); do ls -A | grep -q '^\\.vxt.*\\.tmp$' && break; sleep 0.005; "
+        "done\n"
+        "sleep 0.0" +
+        std::to_string(delay / 10) + std::to_string(delay % 10) + "; kill -" + first +
+        " $p; sleep 0.00" + std::to_string(gap) + "; kill -" + second +
+        " $p 2>/dev/null\n"
+        "wait $p\necho \"" +
+        first + " " + second + " $? $(ls -A | grep -c '^\\.vxt.*\\.tmp$')\"\n";
+  }
+  const Result r = Shell(script);
+  // The shell's own lines about the ended jobs go to standard error.
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::istringstream lines(r.out);
+  std::string first, second;
+  int status = 0, temporaries = 0, runs = 0;
+  const auto statusOf = [](const std::string& name) {
+    const std::map<std::string, int> numbers{
+        {"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},  {"QUIT", SIGQUIT},
+        {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM}};
+    return 128 + numbers.at(name);
+  };
+  while (lines >> first >> second >> status >> temporaries) {
+    SCOPED_TRACE(first + " then " + second);
+    ++runs;
+    EXPECT_TRUE(status == statusOf(first) || status == statusOf(second)) << status;
+    EXPECT_EQ(temporaries, 0);
+  }
+  EXPECT_EQ(runs, kRuns);
+  EXPECT_EQ(Get("out.inc"), "kept");
 }
 
 }  // namespace

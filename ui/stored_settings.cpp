@@ -1,6 +1,7 @@
 #include "ui/stored_settings.h"
 
 #include "ui/controls.h"
+#include "ui/settings_keys.h"
 
 namespace vx {
 namespace {
@@ -22,6 +23,37 @@ void AddFixedItems(Window& window, int control, const char16_t* const (&items)[N
   for (size_t i = 0; i < N; ++i) window.AddListItem(control, static_cast<int32_t>(i), items[i]);
 }
 
+// Calls visit with each key of the table, its group selected.
+template <typename Visit>
+void ForEachKey(SettingsFile& settings, Visit visit) {
+  TextView group;
+  for (const SettingsKey& key : kSettingsKeys) {
+    if (key.group != group) {
+      group = key.group;
+      settings.SelectGroup(key.group);
+    }
+    visit(key);
+  }
+}
+
+// Where the items of a list and the position of its selected item are kept.
+Text& ItemsOf(StoredSettings& stored, Control list) {
+  return list == DataPrefixList ? stored.dataPrefixes : stored.hexTemplates;
+}
+
+int32_t& PositionOf(StoredSettings& stored, Control list) {
+  switch (list) {
+    case LineNumberList:
+      return stored.lineNumberPosition;
+    case NumberBaseList:
+      return stored.numberBasePosition;
+    case DataPrefixList:
+      return stored.dataPrefixPosition;
+    default:
+      return stored.hexFormatPosition;
+  }
+}
+
 }  // namespace
 
 StoredSettings LoadSettings(SettingsFile& settings, Window& window, const Text& path) {
@@ -30,28 +62,22 @@ StoredSettings LoadSettings(SettingsFile& settings, Window& window, const Text& 
     settings.Close();
     return stored;
   }
-  settings.SelectGroup(u"general");
-  stored.dataPrefixes = settings.ReadText(u"dbstyle", u"");
-  stored.hexTemplates = settings.ReadText(u"hext", u"");
-  window.SetControlText(BinaryPrefixField, settings.ReadText(u"binprefix", u""));
-
-  settings.SelectGroup(u"user");
-  stored.lineNumberPosition = settings.ReadInteger(u"linenum", 0);
-  stored.numberBasePosition = settings.ReadInteger(u"nbase", 0);
-  stored.dataPrefixPosition = settings.ReadInteger(u"dprefix", 0);
-  stored.hexFormatPosition = settings.ReadInteger(u"hexf", 0);
-
-  // The defaults of missing keys are the program's own and differ from the controls' initial
-  // texts ("numberstart" gives "10" where the field starts at "0"); kept on purpose.
-  window.SetControlText(BytesPerLineField, settings.ReadText(u"bpl", u"10"));
-  window.SetControlText(StartFromField, settings.ReadText(u"numberstart", u"10"));
-  window.SetControlText(NumberStepField, settings.ReadText(u"numberstep", u"1"));
-  window.SetControlText(DecimalWidthField, settings.ReadText(u"decimalz", u"0"));
-
-  window.SetControlState(AutosaveBox, settings.ReadInteger(u"autosave", 0));
-  window.SetControlState(StayOnTopBox, settings.ReadInteger(u"ontop", 0));
-  window.SetControlState(ArrayModeBox, settings.ReadInteger(u"array", 0));
-
+  ForEachKey(settings, [&](const SettingsKey& key) {
+    switch (key.storedAs) {
+      case StoredAs::ListItems:
+        ItemsOf(stored, key.control) = settings.ReadText(key.name, u"");
+        break;
+      case StoredAs::ListPosition:
+        PositionOf(stored, key.control) = settings.ReadInteger(key.name, 0);
+        break;
+      case StoredAs::FieldText:
+        window.SetControlText(key.control, settings.ReadText(key.name, key.missingText));
+        break;
+      case StoredAs::BoxState:
+        window.SetControlState(key.control, settings.ReadInteger(key.name, 0));
+        break;
+    }
+  });
   settings.Close();
   return stored;
 }
@@ -78,22 +104,19 @@ void SaveSettings(SettingsFile& settings, Window& window, const Text& path) {
     settings.Close();
     return;
   }
-  settings.SelectGroup(u"general");
-  settings.WriteText(u"binprefix", window.ControlText(BinaryPrefixField));
-
-  settings.SelectGroup(u"user");
-  settings.WriteInteger(u"linenum", window.ControlState(LineNumberList));
-  settings.WriteInteger(u"nbase", window.ControlState(NumberBaseList));
-  settings.WriteInteger(u"dprefix", window.ControlState(DataPrefixList));
-  settings.WriteInteger(u"hexf", window.ControlState(HexFormatList));
-  settings.WriteInteger(u"autosave", window.ControlState(AutosaveBox));
-  settings.WriteInteger(u"ontop", window.ControlState(StayOnTopBox));
-  settings.WriteInteger(u"array", window.ControlState(ArrayModeBox));
-
-  settings.WriteText(u"decimalz", window.ControlText(DecimalWidthField));
-  settings.WriteText(u"bpl", window.ControlText(BytesPerLineField));
-  settings.WriteText(u"numberstart", window.ControlText(StartFromField));
-  settings.WriteText(u"numberstep", window.ControlText(NumberStepField));
+  ForEachKey(settings, [&](const SettingsKey& key) {
+    switch (key.storedAs) {
+      case StoredAs::ListItems:  // the lists are the user's, edited by hand
+        break;
+      case StoredAs::ListPosition:
+      case StoredAs::BoxState:
+        settings.WriteInteger(key.name, window.ControlState(key.control));
+        break;
+      case StoredAs::FieldText:
+        settings.WriteText(key.name, window.ControlText(key.control));
+        break;
+    }
+  });
   settings.Close();
 }
 

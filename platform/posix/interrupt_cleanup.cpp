@@ -10,34 +10,72 @@
 namespace vx {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that may be sent to the process and whose default action ends it. Faults that the
+// process raises itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) are left to their
+// default action, and to the sanitizers' reports.
+constexpr int kFixedSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+    SIGPIPE,   SIGABRT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The terminating signals, the real-time ones included (their default action ends the process
+// too): every one of them is held while the cleanup runs.
+sigset_t TerminatingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : kFixedSignals) sigaddset(&set, number);
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
+#endif
+  return set;
+}
 
 // The registered paths, each a copy that the handler may read at any moment: a slot is emptied
 // before its copy is freed. A signal handler may touch only lock-free atomics and the few
-// async-signal-safe calls (unlink, raise).
+// async-signal-safe calls (unlink, sigaction, raise, sigprocmask).
 std::array<std::atomic<char*>, 8> slots;
 static_assert(std::atomic<char*>::is_always_lock_free);
 
+// Runs with every terminating signal held (the action's mask), so that a second signal, the same
+// or another (a repeated Ctrl-C, timeout's second TERM), waits until the files are gone. Then the
+// process ends by the first signal, as it would have without the handler.
 void OnSignal(int number) {
   for (std::atomic<char*>& slot : slots) {
     const char* path = slot.load();
     if (path != nullptr) ::unlink(path);
   }
-  // The handler was reset to the default on entry (SA_RESETHAND) and the signal is not blocked
-  // (SA_NODEFER), so this ends the process as the signal would have.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(number, &fallback, nullptr);
+  // Pending while it is held; delivered, with its default action, once it is let through.
   ::raise(number);
+  sigset_t first;
+  sigemptyset(&first);
+  sigaddset(&first, number);
+  ::sigprocmask(SIG_UNBLOCK, &first, nullptr);
 }
 
 void InstallHandlers() {
   static std::atomic<bool> installed{false};
   if (installed.exchange(true)) return;
-  for (const int number : kSignals) {
+  const sigset_t terminating = TerminatingSignals();
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&terminating, number) != 1) continue;
     struct sigaction previous {};
     if (::sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_mask = terminating;
     ::sigaction(number, &action, nullptr);
   }
 }
@@ -66,9 +104,7 @@ void ForgetOnInterrupt(const std::string& path) {
 }
 
 InterruptsHeld::InterruptsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int number : kSignals) sigaddset(&held, number);
+  const sigset_t held = TerminatingSignals();
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 

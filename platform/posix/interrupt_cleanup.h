@@ -1,7 +1,8 @@
-// Temporary files that must not outlive an interrupted process: when SIGINT, SIGTERM or SIGHUP
-// ends the process, the files registered here are removed first, and the process then ends by
-// the same signal, so that its parent sees the usual status (128 + the signal's number in a
-// shell).
+// Temporary files that must not outlive an interrupted process: when a signal whose default
+// action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time
+// ones...) ends it, the files registered here are removed first, with every other such signal
+// held meanwhile, and the process then ends by the first signal, so that its parent sees the
+// usual status (128 + the signal's number in a shell).
 #pragma once
 
 #include <signal.h>
@@ -18,7 +19,7 @@ bool RemoveOnInterrupt(const std::string& path);
 // Forgets path (it was renamed or removed); a path not registered is ignored.
 void ForgetOnInterrupt(const std::string& path);
 
-// Holds SIGINT, SIGTERM and SIGHUP back for the calling thread while it lives, so that a file
+// Holds those signals back for the calling thread while it lives, so that a file
 // can be created and registered with no signal in between; a signal that came meanwhile is
 // delivered when the object goes.
 class InterruptsHeld {

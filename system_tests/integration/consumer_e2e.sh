@@ -179,6 +179,8 @@ for mode in package source "odd folder"; do
     cmake "${args[@]}" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
     build_it >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
     (cd "$src" && "$bin/check_bytes" data.bin "my data.bin") || fail "the embedded bytes differ"
+    # GCC reads the assembler's include of the file fastest.
+    grep -q '\.incbin' "$bin/styled.h" || fail "styled.h does not include data.bin"
     if [ "$mode" = package ]; then
       grep -q "$work/prefix/bin/vxt" "$bin"/{build.ninja,CMakeFiles/check_bytes.dir/build.make} \
         2>/dev/null || fail "the installed vxt is not the one used"
@@ -189,10 +191,20 @@ for mode in package source "odd folder"; do
     expect_rebuilt voxtrel_include/data.inc styled.h
     if [ "$generator" = Ninja ] && [ "$mode" != "odd folder" ]; then
       # Both texts came out the same, which --if-changed (the function's default with Ninja,
-      # which looks at an output again) left alone: nothing is compiled again.
-      ! grep -q '\.c\.o' <<<"$log" || fail "sources were compiled again: $log"
+      # which looks at an output again) left alone: nothing is compiled again but the source
+      # that defines styled.h's bytes, whose assembler includes data.bin itself.
+      ! grep -v 'styled\.h\.define\.c\.o' <<<"$log" | grep -q '\.c\.o' ||
+        fail "sources were compiled again: $log"
+      grep -q 'styled\.h\.define\.c\.o' <<<"$log" || fail "data.bin's bytes were not built again"
     fi
     expect_up_to_date "after touching data.bin"
+
+    # Other bytes of the same size: styled.h's declaration stays the same, and the object that
+    # includes the file must be built again all the same.
+    /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(255, -1, -1)) * 4)' \
+      >"$src/data.bin"
+    expect_rebuilt voxtrel_include/data.inc styled.h
+    expect_up_to_date "after changing data.bin's bytes"
 
     head -c 2000 /dev/urandom >"$src/my data.bin"
     expect_rebuilt "generated files/table.inc"

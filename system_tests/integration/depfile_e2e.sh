@@ -71,4 +71,20 @@ touch -- "$input"
 ! make -q || fail "touching the input did not make it out of date"
 make >/dev/null
 make -q || fail "not up to date after touching the input and building"
+# Brackets are escaped: Make would read "sq[1].bin" as a pattern and look at sq1.bin instead.
+tool="make, brackets"
+rm -f out.inc out.d
+printf '\001' >"sq[1].bin"
+printf '\002' >sq1.bin
+cat >Makefile <<MAKE
+out.inc:
+	'$vxt' --no-settings --depfile out.d -o '\$@' "sq[1].bin"
+-include out.d
+MAKE
+make >/dev/null || fail "the build failed"
+make -q || fail "not up to date after the build"
+touch sq1.bin
+make -q || fail "touching sq1.bin made it out of date"
+touch -- "sq[1].bin"
+! make -q || fail "touching sq[1].bin did not make it out of date"
 echo "depfile: passed"

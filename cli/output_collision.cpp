@@ -1,4 +1,4 @@
-#include "cli/vxt_output_check.h"
+#include "cli/output_collision.h"
 
 #include <map>
 #include <optional>

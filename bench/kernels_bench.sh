@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The engine's line kernels against the slot path and against the floors, side by side in one
+# run, on a random file (BENCH_MIB MiB, default 256):
+#   bench/kernels_bench.sh [VXT_BINARY [EARLIER_VXT_BINARY]]
+# For each shape: vxt with each kernel this processor runs (VXT_KERNEL=scalar is the slot path)
+# and, when given, an earlier vxt, to /dev/null; the floor there is reading the input plus
+# producing the text's size in 64 KiB blocks. Then shape a into a new file against cat writing
+# the prepared text into a new file, and decoding shapes a and c against cat of the text.
+# Targets: shape a within 2.0x of the floor with avx2 and 1.5x with avx512; the other shapes at
+# least 2x the slot path with avx2 (decimal 1.5x); a new file within 1.25x of cat; decoding
+# shape a within 2x of cat, shape c within 5x; never slower than the slot path; memory flat.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+vxt=$(bench_vxt "${1:-}")
+earlier=${2:-}
+command -v /usr/bin/time >/dev/null || { echo "kernels_bench: /usr/bin/time is missing" >&2; exit 1; }
+
+mib=${BENCH_MIB:-256}
+runs=${runs:-5}
+bench_scratch kernels-bench
+input=$scratch/random.bin
+head -c $((mib * 1024 * 1024)) /dev/urandom >"$input"
+cat "$input" >/dev/null
+
+names=(a b c d e)
+shapes=(
+  "-b hex -x 0x%s -n 16 --array -p ''"
+  ""
+  "-b dec -p '.byte ' -n 16"
+  "-b bin -p 'db ' -n 16 --array"
+  "-b dec -w 3 -p 'db ' -n 16 -l first"
+)
+# VXT_KERNEL only lowers vxt's choice, so the list follows what the processor has.
+kernels=(scalar)
+if grep -qw avx2 /proc/cpuinfo; then kernels+=(avx2); fi
+if grep -qw avx512_vbmi2 /proc/cpuinfo && grep -qw avx512vbmi /proc/cpuinfo; then kernels+=(avx512); fi
+
+run_vxt() { # KERNEL SHAPE OUT
+  local kernel=$1 shape=$2 out=$3
+  eval "VXT_KERNEL=$kernel best_of : /dev/null \"\$out\" \"\$vxt\" --no-settings $shape -o - \"\$input\""
+}
+nothing() { :; }
+ratio() { calc "$1 / $2"; }
+
+printf 'input: %d MiB random bytes; best of %d; times in seconds, ratios to the floor\n' "$mib" "$runs"
+for i in "${!names[@]}"; do
+  shape=${shapes[$i]}
+  eval "\"\$vxt\" --no-settings $shape -o - \"\$input\"" >"$scratch/text.inc"
+  text_bytes=$(stat -c %s "$scratch/text.inc")
+  best_of nothing "$input" /dev/null cat
+  read_input=$best
+  best_of nothing /dev/null /dev/null dd if=/dev/zero of=/dev/null bs=64K count=$((text_bytes / 65536 + 1)) status=none
+  floor=$(calc "$read_input + $best")
+  printf '\nshape %s: %s (%d bytes of text); floor %.3f\n' "${names[$i]}" "${shape:-(defaults)}" \
+    "$text_bytes" "$floor"
+  slot=
+  for kernel in "${kernels[@]}"; do
+    run_vxt "$kernel" "$shape" /dev/null
+    [ -n "$slot" ] || slot=$best
+    printf '  %-8s %8.3f  %5.2fx floor  %5.2fx faster than the slot path  max RSS %5.1f MiB\n' \
+      "$kernel" "$best" "$(ratio "$best" "$floor")" "$(ratio "$slot" "$best")" \
+      "$(calc "$rss_kib / 1024")"
+  done
+  if [ -n "$earlier" ]; then
+    eval "best_of : /dev/null /dev/null \"\$earlier\" --no-settings $shape -o - \"\$input\""
+    printf '  %-8s %8.3f  %5.2fx floor  (the earlier binary)\n' earlier "$best" \
+      "$(ratio "$best" "$floor")"
+  fi
+done
+
+remove_new() { rm -f "$scratch/new.inc"; sync; }
+best_of remove_new /dev/null /dev/null "$vxt" --no-settings -b hex -x 0x%s -n 16 --array -p '' \
+  -o "$scratch/new.inc" "$input"
+vxt_file=$best
+cat "$scratch/text.inc" >/dev/null
+eval "\"\$vxt\" --no-settings ${shapes[0]} -o - \"\$input\"" >"$scratch/a.inc"
+best_of remove_new "$scratch/a.inc" "$scratch/new.inc" cat
+cat_file=$best
+printf '\nshape a into a new file: vxt %.3f, cat of the prepared text %.3f: %.2fx (target 1.25)\n' \
+  "$vxt_file" "$cat_file" "$(ratio "$vxt_file" "$cat_file")"
+
+for i in 0 2; do
+  shape=${shapes[$i]}
+  eval "\"\$vxt\" --no-settings $shape -o - \"\$input\"" >"$scratch/d.inc"
+  best_of nothing "$scratch/d.inc" /dev/null cat
+  cat_text=$best
+  eval "best_of : /dev/null /dev/null \"\$vxt\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
+  printf 'decoding shape %s: vxt %.3f, cat of the text %.3f: %.2fx\n' "${names[$i]}" "$best" \
+    "$cat_text" "$(ratio "$best" "$cat_text")"
+done

@@ -1,0 +1,117 @@
+// libFuzzer target: the vector kernels against the plain paths. The first bytes choose the
+// options (kernel shapes mostly), the rest is the input. Every kernel this processor runs must
+// write the slot path's text byte for byte; the text must decode back to the input; and a run
+// reader must answer a changed text exactly as the plain value reader does. Built by
+// scripts/fuzz-kernels.sh.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/engine_outputs.h"
+#include "core/include_decoder.h"
+#include "core/include_text.h"
+#include "core/include_text_engine.h"
+#include "core/include_text_plan.h"
+#include "core/line_kernels.h"
+#include "core/value_run_kernels.h"
+
+namespace {
+
+using vx::KernelIsa;
+
+vx::ConversionOptions OptionsFrom(const uint8_t* data) {
+  static const char16_t* const kTemplates[] = {u"",      u"0x%s", u"$%s",  u"%sh",
+                                               u"\\x%s", u"%s%s", u"0%sH", u"db"};
+  static const char16_t* const kPrefixes[] = {u"", u"db ", u".byte ", u"\t.db ", u"\u00E9 "};
+  vx::ConversionOptions options;
+  options.numberBase = static_cast<vx::NumberBase>(data[0] % 3);
+  options.hexTemplates = kTemplates[(data[0] >> 2) % 8];
+  options.hexFormatIndex = 0;
+  options.lowercaseHex = (data[0] & 0x20) != 0;
+  options.arrayMode = (data[0] & 0x40) != 0;
+  options.lineEnd = (data[0] & 0x80) != 0 ? vx::LineEnd::Lf : vx::LineEnd::CrLf;
+  options.bytesPerLine = 1 + data[1] % 70;
+  options.lineNumberMode = static_cast<vx::LineNumberMode>(data[2] % 3);
+  options.lineStart = static_cast<int8_t>(data[3]) * 1000003;
+  options.lineStep = static_cast<int8_t>(data[3]);
+  options.dataPrefix = kPrefixes[(data[2] >> 2) % 5];
+  options.binaryPrefix = (data[2] & 0x80) != 0 ? u"" : u"%";
+  options.decimalWidth = static_cast<int32_t>((data[1] >> 6) % 4);
+  return options;
+}
+
+std::string Render(const vx::Plan<char>& plan, const std::vector<uint8_t>& input) {
+  std::string text;
+  vx::Utf8ChunkSink sink([&](std::string_view chunk) {
+    text.append(chunk);
+    return true;
+  });
+  vx::Utf8Output output(sink);
+  vx::BufferSource source(input);
+  vx::Engine<char, vx::Utf8Output>(plan, output).Run(source);
+  sink.Finish();
+  return text;
+}
+
+void CheckRunReader(const vx::ValueReader& reader, std::string text, size_t values, uint8_t at,
+                    uint8_t changed) {
+  const vx::ValueRunKernel kernel = vx::PlanValueRunKernel(reader, KernelIsa::Avx512);
+  if (kernel.read == nullptr || text.empty()) return;
+  text[at % text.size()] = static_cast<char>(changed);
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+  std::vector<uint8_t> plain;
+  size_t end = 0;
+  bool ok = true;
+  for (size_t i = 0; i < values && ok; ++i) {
+    size_t length = 0;
+    const int value = reader.Read(data + end, text.size() - end, &length);
+    ok = value >= 0 && end + length < text.size() && data[end + length] == ',';
+    if (ok) plain.push_back(static_cast<uint8_t>(value));
+    end += length + 1;
+  }
+  text.append(64, ' ');
+  data = reinterpret_cast<const uint8_t*>(text.data());
+  std::vector<uint8_t> read(values);
+  const uint8_t* stop = kernel.read(kernel, data, values, read.data());
+  if ((stop != nullptr) != ok) std::abort();
+  if (ok && (stop != data + end || read != plain)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 6) return 0;
+  const vx::ConversionOptions options = OptionsFrom(data);
+  const uint8_t at = data[4];
+  const uint8_t changed = data[5];
+  const std::vector<uint8_t> input(data + 6, data + size);
+
+  vx::Plan<char> plan = vx::MakePlan<char>(options);
+  plan.kernel = vx::LineKernel{};
+  const std::string expected = Render(plan, input);
+  for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+    plan.kernel = vx::PlanLineKernel(plan, isa);
+    if (plan.kernel.write != nullptr && Render(plan, input) != expected) std::abort();
+  }
+
+  vx::DecodeLayout layout;
+  layout.options = options;
+  if (vx::DecodeRefusal(layout).empty()) {
+    std::vector<uint8_t> decoded;
+    vx::BufferSource text({reinterpret_cast<const uint8_t*>(expected.data()), expected.size()});
+    const vx::DecodeResult result =
+        vx::DecodeIncludeText(text, layout, [&](std::span<const uint8_t> bytes) {
+          decoded.insert(decoded.end(), bytes.begin(), bytes.end());
+          return true;
+        });
+    if (result.outcome != vx::DecodeResult::Outcome::Decoded || decoded != input) std::abort();
+  }
+
+  // The values of the input as one run, each with its comma.
+  std::string run;
+  for (const uint8_t byte : input) run += vx::Utf8FromText(vx::FormatValue(byte, options)) + ",";
+  CheckRunReader(vx::ValueReader(options), run, input.size(), at, changed);
+  return 0;
+}

@@ -1,0 +1,209 @@
+#include "core/value_run_kernels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if VX_X86_KERNELS
+// GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which
+// its own uninitialised-use warnings report at every inlined use.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
+
+namespace vx {
+namespace {
+
+using Kind = ValuePiece::Kind;
+
+// The digits gathered for one value, from where its group begins: in the order their bytes are
+// made from (binary lowest bit first, decimal in four-byte lanes with a spare).
+size_t GatheredPerValue(Kind group) {
+  return group == Kind::Hex2 ? 2 : group == Kind::Binary8 ? 8 : 4;
+}
+
+size_t GatherSource(Kind group, size_t digit) {
+  switch (group) {
+    case Kind::Binary8:
+      return 7 - digit;
+    case Kind::Decimal3:
+      return std::min<size_t>(digit, 2);  // the spare weighs nothing
+    default:
+      return digit;
+  }
+}
+
+#if VX_X86_KERNELS
+
+#define VX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
+
+template <Kind Group>
+VX_AVX512 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
+                                 uint8_t* out) {
+  const __m512i pattern = _mm512_load_si512(k.pattern.data());
+  const __m512i gather = _mm512_load_si512(k.gather.data());
+  const __m512i zero = _mm512_set1_epi8('0');
+  const uint64_t literalBits = k.literalBits;
+  const uint64_t digitBits = k.digitBits;
+  const size_t unit = k.unit;
+  const size_t perChunk = k.perChunk;
+  uint64_t bad = 0;
+  for (size_t done = 0; done < count;) {
+    const size_t take = std::min(perChunk, count - done);
+    const bool whole = take == perChunk;
+    const __m512i data = _mm512_loadu_si512(in);
+    bad |= _mm512_mask_cmpneq_epi8_mask(whole ? literalBits : literalBits & LowBits(take * unit),
+                                        data, pattern);
+    const __m512i chars = _mm512_permutexvar_epi8(gather, data);
+    const __m512i digits = _mm512_sub_epi8(chars, zero);
+    const uint64_t wanted = whole ? digitBits : digitBits & LowBits(take * GatheredPerValue(Group));
+    if constexpr (Group == Kind::Hex2) {
+      const __mmask64 decimal = _mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
+      const __m512i letters =
+          _mm512_sub_epi8(_mm512_or_si512(chars, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+      const __mmask64 letter = _mm512_cmplt_epu8_mask(letters, _mm512_set1_epi8(6));
+      bad |= wanted & ~(decimal | letter);
+      const __m512i nibbles =
+          _mm512_mask_blend_epi8(decimal, _mm512_add_epi8(letters, _mm512_set1_epi8(10)), digits);
+      const __m512i pairs = _mm512_maddubs_epi16(nibbles, _mm512_set1_epi16(0x0110));
+      _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(LowBits(take)),
+                              _mm512_cvtepi16_epi8(pairs));
+    } else if constexpr (Group == Kind::Binary8) {
+      bad |= wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(2));
+      const uint64_t bits = _mm512_test_epi8_mask(digits, _mm512_set1_epi8(1));
+      std::memcpy(out, &bits, take);
+    } else {
+      bad |= wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
+      const __m512i tens = _mm512_maddubs_epi16(digits, _mm512_set1_epi32(0x00010A64));
+      const __m512i values = _mm512_madd_epi16(tens, _mm512_set1_epi16(1));
+      bad |= _mm512_cmpgt_epi32_mask(values, _mm512_set1_epi32(255)) & LowBits(take);
+      _mm_mask_storeu_epi8(out, static_cast<__mmask16>(LowBits(take)),
+                           _mm512_cvtepi32_epi8(values));
+    }
+    in += take * unit;
+    out += take;
+    done += take;
+  }
+  return bad == 0 ? in : nullptr;
+}
+
+// Decimal values without zero fill, up to 32 per 64 bytes: the commas' places, gathered with
+// one compress, give each value's end and length, and its digits are gathered back from there.
+VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
+                                        uint8_t* out) {
+  const __m512i places = _mm512_load_si512(k.pattern.data());  // 0 to 63
+  const __m512i before = _mm512_load_si512(k.gather.data());   // each lane's predecessor
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i none = _mm512_set1_epi8(-1);
+  uint64_t bad = 0;
+  for (size_t done = 0; done < count;) {
+    const __m512i data = _mm512_loadu_si512(in);
+    const __m512i digits = _mm512_sub_epi8(data, zero);
+    const uint64_t digit = _mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
+    const uint64_t commas = _mm512_cmpeq_epi8_mask(data, _mm512_set1_epi8(','));
+    const auto found = static_cast<size_t>(_mm_popcnt_u64(commas));
+    if (found == 0) return nullptr;  // no value ends within 64 bytes
+    const size_t take = std::min<size_t>({found, count - done, 32});
+    const uint64_t lanes = LowBits(take);
+    const __m512i ends = _mm512_maskz_compress_epi8(commas, places);
+    const __m512i starts = _mm512_mask_permutexvar_epi8(none, ~uint64_t{1}, before, ends);
+    const __m512i lengths = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), one);
+    const auto lastEnd =
+        static_cast<size_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi8(
+                                _mm512_set1_epi8(static_cast<char>(take - 1)), ends))) &
+                            0xFF);
+    // Between the commas only digits, one to three of them.
+    bad |= LowBits(lastEnd + 1) & ~(digit | commas);
+    bad |= lanes & ~_mm512_cmplt_epu8_mask(_mm512_sub_epi8(lengths, one), _mm512_set1_epi8(3));
+    const uint64_t two = _mm512_cmpge_epu8_mask(lengths, _mm512_set1_epi8(2));
+    const uint64_t three = _mm512_cmpge_epu8_mask(lengths, _mm512_set1_epi8(3));
+    const __m512i ones = _mm512_permutexvar_epi8(_mm512_sub_epi8(ends, one), digits);
+    const __m512i tens =
+        _mm512_maskz_permutexvar_epi8(two, _mm512_sub_epi8(ends, _mm512_set1_epi8(2)), digits);
+    const __m512i hundreds =
+        _mm512_maskz_permutexvar_epi8(three, _mm512_sub_epi8(ends, _mm512_set1_epi8(3)), digits);
+    // No leading zero.
+    const __m512i lead = _mm512_mask_blend_epi8(three, tens, hundreds);
+    bad |= lanes & two & _mm512_cmpeq_epi8_mask(lead, _mm512_setzero_si512());
+    const __m512i values = _mm512_add_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(hundreds)),
+                                            _mm512_set1_epi16(100)),
+                         _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(tens)),
+                                            _mm512_set1_epi16(10))),
+        _mm512_cvtepu8_epi16(_mm512_castsi512_si256(ones)));
+    bad |= lanes & _mm512_cmpgt_epu16_mask(values, _mm512_set1_epi16(255));
+    _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(lanes), _mm512_cvtepi16_epi8(values));
+    in += lastEnd + 1;
+    out += take;
+    done += take;
+  }
+  return bad == 0 ? in : nullptr;
+}
+
+#endif
+
+bool UnfilledDecimal(const ValueReader& reader) {
+  return reader.fixedLength() == 0 && reader.pieces().size() == 1 &&
+         reader.pieces()[0].kind == Kind::DecimalAny;
+}
+
+}  // namespace
+
+ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
+  ValueRunKernel kernel;
+  const ValueReader::Compact& compact = reader.compact();
+  if (isa != KernelIsa::Avx512 || !CanRunKernels(isa)) return kernel;
+  if (UnfilledDecimal(reader)) {
+    for (size_t j = 0; j < 64; ++j) {
+      kernel.pattern[j] = static_cast<uint8_t>(j);
+      kernel.gather[j] = static_cast<uint8_t>(j == 0 ? 0 : j - 1);
+    }
+#if VX_X86_KERNELS
+    kernel.read = &ReadDecimalRun;
+#endif
+    return kernel;
+  }
+  if (!compact.usable) return kernel;
+  const Kind group = compact.group;
+  const size_t gathered = GatheredPerValue(group);
+  kernel.unit = compact.unit;
+  kernel.perChunk = std::min(64 / kernel.unit, 64 / gathered);
+  uint8_t pattern[16];
+  uint8_t mask[16];
+  std::memcpy(pattern, &compact.patternLow, 8);
+  std::memcpy(pattern + 8, &compact.patternHigh, 8);
+  std::memcpy(mask, &compact.maskLow, 8);
+  std::memcpy(mask + 8, &compact.maskHigh, 8);
+  for (size_t value = 0; value < kernel.perChunk; ++value) {
+    for (size_t b = 0; b < kernel.unit; ++b) {
+      const size_t j = value * kernel.unit + b;
+      kernel.pattern[j] = pattern[b];
+      if (mask[b] == 0xFF) kernel.literalBits |= uint64_t{1} << j;
+    }
+    for (size_t digit = 0; digit < gathered; ++digit) {
+      const size_t j = value * gathered + digit;
+      kernel.gather[j] =
+          static_cast<uint8_t>(value * kernel.unit + compact.groupAt + GatherSource(group, digit));
+      if (group != Kind::Decimal3 || digit < 3) kernel.digitBits |= uint64_t{1} << j;
+    }
+  }
+#if VX_X86_KERNELS
+  switch (group) {
+    case Kind::Hex2:
+      kernel.read = &ReadRun<Kind::Hex2>;
+      break;
+    case Kind::Binary8:
+      kernel.read = &ReadRun<Kind::Binary8>;
+      break;
+    case Kind::Decimal3:
+      kernel.read = &ReadRun<Kind::Decimal3>;
+      break;
+    default:
+      break;
+  }
+#endif
+  return kernel;
+}
+
+}  // namespace vx

@@ -1,0 +1,186 @@
+// Every form of carrying the bytes through the real compilers and assemblers: inputs converted
+// by the built vxt, built (C and C++ as a program of two translation units that share one
+// declaration), the bytes and the length taken back out and compared with the input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One way of reading a form back: the script runs in a folder holding data.bin and x.h (vxt's
+// text, named data_bin) and leaves the bytes in out.bin.
+struct FormChain {
+  const char* row;
+  const char* flags;  // vxt's flags
+  const char* tools;
+  const char* build;
+  int64_t offset = 0;  // the slice the flags ask for
+  int64_t length = -1;
+  size_t largest = 70000;  // the Z80's 64 KiB hold less
+};
+
+// def.c defines the bytes, main.c uses the same declaration and writes them with their length
+// into out.bin (opened in binary mode, which Windows needs).
+#define C_PROGRAM(compile)                                                                  \
+  "printf '#define VOXTREL_DEFINE\\n#include \"x.h\"\\n"                                    \
+  "const unsigned char *other(void) { return data_bin; }\\n' >def.c\n"                      \
+  "printf '#include <stdio.h>\\n#include \"x.h\"\\nconst unsigned char *other(void);\\n"    \
+  "int main(void) {\\n  if (other() != data_bin) return 1;\\n"                              \
+  "  fwrite(data_bin, 1, data_bin_len, fopen(\"out.bin\", \"wb\"));\\n  return 0;\\n}\\n' " \
+  ">main.c\n" compile " -Wall -Wextra -Werror -o prog main.c def.c\n"
+#define CPP_PROGRAM(compile)                                                             \
+  "printf '#define VOXTREL_DEFINE\\n#include \"x.h\"\\n"                                 \
+  "const unsigned char *other() { return data_bin; }\\n' >def.cpp\n"                     \
+  "printf '#include <cstdio>\\n#include \"x.h\"\\nconst unsigned char *other();\\n"      \
+  "int main() {\\n  if (other() != data_bin) return 1;\\n"                               \
+  "  std::fwrite(data_bin, 1, data_bin_size, std::fopen(\"out.bin\", \"wb\"));\\n}\\n' " \
+  ">main.cpp\n" compile " -Wall -Wextra -Werror -o prog main.cpp def.cpp\n"
+#define RUN "./prog\n"
+
+constexpr char kRust[] =
+    "printf 'include!(\"x.h\");\\nuse std::io::Write;\\n"
+    "fn main() { std::io::stdout().write_all(&data_bin[..]).unwrap(); }\\n' >main.rs\n"
+    "rustc --edition 2021 -D warnings -o prog main.rs && ./prog >out.bin\n";
+constexpr char kGas[] =
+    "as --fatal-warnings -o x.o x.h && objcopy -O binary -j .rodata x.o out.bin\n"
+    "readelf -sW x.o | grep -q 'OBJECT  GLOBAL DEFAULT .* data_bin$' || test ! -s out.bin\n";
+constexpr char kCa65[] =
+    "printf 'MEMORY { M: start = 0, size = $20000, file = %%O; }\\n"
+    "SEGMENTS { CODE: load = M, type = ro; }\\n' >x.cfg\n"
+    "ca65 -o x.o x.h && ld65 -C x.cfg -o out.bin x.o\n";
+
+const FormChain kChains[] = {
+    {"c_string_c89_trigraphs", "--style c --form string", "gcc",
+     C_PROGRAM("gcc -std=c89 -trigraphs -pedantic-errors") RUN},
+    {"c_string_clang_c99", "--style c --form string --eol lf", "clang",
+     C_PROGRAM("clang -std=c99 -pedantic-errors") RUN},
+    {"cpp_string_trigraphs", "--style cpp --form string", "g++",
+     CPP_PROGRAM("g++ -std=c++17 -trigraphs -pedantic-errors") RUN},
+    {"cpp_string_clang", "--style cpp --form string", "clang++",
+     CPP_PROGRAM("clang++ -std=c++17 -pedantic-errors") RUN},
+    {"rust_string", "--style rust --form string", "rustc", kRust},
+    {"rust_string_lf", "--style rust --form string --eol lf", "rustc", kRust},
+    {"c_string_slice", "--style c --form string --offset 7 --length 2000", "gcc",
+     C_PROGRAM("gcc -std=c99 -pedantic-errors") RUN, 7, 2000},
+    {"c_incbin", "--style c --form incbin", "gcc", C_PROGRAM("gcc -std=c89 -pedantic-errors") RUN},
+    {"c_incbin_clang", "--style c --form incbin", "clang",
+     C_PROGRAM("clang -std=c99 -pedantic-errors") RUN},
+    {"c_incbin_mingw", "--style c --form incbin", "x86_64-w64-mingw32-gcc /usr/lib/wine/wine64",
+     C_PROGRAM(
+         "x86_64-w64-mingw32-gcc -std=c99 -pedantic-errors") "WINEDEBUG=-all /usr/lib/wine/wine64 "
+                                                             "./prog.exe\n"},
+    {"cpp_incbin", "--style cpp --form incbin", "g++",
+     CPP_PROGRAM("g++ -std=c++17 -pedantic-errors") RUN},
+    {"cpp_incbin_clang_slice", "--style cpp --form incbin --offset -1000", "clang++",
+     CPP_PROGRAM("clang++ -std=c++17 -pedantic-errors") RUN, -1000},
+    {"c_incbin_slice", "--style c --form incbin --offset 7 --length 2000", "gcc",
+     C_PROGRAM("gcc -std=c99 -pedantic-errors") RUN, 7, 2000},
+    {"rust_incbin", "--style rust --form incbin", "rustc", kRust},
+    {"rust_incbin_slice", "--style rust --form incbin --offset 7 --length 2000", "rustc", kRust, 7,
+     2000},
+    {"gas_incbin", "--style gas --form incbin", "as objcopy readelf", kGas},
+    {"gas_incbin_slice", "--style gas --form incbin --offset 7 --length 2000", "as objcopy readelf",
+     kGas, 7, 2000},
+    {"nasm_incbin", "--style nasm --form incbin", "nasm", "nasm -f bin -o out.bin x.h\n"},
+    {"nasm_incbin_slice_with_yasm", "--style nasm --form incbin --offset 7 --length 2000", "yasm",
+     "yasm -f bin -o out.bin x.h\n", 7, 2000},
+    {"ca65_incbin", "--style ca65 --form incbin", "ca65 ld65", kCa65},
+    {"ca65_incbin_slice", "--style ca65 --form incbin --offset 7 --length 2000", "ca65 ld65", kCa65,
+     7, 2000},
+    {"z80_incbin_with_z80asm", "--style z80 --form incbin", "z80asm", "z80asm -o out.bin x.h\n", 0,
+     -1, 60000},
+    {"z80_incbin_with_pasmo", "--style z80 --form incbin", "pasmo", "pasmo x.h out.bin\n", 0, -1,
+     60000},
+};
+
+void PrintTo(const FormChain& chain, std::ostream* out) { *out << chain.row; }
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every byte value, the sequences that need care in a string literal (trigraphs, octal escapes
+// before digits, blanks after a Rust line break), then random bytes up to size.
+std::string TestBytes(size_t size) {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  bytes += std::string(
+      "?\?=?\?/?\?'?\?(?\?)?\?!?\?<?\?>?\?-?\?\?=\0"
+      "1\x1b"
+      "7\xff"
+      "0 ",
+      36);
+  std::mt19937 random(static_cast<uint32_t>(size));
+  while (bytes.size() < size) bytes.push_back(static_cast<char>(random() & 0xFF));
+  bytes.resize(size);
+  return bytes;
+}
+
+class FormToolchainTest : public ::testing::TestWithParam<FormChain> {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    do {
+      dir_ = fs::temp_directory_path() / ("vxt-forms-" + std::to_string(random()));
+    } while (!fs::create_directory(dir_));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  bool Run(const fs::path& folder, const std::string& script) {
+    std::ofstream(folder / "script.sh")
+        << "set -e\ncd '" << folder.string() << "'\nPATH=/usr/bin:/bin:$PATH\n"
+        << "export WINEPREFIX='" << (dir_ / "wine").string() << "'\n"
+        << script;
+    const std::string command =
+        "sh '" + (folder / "script.sh").string() + "' 2>'" + (folder / "err").string() + "'";
+    return std::system(command.c_str()) == 0;
+  }
+
+  fs::path dir_;
+};
+
+TEST_P(FormToolchainTest, GivesBackTheBytesAndTheirLength) {
+  const FormChain& chain = GetParam();
+  std::istringstream tools(chain.tools);
+  for (std::string tool; tools >> tool;) {
+    ASSERT_TRUE(Run(dir_, "command -v " + tool + " >/dev/null\n"))
+        << tool << " is missing: scripts/install-deps.sh installs it";
+  }
+  // No bytes, a few, several pieces of literals, and more than one MSVC literal holds.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{3000}, chain.largest}) {
+    const bool sliced = chain.offset != 0 || chain.length >= 0;
+    if (sliced && size < 3000) continue;
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    const fs::path folder = dir_ / std::to_string(size);
+    fs::create_directory(folder);
+    const std::string input = TestBytes(size);
+    std::ofstream(folder / "data.bin", std::ios::binary) << input;
+    const std::string convert =
+        std::string("'") + VXT_BINARY + "' --no-settings " + chain.flags + " -o x.h data.bin\n";
+    ASSERT_TRUE(Run(folder, convert + chain.build)) << ReadWhole(folder / "err") << "\n--- x.h:\n"
+                                                    << ReadWhole(folder / "x.h").substr(0, 4000);
+    const size_t from = chain.offset < 0 ? size - static_cast<size_t>(-chain.offset)
+                                         : static_cast<size_t>(chain.offset);
+    const std::string expected = input.substr(
+        from, chain.length < 0 ? std::string::npos : static_cast<size_t>(chain.length));
+    EXPECT_TRUE(ReadWhole(folder / "out.bin") == expected)
+        << "the bytes read back differ; x.h:\n"
+        << ReadWhole(folder / "x.h").substr(0, 4000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, FormToolchainTest, ::testing::ValuesIn(kChains),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+}  // namespace
+}  // namespace vx
