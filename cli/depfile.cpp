@@ -1,5 +1,6 @@
 #include "cli/depfile.h"
 
+#include "core/char_classes.h"
 #include "core/utf8.h"
 
 namespace vx {
@@ -16,8 +17,7 @@ bool IsArchiveMember(TextView path) {
 }
 
 bool IsDriveColon(TextView path, size_t at) {
-  const bool letter =
-      at == 1 && ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  const bool letter = at == 1 && IsAsciiLetter(path[0]);
   return letter && path.size() > 2 && (path[2] == u'/' || path[2] == u'\\');
 }
 

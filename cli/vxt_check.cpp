@@ -166,8 +166,6 @@ class ComparingConsole final : public Console {
   bool foundLineEnd_ = false;
 };
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-
 // A line for the report, its line end left out, "..." where its start was left out.
 Text Shown(std::string line, bool cut) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -198,8 +196,8 @@ Text HiddenDifference(const ComparingConsole::Difference& d, const Text& expecte
     if (expectedRest.empty() && foundRest == "\r")
       return u"line ends differ: LF expected, CR LF found";
   }
-  if (d.line == 1 && d.at == 0 && foundRest.starts_with(kByteOrderMark) &&
-      !expectedRest.starts_with(kByteOrderMark)) {
+  if (d.line == 1 && d.at == 0 && foundRest.starts_with(kUtf8ByteOrderMark) &&
+      !expectedRest.starts_with(kUtf8ByteOrderMark)) {
     return u"the file begins with a byte order mark";
   }
   if (expected != found && !StartsInvisibly(expectedRest) && !StartsInvisibly(foundRest)) return {};

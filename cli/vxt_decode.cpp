@@ -17,8 +17,6 @@
 namespace vx {
 namespace {
 
-constexpr TextView kIncludeEnding = kOutputExtension;
-
 class Decoding {
  public:
   Decoding(VxtSystem& system, const Text& input, const Text& output, const DecodeLayout& layout,
@@ -136,11 +134,11 @@ class Decoding {
 }  // namespace
 
 std::optional<Text> DecodedOutputPath(const Text& path) {
-  if (path == kStandardStream || path.size() <= kIncludeEnding.size() ||
-      !TextView(path).ends_with(kIncludeEnding)) {
+  if (path == kStandardStream || path.size() <= kIncludeExtension.size() ||
+      !TextView(path).ends_with(kIncludeExtension)) {
     return std::nullopt;
   }
-  const Text stem = path.substr(0, path.size() - kIncludeEnding.size());
+  const Text stem = path.substr(0, path.size() - kIncludeExtension.size());
   if (PathPart(stem).size() == stem.size()) return std::nullopt;  // a folder
   return stem;
 }

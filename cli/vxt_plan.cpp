@@ -177,7 +177,7 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
   }
   InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
   TextAround& text = result.around;
-  text.name = around.name ? *around.name : standardInput ? Text(u"data") : DerivedName(input);
+  text.name = around.name ? *around.name : standardInput ? Text(kDefaultName) : DerivedName(input);
   text.zeroTerminated = around.zeroTerminated;
   if (plan.style) {
     Text problem = CheckName(*plan.style, text.name);

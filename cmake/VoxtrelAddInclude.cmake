@@ -37,8 +37,12 @@
 # name what its assembler includes and the declaration does not change with the bytes.
 include_guard(GLOBAL)
 
-# Characters that vxt does not name in a dependency file (GNU Make would misread them).
+# Characters that vxt does not name in a dependency file (GNU Make would misread them), and the
+# brackets, which it escapes for Make but CMake's reader of the file would not read back.
 set(_voxtrel_unnamable "[;*?|\"<>^`%=]")
+# With Makefiles, CMake reads a "\[" of a dependency file as a folder separator, and writes the
+# files a command depends on unescaped, where Make takes "p[1]" for a pattern that matches "p1".
+set(_voxtrel_makefiles_unnamable "[][;*?|\"<>^`%=]")
 # With Ninja, CMake (3.25) hands the folders to a shell unquoted to convert the dependency file
 # and writes "#" and "$" unescaped for Ninja, which also ends a name at "'" and "&": such a path
 # fails the build or makes it run again every time.
@@ -48,7 +52,9 @@ set(_voxtrel_ninja_unnamable "[]['\"&();|<>^`$#*?%=\\]")
 # generator.
 function(_voxtrel_unnamable_path out)
   set(pattern "${_voxtrel_unnamable}")
-  if(CMAKE_GENERATOR MATCHES "Ninja")
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(pattern "${_voxtrel_makefiles_unnamable}")
+  elseif(CMAKE_GENERATOR MATCHES "Ninja")
     set(pattern "${_voxtrel_ninja_unnamable}")
   endif()
   foreach(path IN LISTS ARGN)
@@ -61,6 +67,54 @@ function(_voxtrel_unnamable_path out)
     endif()
   endforeach()
   set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the file that a command's DEPENDS may name for path: with Makefiles, a path
+# holding "[" or "]" becomes a symbolic link of a plain name in the current binary folder, which
+# CMake writes relative to it and Make follows to the file itself; otherwise path.
+function(_voxtrel_dependency out path)
+  if(NOT CMAKE_GENERATOR MATCHES "Makefiles" OR NOT path MATCHES "[][]" OR CMAKE_HOST_WIN32)
+    set(${out} "${path}" PARENT_SCOPE)
+    return()
+  endif()
+  string(MD5 key "${path}")
+  string(SUBSTRING "${key}" 0 16 key)
+  set(link "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_commands/${key}.dependency")
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_commands")
+  file(CREATE_LINK "${path}" "${link}" SYMBOLIC)
+  set(${out} "${link}" PARENT_SCOPE)
+endfunction()
+
+# Sets ${out} to the argument as a CMake bracket argument, which holds any text unchanged.
+function(_voxtrel_bracket out text)
+  set(equals "")
+  while(text MATCHES "]${equals}(]|$)")
+    string(APPEND equals "=")
+  endwhile()
+  set(${out} "[${equals}[${text}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+# Writes the script that runs vxt with arguments for output, and sets ${out} to its path relative
+# to the current binary folder, where the command runs. Shells and generators quote a command's
+# arguments by rules of their own that leave some characters to the shell ("[1]" is a pattern
+# there, which a folder "p1" beside "p[1]" matches): execute_process hands each argument to vxt
+# unchanged, and the script's own name holds no such character.
+function(_voxtrel_command_script out output)
+  string(MD5 key "${output}")
+  string(SUBSTRING "${key}" 0 16 key)
+  set(script "voxtrel_commands/${key}-$<CONFIG>.cmake")
+  set(command "[==[$<TARGET_FILE:Voxtrel::vxt>]==]")
+  foreach(argument IN LISTS ARGN)
+    _voxtrel_bracket(quoted "${argument}")
+    string(APPEND command "\n  ${quoted}")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${script}" CONTENT
+       "execute_process(COMMAND ${command}\n  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR \"vxt failed (\${status})\")
+endif()
+")
+  set(${out} "${script}" PARENT_SCOPE)
 endfunction()
 
 # Sets ${out} to the absolute path of the settings file that options name (--settings PATH,
@@ -240,6 +294,10 @@ function(voxtrel_add_include)
     get_filename_component(base "${input}" NAME_WLE)
     set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${base}.${extension}")
   endif()
+  if(output MATCHES "#")
+    message(FATAL_ERROR "voxtrel_add_include: CMake makes no output whose path holds '#' "
+                        "(${output}): use a build folder, and an OUTPUT, without '#'")
+  endif()
   get_filename_component(outputFolder "${output}" DIRECTORY)
   file(MAKE_DIRECTORY "${outputFolder}")
 
@@ -306,10 +364,16 @@ function(voxtrel_add_include)
   endif()
 
   file(RELATIVE_PATH shownOutput "${CMAKE_BINARY_DIR}" "${output}")
+  _voxtrel_command_script(script "${output}" ${arguments} -o "${output}" -- "${input}")
+  _voxtrel_dependency(inputDependency "${input}")
+  if(settingsDependency)
+    _voxtrel_dependency(settingsDependency "${settingsDependency}")
+  endif()
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND Voxtrel::vxt ${arguments} -o "${output}" -- "${input}"
-    DEPENDS "${input}" ${settingsDependency} Voxtrel::vxt
+    COMMAND "${CMAKE_COMMAND}" -P "${script}"
+    DEPENDS "${inputDependency}" ${settingsDependency} Voxtrel::vxt
+            "${CMAKE_CURRENT_BINARY_DIR}/${script}"
     ${depfileArguments}
     COMMENT "Generating ${shownOutput}"
     VERBATIM)

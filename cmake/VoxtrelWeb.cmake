@@ -1,8 +1,10 @@
 # The flags of the web build (the preset "web", emscripten), in one place: VX_WEB_COMPILE_FLAGS
 # go to every source (SIMD kernels add -msimd128 here), VX_WEB_LINK_FLAGS to the page's module.
-set(VX_WEB_COMPILE_FLAGS -O3)
+# The decoder reports a mismatch by an exception, and bad_alloc is caught where memory may run
+# out: WebAssembly's own exceptions, which every browser of the last years runs.
+set(VX_WEB_COMPILE_FLAGS -O3 -fwasm-exceptions)
 set(VX_WEB_LINK_FLAGS
-  -O3 -lembind
+  -O3 -fwasm-exceptions -lembind
   # One script that holds the WebAssembly too: a page opened from a folder (file://) may not
   # fetch files, and the worker is made from that script's text.
   -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=createVxtModule -sENVIRONMENT=worker

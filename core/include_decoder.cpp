@@ -14,6 +14,7 @@
 #include "core/text_window.h"
 #include "core/utf8.h"
 #include "core/value_reader.h"
+#include "core/value_run_kernels.h"
 
 namespace vx {
 namespace {
@@ -29,11 +30,13 @@ class Decoder {
       : out_(out),
         reader_(layout.options, layout.carried),
         firstReader_(FirstValueOptions(layout.options), layout.carried),
+        runKernel_(PlanValueRunKernel(reader_, BestKernelIsa())),
         bytesPerLineFor_(layout.bytesPerLineFor),
         text_(source),
         templates_(text_, layout),
         output_(kOutputBytes) {
     const ConversionOptions& o = layout.options;
+    kernelLineEnd_ = o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     arrayMode_ = o.arrayMode;
     numberFirst_ = o.lineNumberMode == LineNumberMode::NumberFirst;
     numberAfter_ = o.lineNumberMode == LineNumberMode::NumberAfter;
@@ -112,6 +115,11 @@ class Decoder {
   void SetPerLine(int32_t perLine) {
     perLine_ = ValuesPerLine(perLine);
     fastLineBytes_ = FastLineBytes();
+    // Lines of one length only: without line numbers, every line is the same but its digits.
+    const bool sameLines = fastLineBytes_ != 0 && !numberFirst_ && !numberAfter_;
+    lineKernel_ = sameLines ? PlanLineRunKernel(reader_, head_, perLine_, arrayMode_,
+                                                kernelLineEnd_, BestKernelIsa())
+                            : LineRunKernel{};
   }
 
   // The values per line where they depend on the name, which the header has given by now.
@@ -305,6 +313,10 @@ class Decoder {
   bool FastLine() {
     const ValueReader::Compact& compact = reader_.compact();
     if (!compact.usable) {
+      if (runKernel_.read != nullptr) {
+        return LineOf(
+            [this](const uint8_t*& in, uint8_t* out) { return DecimalKernelValues(in, out); });
+      }
       return LineOf([this](const uint8_t*& in, uint8_t* out) { return DecimalValues(in, out); });
     }
     switch (compact.group) {
@@ -366,7 +378,12 @@ class Decoder {
     const size_t unit = reader_.compact().unit;
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     bool ok = true;
-    for (size_t i = 0; i < lastValue; ++i) {
+    size_t i = 0;
+    if (runKernel_.read != nullptr && lastValue > 0) {
+      if (runKernel_.read(runKernel_, in, lastValue, out) == nullptr) return false;
+      i = lastValue;
+    }
+    for (; i < lastValue; ++i) {
       const int value = CompactValue<Group>(in + i * unit, true);
       ok &= value >= 0;
       out[i] = static_cast<uint8_t>(value);
@@ -376,6 +393,46 @@ class Decoder {
     out[lastValue] = static_cast<uint8_t>(value);
     in += value >> 8;
     return ok && value >= 0;
+  }
+
+  // A line's decimal values without zero fill: all but the last by the run reader.
+  bool DecimalKernelValues(const uint8_t*& in, uint8_t* out) const {
+    const auto lastValue = static_cast<size_t>(perLine_ - 1);
+    const uint8_t* end = lastValue == 0 ? in : runKernel_.read(runKernel_, in, lastValue, out);
+    if (end == nullptr) return false;
+    const int value = ReadDecimal(end, arrayMode_);
+    if (value < 0) return false;
+    out[lastValue] = static_cast<uint8_t>(value);
+    in = end + (value >> 8);
+    return true;
+  }
+
+  // Whole lines read many at a time by the line reader, while the window holds them with room
+  // for its loads and a footer after them; true when it read any. It stops before the first line
+  // that differs, which the plain reader then reads.
+  bool LinesAtOnce() {
+    const size_t lineBytes = lineKernel_.lineBytes;
+    const size_t after = 128 + (templates_.HasFooter() ? templates_.footerWindow() : 0);
+    bool any = false;
+    for (;;) {
+      text_.Fill(TextWindow::kBytes / 2);
+      if (text_.Available() < after + lineBytes) return any;
+      if (output_.size() - outputUsed_ < perLine_) FlushOutput();
+      const size_t lines = std::min((text_.Available() - after) / lineBytes,
+                                    static_cast<size_t>((output_.size() - outputUsed_) / perLine_));
+      const size_t read =
+          lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
+      for (size_t line = 0; line < read; ++line) {
+        const size_t lineEnd = text_.pos() + lineBytes;
+        if (oneLfPerFastLine_) text_.CountLineRead(lineEnd);
+        text_.MoveTo(lineEnd);
+      }
+      outputUsed_ += read * static_cast<size_t>(perLine_);
+      linesStarted_ += read;
+      lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
+      any |= read > 0;
+      if (read < lines) return any;
+    }
   }
 
   bool HeadAt(const uint8_t* in) const {
@@ -416,6 +473,10 @@ class Decoder {
           if (templates_.TryFooter(BytesRead(), linesStarted_ == 0, &miss)) return;
           footerMiss = std::move(miss);
         }
+      }
+      if (lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
+        promised = arrayMode_;
+        continue;
       }
       LineKind kind;
       try {
@@ -540,6 +601,11 @@ class Decoder {
   const ByteConsumer& out_;
   const ValueReader reader_;
   const ValueReader firstReader_;  // a line's first value, where it shares a unit with the prefix
+  // All but the last value of a whole line at once, and many whole lines at once; read null
+  // where no kernel applies.
+  const ValueRunKernel runKernel_;
+  LineRunKernel lineKernel_;
+  std::string kernelLineEnd_;  // the line end that the options write
   const std::function<std::optional<int32_t>(TextView)> bytesPerLineFor_;
   TextWindow text_;
   TemplateMatcher templates_;

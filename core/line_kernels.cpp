@@ -1,6 +1,7 @@
 #include "core/line_kernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
 
@@ -187,10 +188,16 @@ bool CanRunKernels(KernelIsa isa) {
   return isa == KernelIsa::Scalar;
 }
 
+namespace {
+std::atomic<KernelIsa> kernelLimit{KernelIsa::Avx512};
+}  // namespace
+
 KernelIsa BestKernelIsa() {
   static const KernelIsa isa = ChosenIsa();
-  return isa;
+  return std::min(isa, kernelLimit.load(std::memory_order_relaxed));
 }
+
+void LimitKernels(KernelIsa strongest) { kernelLimit.store(strongest, std::memory_order_relaxed); }
 
 LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
   LineKernel kernel;

@@ -43,6 +43,10 @@ bool CanRunKernels(KernelIsa isa);
 // suspected kernel fault ruled out.
 KernelIsa BestKernelIsa();
 
+// Lowers what BestKernelIsa returns from now on to at most strongest (Avx512: no limit), so that
+// tests can compare the kernels with the plain paths in one process.
+void LimitKernels(KernelIsa strongest);
+
 // Where a value's digits come from, per unit of the value's text.
 enum class HoleKind : uint8_t { Constant, HighNibble, LowNibble, Bit, Lookup };
 

@@ -4,8 +4,11 @@
 #include <array>
 #include <vector>
 
-#include "core/value_text.h"
+#include "core/char_classes.h"
+#include "core/path_names.h"
 #include "core/reserved_words.h"
+#include "core/utf8.h"
+#include "core/value_text.h"
 
 namespace vx {
 namespace {
@@ -275,15 +278,12 @@ bool SameWord(TextView a, TextView b, bool ignoresCase) {
                     [](char16_t x, char16_t y) { return FoldedAscii(x) == FoldedAscii(y); });
 }
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsWordChar(char16_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'_'; }
 
 // The characters of a text: UTF-16 code units less the second halves of surrogate pairs.
 size_t CharacterCount(TextView text) {
   size_t count = 0;
   for (char16_t unit : text) {
-    if (unit < 0xDC00 || unit > 0xDFFF) ++count;
+    if (!IsLowSurrogate(unit)) ++count;
   }
   return count;
 }
@@ -361,17 +361,15 @@ const Style* FindBuiltInStyle(TextView name) {
 }
 
 Text DerivedName(TextView path) {
-  const size_t slash = path.find_last_of(u"/\\");
-  const TextView file = slash == TextView::npos ? path : path.substr(slash + 1);
-  if (file.empty()) return u"data";
+  const TextView file = FilePart(path);
+  if (file.empty()) return kDefaultName;
   Text name;
   if (IsAsciiDigit(file.front())) name.push_back(u'_');
   for (size_t i = 0; i < file.size(); ++i) {
     const char16_t unit = file[i];
     // A surrogate pair is one character, so it becomes one "_".
-    if (unit >= 0xDC00 && unit <= 0xDFFF && i > 0 && file[i - 1] >= 0xD800 && file[i - 1] <= 0xDBFF)
-      continue;
-    name.push_back(IsWordChar(unit) ? unit : u'_');
+    if (IsLowSurrogate(unit) && i > 0 && IsHighSurrogate(file[i - 1])) continue;
+    name.push_back(IsNameChar(unit) ? unit : u'_');
   }
   return name;
 }
@@ -387,7 +385,7 @@ Text CheckName(const Style& style, TextView name) {
     return u"name " + shown + u" cannot start with " + QuotedText(name.substr(0, 1)) + target;
   }
   for (char16_t c : name) {
-    if (!IsWordChar(c) && rule.alsoFirst.find(c) == TextView::npos &&
+    if (!IsNameChar(c) && rule.alsoFirst.find(c) == TextView::npos &&
         rule.alsoInside.find(c) == TextView::npos) {
       return u"name " + shown + u" cannot hold " + QuotedText(TextView(&c, 1)) + target;
     }

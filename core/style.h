@@ -71,6 +71,10 @@ std::span<const Style> BuiltInStyles();
 // The built-in style of that name (exact, lower case), or null.
 const Style* FindBuiltInStyle(TextView name);
 
+// The declaration's name where nothing else gives one: an input path without a file part, or
+// standard input.
+inline constexpr char16_t kDefaultName[] = u"data";
+
 // The declaration name derived from an input path: its file part (after the last "/" or "\"),
 // every character that is not an ASCII letter, digit or "_" turned into "_", and a "_" put
 // before a leading digit. An empty file part gives "data".

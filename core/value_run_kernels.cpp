@@ -37,12 +37,42 @@ size_t GatherSource(Kind group, size_t digit) {
 
 #define VX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
 
+// The bytes of the values whose digits chars holds (as gather lays them out), stored at out;
+// true when every wanted byte of chars is a digit of the group and every value in range.
+template <Kind Group>
+VX_AVX512 bool PackDigits(__m512i chars, uint64_t wanted, uint8_t* out, size_t values) {
+  const __m512i digits = _mm512_sub_epi8(chars, _mm512_set1_epi8('0'));
+  uint64_t bad = 0;
+  if constexpr (Group == Kind::Hex2) {
+    const __mmask64 decimal = _mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
+    const __m512i letters =
+        _mm512_sub_epi8(_mm512_or_si512(chars, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
+    const __mmask64 letter = _mm512_cmplt_epu8_mask(letters, _mm512_set1_epi8(6));
+    bad = wanted & ~(decimal | letter);
+    const __m512i nibbles =
+        _mm512_mask_blend_epi8(decimal, _mm512_add_epi8(letters, _mm512_set1_epi8(10)), digits);
+    const __m512i pairs = _mm512_maddubs_epi16(nibbles, _mm512_set1_epi16(0x0110));
+    _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(LowBits(values)),
+                            _mm512_cvtepi16_epi8(pairs));
+  } else if constexpr (Group == Kind::Binary8) {
+    bad = wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(2));
+    const uint64_t bits = _mm512_test_epi8_mask(digits, _mm512_set1_epi8(1));
+    std::memcpy(out, &bits, values);
+  } else {
+    bad = wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
+    const __m512i tens = _mm512_maddubs_epi16(digits, _mm512_set1_epi32(0x00010A64));
+    const __m512i bytes = _mm512_madd_epi16(tens, _mm512_set1_epi16(1));
+    bad |= _mm512_cmpgt_epi32_mask(bytes, _mm512_set1_epi32(255)) & LowBits(values);
+    _mm_mask_storeu_epi8(out, static_cast<__mmask16>(LowBits(values)), _mm512_cvtepi32_epi8(bytes));
+  }
+  return bad == 0;
+}
+
 template <Kind Group>
 VX_AVX512 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
                                  uint8_t* out) {
   const __m512i pattern = _mm512_load_si512(k.pattern.data());
   const __m512i gather = _mm512_load_si512(k.gather.data());
-  const __m512i zero = _mm512_set1_epi8('0');
   const uint64_t literalBits = k.literalBits;
   const uint64_t digitBits = k.digitBits;
   const size_t unit = k.unit;
@@ -54,32 +84,8 @@ VX_AVX512 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, siz
     const __m512i data = _mm512_loadu_si512(in);
     bad |= _mm512_mask_cmpneq_epi8_mask(whole ? literalBits : literalBits & LowBits(take * unit),
                                         data, pattern);
-    const __m512i chars = _mm512_permutexvar_epi8(gather, data);
-    const __m512i digits = _mm512_sub_epi8(chars, zero);
     const uint64_t wanted = whole ? digitBits : digitBits & LowBits(take * GatheredPerValue(Group));
-    if constexpr (Group == Kind::Hex2) {
-      const __mmask64 decimal = _mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
-      const __m512i letters =
-          _mm512_sub_epi8(_mm512_or_si512(chars, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('a'));
-      const __mmask64 letter = _mm512_cmplt_epu8_mask(letters, _mm512_set1_epi8(6));
-      bad |= wanted & ~(decimal | letter);
-      const __m512i nibbles =
-          _mm512_mask_blend_epi8(decimal, _mm512_add_epi8(letters, _mm512_set1_epi8(10)), digits);
-      const __m512i pairs = _mm512_maddubs_epi16(nibbles, _mm512_set1_epi16(0x0110));
-      _mm256_mask_storeu_epi8(out, static_cast<__mmask32>(LowBits(take)),
-                              _mm512_cvtepi16_epi8(pairs));
-    } else if constexpr (Group == Kind::Binary8) {
-      bad |= wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(2));
-      const uint64_t bits = _mm512_test_epi8_mask(digits, _mm512_set1_epi8(1));
-      std::memcpy(out, &bits, take);
-    } else {
-      bad |= wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
-      const __m512i tens = _mm512_maddubs_epi16(digits, _mm512_set1_epi32(0x00010A64));
-      const __m512i values = _mm512_madd_epi16(tens, _mm512_set1_epi16(1));
-      bad |= _mm512_cmpgt_epi32_mask(values, _mm512_set1_epi32(255)) & LowBits(take);
-      _mm_mask_storeu_epi8(out, static_cast<__mmask16>(LowBits(take)),
-                           _mm512_cvtepi32_epi8(values));
-    }
+    if (!PackDigits<Group>(_mm512_permutexvar_epi8(gather, data), wanted, out, take)) bad = 1;
     in += take * unit;
     out += take;
     done += take;
@@ -141,6 +147,41 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
   return bad == 0 ? in : nullptr;
 }
 
+template <Kind Group>
+VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
+  constexpr size_t kPerHalf = 64 / (Group == Kind::Hex2 ? 2 : Group == Kind::Binary8 ? 8 : 4);
+  const __m512i patternLow = _mm512_load_si512(k.pattern.data());
+  const __m512i patternHigh = _mm512_load_si512(k.pattern.data() + 64);
+  const __m512i gatherLow = _mm512_load_si512(k.gather.data());
+  const __m512i gatherHigh = _mm512_load_si512(k.gather.data() + 64);
+  const uint64_t literalLow = k.literalBits[0];
+  const uint64_t literalHigh = k.literalBits[1];
+  const uint64_t digitsLow = k.digitBits[0];
+  const uint64_t digitsHigh = k.digitBits[1];
+  const size_t lineBytes = k.lineBytes;
+  const size_t perLine = k.perLine;
+  const bool twoHalves = perLine > kPerHalf;
+  const size_t lowValues = twoHalves ? kPerHalf : perLine;
+  for (size_t line = 0; line < lines; ++line) {
+    const __m512i low = _mm512_loadu_si512(in);
+    const __m512i high = _mm512_loadu_si512(in + 64);
+    if ((_mm512_mask_cmpneq_epi8_mask(literalLow, low, patternLow) |
+         _mm512_mask_cmpneq_epi8_mask(literalHigh, high, patternHigh)) != 0) {
+      return line;
+    }
+    bool ok = PackDigits<Group>(_mm512_permutex2var_epi8(low, gatherLow, high), digitsLow, out,
+                                lowValues);
+    if (twoHalves) {
+      ok &= PackDigits<Group>(_mm512_permutex2var_epi8(low, gatherHigh, high), digitsHigh,
+                              out + kPerHalf, perLine - kPerHalf);
+    }
+    if (!ok) return line;
+    in += lineBytes;
+    out += perLine;
+  }
+  return lines;
+}
+
 #endif
 
 bool UnfilledDecimal(const ValueReader& reader) {
@@ -149,6 +190,55 @@ bool UnfilledDecimal(const ValueReader& reader) {
 }
 
 }  // namespace
+
+LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
+                                bool arrayMode, std::string_view lineEnd, KernelIsa isa) {
+  LineRunKernel kernel;
+  const ValueRunKernel values = PlanValueRunKernel(reader, isa);
+  if (values.read == nullptr || values.unit == 0 || perLine == 0) return kernel;
+  const ValueReader::Compact& compact = reader.compact();
+  const size_t gathered = GatheredPerValue(compact.group);
+  const uint64_t lineBytes =
+      head.size() + perLine * compact.unit - (arrayMode ? 0 : 1) + lineEnd.size();
+  if (lineBytes > kernel.pattern.size() || perLine * gathered > kernel.gather.size()) return kernel;
+  kernel.lineBytes = static_cast<size_t>(lineBytes);
+  kernel.perLine = static_cast<size_t>(perLine);
+  const auto literal = [&](size_t at, uint8_t byte) {
+    kernel.pattern[at] = byte;
+    kernel.literalBits[at / 64] |= uint64_t{1} << (at % 64);
+  };
+  size_t at = 0;
+  for (const char c : head) literal(at++, static_cast<uint8_t>(c));
+  for (size_t value = 0; value < perLine; ++value) {
+    const size_t start = at + value * compact.unit;
+    const size_t bytes = value + 1 < perLine || arrayMode ? compact.unit : compact.unit - 1;
+    for (size_t b = 0; b < bytes; ++b) {
+      if (values.literalBits >> b & 1) literal(start + b, values.pattern[b]);
+    }
+    for (size_t digit = 0; digit < gathered; ++digit) {
+      const size_t j = value * gathered + digit;
+      kernel.gather[j] =
+          static_cast<uint8_t>(start + compact.groupAt + GatherSource(compact.group, digit));
+      if (values.digitBits >> digit & 1) kernel.digitBits[j / 64] |= uint64_t{1} << (j % 64);
+    }
+  }
+  at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : 1);
+  for (const char c : lineEnd) literal(at++, static_cast<uint8_t>(c));
+#if VX_X86_KERNELS
+  switch (compact.group) {
+    case Kind::Hex2:
+      kernel.read = &ReadLines<Kind::Hex2>;
+      break;
+    case Kind::Binary8:
+      kernel.read = &ReadLines<Kind::Binary8>;
+      break;
+    default:
+      kernel.read = &ReadLines<Kind::Decimal3>;
+      break;
+  }
+#endif
+  return kernel;
+}
 
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   ValueRunKernel kernel;

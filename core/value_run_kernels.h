@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/line_kernels.h"
 #include "core/value_reader.h"
@@ -33,6 +34,29 @@ struct ValueRunKernel {
   alignas(64) std::array<uint8_t, 64> pattern{};
   alignas(64) std::array<uint8_t, 64> gather{};
 };
+
+// Whole lines of fixed-width values without line numbers, read many at a time: each line is
+// compared with the one line that the options write, up to 128 bytes, and its digits are
+// gathered from both halves with one permute each.
+struct LineRunKernel {
+  // Reads up to lines lines at in, each exactly as the options write it (lineBytes long, its line
+  // end included); returns how many from the first matched, their bytes in out (perLine each).
+  // The text must hold 128 bytes from the start of each line read.
+  using Reader = size_t (*)(const LineRunKernel& kernel, const uint8_t* in, size_t lines,
+                            uint8_t* out);
+  Reader read = nullptr;
+  size_t lineBytes = 0;
+  size_t perLine = 0;
+  std::array<uint64_t, 2> literalBits{};  // per half of the line
+  std::array<uint64_t, 2> digitBits{};    // per gathered half
+  alignas(64) std::array<uint8_t, 128> pattern{};
+  alignas(64) std::array<uint8_t, 128> gather{};
+};
+
+// The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
+// (CR LF or LF), with a comma after the last value when arrayMode; null read when none applies.
+LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
+                                bool arrayMode, std::string_view lineEnd, KernelIsa isa);
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
 // them (values of one hexadecimal, binary or filled decimal digit group, and decimal values

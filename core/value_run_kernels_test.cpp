@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/include_decoder.h"
 #include "core/include_text.h"
+#include "core/text.h"
 #include "core/utf8.h"
 
 namespace vx {
@@ -40,7 +43,8 @@ struct PlainAnswer {
 
 // The plain reader's answer for count values at text, each followed by ",": the bytes and the
 // end of the last comma, or nothing when one is not a value.
-std::optional<PlainAnswer> PlainRun(const ValueReader& reader, const std::string& text, size_t count) {
+std::optional<PlainAnswer> PlainRun(const ValueReader& reader, const std::string& text,
+                                    size_t count) {
   std::vector<uint8_t> bytes;
   const auto* data = reinterpret_cast<const uint8_t*>(text.data());
   size_t at = 0;
@@ -105,6 +109,145 @@ TEST(ValueRunKernelTest, AgreesWithThePlainReader) {
       EXPECT_EQ(out, expected->bytes) << text.substr(0, length);
     }
     EXPECT_GT(changedButRead, 0) << "some changes leave values, which must be read as such";
+  }
+}
+
+// How many whole lines from the start of text the plain reader reads as the options write them,
+// and their bytes.
+PlainAnswer PlainLines(const ValueReader& reader, const ConversionOptions& options,
+                       const std::string& text, size_t lines) {
+  const std::string head = Utf8FromText(options.dataPrefix);
+  const std::string lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  const auto perLine = static_cast<size_t>(options.bytesPerLine);
+  PlainAnswer answer;
+  for (size_t line = 0; line < lines; ++line) {
+    size_t at = answer.end;
+    if (text.compare(at, head.size(), head) != 0) return answer;
+    at += head.size();
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < perLine; ++i) {
+      size_t length = 0;
+      const int value = reader.Read(reinterpret_cast<const uint8_t*>(text.data()) + at,
+                                    text.size() - at, &length);
+      if (value < 0) return answer;
+      bytes.push_back(static_cast<uint8_t>(value));
+      at += length;
+      if (i + 1 < perLine || options.arrayMode) {
+        if (text[at] != ',') return answer;
+        ++at;
+      }
+    }
+    if (text.compare(at, lineEnd.size(), lineEnd) != 0) return answer;
+    answer.bytes.insert(answer.bytes.end(), bytes.begin(), bytes.end());
+    answer.end = at + lineEnd.size();
+  }
+  return answer;
+}
+
+TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
+  if (!CanRunKernels(KernelIsa::Avx512)) {
+    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
+  }
+  const Shape shapes[] = {
+      {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
+      {"plain hex", NumberBase::Hexadecimal, u"", u"%", 0},
+      {"binary", NumberBase::Binary, u"", u"%", 0},
+      {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
+  };
+  std::mt19937 random(29);
+  int covered = 0;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    for (int round = 0; round < 1500; ++round) {
+      ConversionOptions options = OptionsOf(shape);
+      options.bytesPerLine = static_cast<int32_t>(1 + random() % 40);
+      options.arrayMode = random() % 2 == 0;
+      options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
+      options.dataPrefix = std::array<const char16_t*, 3>{u"", u"db ", u".byte "}[random() % 3];
+      const ValueReader reader(options);
+      const LineRunKernel kernel = PlanLineRunKernel(
+          reader, Utf8FromText(options.dataPrefix), static_cast<uint64_t>(options.bytesPerLine),
+          options.arrayMode, options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", KernelIsa::Avx512);
+      if (kernel.read == nullptr) continue;
+      ++covered;
+      const size_t lines = 1 + random() % 6;
+      std::vector<uint8_t> input(lines * static_cast<size_t>(options.bytesPerLine));
+      for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+      input.push_back(0);  // a last line after the whole ones, so that they all end
+      std::string text = Utf8FromText(BuildIncludeText(input, options));
+      if (round % 2 == 1) {
+        const std::string likely = "0123456789abcdefABCDEF,;x \r\n";
+        text[random() % text.size()] = likely[random() % likely.size()];
+      }
+      const PlainAnswer expected = PlainLines(reader, options, text, lines);
+      text.append(128, ' ');
+      std::vector<uint8_t> out(input.size());
+      const size_t read =
+          kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());
+      ASSERT_EQ(read * kernel.lineBytes, expected.end) << text;
+      out.resize(expected.bytes.size());
+      ASSERT_EQ(out, expected.bytes) << text;
+    }
+  }
+  EXPECT_GT(covered, 2000);
+}
+
+// Decodes text under options, by the kernels the processor runs or by the plain paths alone.
+DecodeResult Decode(const std::string& text, const ConversionOptions& options, bool kernels,
+                    std::vector<uint8_t>* bytes) {
+  LimitKernels(kernels ? KernelIsa::Avx512 : KernelIsa::Scalar);
+  DecodeLayout layout;
+  layout.options = options;
+  BufferSource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  bytes->clear();
+  const DecodeResult result = DecodeIncludeText(source, layout, [&](std::span<const uint8_t> b) {
+    bytes->insert(bytes->end(), b.begin(), b.end());
+    return true;
+  });
+  LimitKernels(KernelIsa::Avx512);
+  return result;
+}
+
+// Long texts with a change somewhere: the kernels hand the line that differs to the plain
+// reader, so the result and its message are those of the plain paths.
+TEST(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
+  if (!CanRunKernels(KernelIsa::Avx512)) {
+    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
+  }
+  const Shape shapes[] = {
+      {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
+      {"binary", NumberBase::Binary, u"", u"%", 0},
+      {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
+      {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
+  };
+  std::mt19937 random(31);
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    ConversionOptions options = OptionsOf(shape);
+    options.bytesPerLine = 16;
+    options.arrayMode = shape.base == NumberBase::Hexadecimal;
+    std::vector<uint8_t> input(200000 + random() % 100);
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+    const std::string written = Utf8FromText(BuildIncludeText(input, options));
+    for (int round = 0; round < 12; ++round) {
+      std::string text = written;
+      const size_t at = round == 0 ? 0 : random() % text.size();
+      if (round == 1) {
+        text.erase(text.find("\r\n", at), 1);  // an LF alone is read as a line end too
+      } else if (round > 1) {
+        text[at] = std::string("0123456789ABCDEFxG,;\n ")[random() % 22];
+      }
+      std::vector<uint8_t> plainBytes;
+      std::vector<uint8_t> kernelBytes;
+      const DecodeResult plain = Decode(text, options, false, &plainBytes);
+      const DecodeResult kernel = Decode(text, options, true, &kernelBytes);
+      ASSERT_EQ(kernel.outcome, plain.outcome) << at;
+      EXPECT_EQ(kernel.mismatch.Message(), plain.mismatch.Message()) << at;
+      EXPECT_EQ(kernelBytes, plainBytes) << at;
+      if (round < 2) {
+        EXPECT_EQ(kernelBytes, input) << at;
+      }
+    }
   }
 }
 

@@ -30,7 +30,14 @@ case "$group" in
       libclang-rt-14-dev clang-format
       # Packaging and the build systems that use vxt.
       make dpkg-dev file lintian man-db unzip
+      # The web page: its compiler and the browser its tests run in (the tests' node modules
+      # come from npm through npm ci).
+      emscripten chromium
     )
+    # Node and npm may come from elsewhere than Debian (emscripten runs with any node); only
+    # a missing command is installed.
+    command -v node >/dev/null || packages+=(nodejs)
+    command -v npm >/dev/null || packages+=(npm)
     # With their recommended packages (fonts and libraries of Wine's, among them), as the
     # Windows tests were set up and checked.
     recommends=--install-recommends

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the native build, the sanitizer build,
-# the fuzz targets, and the Windows build under Wine. The builds treat warnings as errors.
+# the fuzz targets, the web page in Chromium, and the Windows build under Wine. The builds treat
+# warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -27,5 +28,9 @@ for script in system_tests/integration/*_e2e.sh; do
   echo "--- $script"
   VX_JOBS=$jobs bash "$script" build/native
 done
+
+# The web page in headless Chromium, against the native vxt.
+echo "=== web page"
+VX_JOBS=$jobs scripts/test-web.sh
 
 scripts/test-windows.sh

@@ -5,7 +5,6 @@
 namespace vx {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
@@ -21,8 +20,8 @@ SettingsText FromUtf16(std::string_view bytes, bool bigEndian) {
 }  // namespace
 
 SettingsText DecodeSettings(std::string_view bytes) {
-  if (bytes.starts_with(kUtf8Mark)) {
-    return {SettingsEncoding::Utf8WithMark, std::string(bytes.substr(kUtf8Mark.size())), true};
+  if (bytes.starts_with(kUtf8ByteOrderMark)) {
+    return {SettingsEncoding::Utf8WithMark, std::string(bytes.substr(kUtf8ByteOrderMark.size())), true};
   }
   if (bytes.starts_with(kUtf16LeMark)) return FromUtf16(bytes.substr(kUtf16LeMark.size()), false);
   if (bytes.starts_with(kUtf16BeMark)) return FromUtf16(bytes.substr(kUtf16BeMark.size()), true);
@@ -40,7 +39,7 @@ std::string EncodeSettings(std::string_view utf8, SettingsEncoding encoding) {
     case SettingsEncoding::Utf8:
       return std::string(utf8);
     case SettingsEncoding::Utf8WithMark:
-      return std::string(kUtf8Mark) + std::string(utf8);
+      return std::string(kUtf8ByteOrderMark) + std::string(utf8);
     case SettingsEncoding::Utf16LeWithMark:
       return std::string(kUtf16LeMark) + Utf16BytesFromText(TextFromUtf8(utf8), false);
     case SettingsEncoding::Utf16BeWithMark:

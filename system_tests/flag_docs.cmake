@@ -3,7 +3,7 @@
 if(NOT WIN32)
   vx_add_test_program(vx_flag_docs_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/flag_docs_test.cpp
-    LIBS vx_cli)
+    LIBS vx_cli vx_test_support)
   target_compile_definitions(vx_flag_docs_tests PRIVATE
     VX_MANUAL_PAGE="${PROJECT_SOURCE_DIR}/doc/vxt.1"
     VX_OPTIONS_REFERENCE="${PROJECT_SOURCE_DIR}/doc/options.md"

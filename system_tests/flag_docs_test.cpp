@@ -14,14 +14,15 @@
 
 #include "cli/vxt_arguments.h"
 #include "core/utf8.h"
+#include "test_support/scratch_folder.h"
 
 namespace vx {
 namespace {
 
 std::string ReadText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string text = ReadWhole(path);
+  EXPECT_FALSE(text.empty()) << path;
+  return text;
 }
 
 std::string LongName(const VxtFlag& flag) { return "--" + Utf8FromText(Text(flag.longName)); }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/scratch_folder.h"
+
 namespace vx {
 namespace {
 
@@ -18,14 +20,9 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = VX_SOURCE_DIR;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The folders of the map by their level: the line of the layers block they are on.
 std::map<std::string, int> Levels() {
-  const std::string map = ReadText(kSource / "ARCHITECTURE.md");
+  const std::string map = ReadWhole(kSource / "ARCHITECTURE.md");
   const size_t begin = map.find("<!-- layers -->");
   const size_t end = map.find("<!-- /layers -->");
   EXPECT_NE(begin, std::string::npos);
@@ -71,7 +68,7 @@ TEST(LayeringTest, EveryIncludePointsDownTheMap) {
     for (const fs::path& file : SourcesOf(folder)) {
       // A test may use test support and any library below it.
       const int highest = IsTest(file) ? testLevel : level;
-      std::istringstream text(ReadText(kSource / file));
+      std::istringstream text(ReadWhole(kSource / file));
       std::string line;
       for (int number = 1; std::getline(text, line); ++number) {
         std::smatch match;

@@ -14,6 +14,7 @@
 #include "platform/headless/headless_window.h"
 #include "platform/posix/posix_environment.h"
 #include "platform/posix/posix_file_system.h"
+#include "test_support/scratch_folder.h"
 #include "ui/controls.h"
 #include "ui/program.h"
 
@@ -45,27 +46,18 @@ class ProgramFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    std::random_device random;
-    do {
-      folder_ = fs::temp_directory_path() / ("vx-program-" + std::to_string(random()));
-    } while (!fs::create_directory(folder_));
+    folder_ = scratch_.path();
     fs::current_path(folder_);
     Put("vxt.ini", kSettings);
     for (int i = 0; i < 300; ++i) input_ += static_cast<char>(i * 7);
     Put("data.bin", input_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
 
   void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Get(const std::string& name) { return ReadWhole(folder_ / name); }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -80,6 +72,7 @@ class ProgramFilesTest : public ::testing::Test {
   }
 
   fs::path previous_;
+  ScratchFolder scratch_{"vx-program-"};
   fs::path folder_;
   std::string input_;
   HeadlessWindow window;

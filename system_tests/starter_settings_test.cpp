@@ -12,16 +12,14 @@
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
 #include "test_support/memory_file_system.h"
+#include "test_support/scratch_folder.h"
 #include "ui/controls.h"
 #include "ui/program.h"
 
 namespace vx {
 namespace {
 
-std::string StarterSettings() {
-  std::ifstream in(VX_STARTER_SETTINGS, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string StarterSettings() { return ReadWhole(VX_STARTER_SETTINGS); }
 
 TEST(StarterSettingsTest, FillsBothListsAndIsSavedByteForByteAsItWas) {
   const std::string starter = StarterSettings();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/style.h"
+#include "test_support/scratch_folder.h"
 
 namespace vx {
 namespace {
@@ -231,11 +232,6 @@ const Toolchain kToolchains[] = {
 
 void PrintTo(const Toolchain& chain, std::ostream* out) { *out << chain.row; }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The bytes of a text of one decimal number a line.
 std::string FromDecimalLines(const std::string& text) {
   std::istringstream in(text);
@@ -268,13 +264,7 @@ size_t LongestLine(const std::string& text) {
 
 class ToolchainTest : public ::testing::TestWithParam<Toolchain> {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    do {
-      dir_ = fs::temp_directory_path() / ("vxt-toolchain-" + std::to_string(random()));
-    } while (!fs::create_directory(dir_));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
 
   // Runs a script in a fresh folder under dir_ (Debian's tools first on the path); true when it
   // exited with 0. Its standard error goes to the file "err".
@@ -287,6 +277,7 @@ class ToolchainTest : public ::testing::TestWithParam<Toolchain> {
     return std::system(command.c_str()) == 0;
   }
 
+  ScratchFolder scratch_{"vxt-toolchain-"};
   fs::path dir_;
 };
 

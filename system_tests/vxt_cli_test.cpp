@@ -24,6 +24,7 @@
 #include "platform/headless/headless_environment.h"
 #include "platform/headless/headless_window.h"
 #include "platform/posix/posix_file_system.h"
+#include "test_support/scratch_folder.h"
 #include "ui/program.h"
 
 namespace vx {
@@ -53,16 +54,12 @@ std::string Pattern(size_t size) {
 class VxtCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device random;
-    do {
-      base_ = fs::temp_directory_path() / ("vxt-cli-" + std::to_string(random()));
-    } while (!fs::create_directory(base_));
+    base_ = scratch_.path();
     work_ = base_ / "work";
     io_ = base_ / "io";
     fs::create_directory(work_);
     fs::create_directory(io_);
   }
-  void TearDown() override { fs::remove_all(base_); }
 
   void Put(const std::string& name, const std::string& bytes) {
     fs::create_directories((work_ / name).parent_path());
@@ -133,11 +130,7 @@ class VxtCliTest : public ::testing::Test {
     return found;
   }
 
-  static std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
+  ScratchFolder scratch_{"vxt-cli-"};
   fs::path base_, work_, io_;
 };
 

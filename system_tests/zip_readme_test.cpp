@@ -6,15 +6,13 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "test_support/scratch_folder.h"
 #include "ui/controls.h"
 
 namespace vx {
 namespace {
 
-std::string ZipReadme() {
-  std::ifstream in(VX_ZIP_README, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ZipReadme() { return ReadWhole(VX_ZIP_README); }
 
 // A newcomer finds each control by what the window shows of it: its tooltip, and a check box's
 // one-letter label beside its tooltip ("T  Stay on top").

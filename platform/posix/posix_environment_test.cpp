@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/utf8.h"
+#include "test_support/scratch_folder.h"
 
 namespace vx {
 namespace {
@@ -40,9 +41,8 @@ TEST(PosixEnvironmentTest, CurrentFolderEndsInASlash) {
     WorkingDirectory root("/");
     EXPECT_EQ(environment.CurrentFolder(), u"/");
   }
-  std::string pattern = (std::filesystem::temp_directory_path() / "vx-env-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = std::filesystem::canonical(pattern);
+  const ScratchFolder scratch("vx-env-");
+  const std::filesystem::path folder = std::filesystem::canonical(scratch.path());
   {
     WorkingDirectory inside(folder);
     EXPECT_EQ(environment.CurrentFolder(), TextFromUtf8(folder.string() + "/"));

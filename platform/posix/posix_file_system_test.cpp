@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/utf8.h"
+#include "test_support/scratch_folder.h"
 
 namespace vx {
 namespace {
@@ -23,22 +24,14 @@ std::span<const uint8_t> Bytes(std::string_view text) {
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-posix-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { folder_ = scratch_.path(); }
 
   std::string Native(const std::string& name) const { return (folder_ / name).string(); }
   Text PathOf(const std::string& name) const { return TextFromUtf8(Native(name)); }
   void Put(const std::string& name, const std::string& bytes) const {
     std::ofstream(Native(name), std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Native(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Get(const std::string& name) const { return ReadWhole(Native(name)); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
@@ -53,6 +46,7 @@ class PosixFileSystemTest : public testing::Test {
     return status.st_mode & 07777;
   }
 
+  ScratchFolder scratch_{"vx-posix-"};
   std::filesystem::path folder_;
   PosixFileSystem files_;
 };

@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "test_support/scratch_folder.h"
+
 namespace vx {
 namespace {
 
 TEST(StreamNameOfTest, FindsTheDescriptorBehindStreamNamesAndLinksToThem) {
-  std::string folder = (std::filesystem::temp_directory_path() / "vx-stream-XXXXXX").string();
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const ScratchFolder scratch("vx-stream-");
+  const std::string folder = scratch.path().string();
   const std::string file = folder + "/plain.txt";
   std::ofstream(file) << "x";
   std::filesystem::create_symlink("/dev/stderr", folder + "/err-link");

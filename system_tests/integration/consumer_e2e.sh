@@ -156,6 +156,42 @@ CMAKE
   expect_up_to_date "after touching my\$1.bin"
 done
 
+# A project in "p[1]" beside "p1", each with its own data.bin: a shell would read p[1] as a
+# pattern that matches p1. The bytes of p[1] are embedded, its data.bin rebuilds the include,
+# p1's does not.
+for generator in Ninja "Unix Makefiles"; do
+  mode="brackets"
+  case="$mode, $generator"
+  echo "consumer: $case"
+  place="$work/brackets-${generator// /}"
+  src="$place/p[1]"
+  bin="$src/bin"
+  mkdir -p "$src" "$place/p1"
+  printf '\001' >"$src/data.bin"
+  printf '\002' >"$place/p1/data.bin"
+  cat >"$src/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(brackets C)
+find_package(Voxtrel REQUIRED)
+add_executable(first main.c)
+voxtrel_add_include(TARGET first INPUT data.bin NAME data)
+CMAKE
+  printf '#include "data.inc"\nint main(void) { return data[0]; }\n' >"$src/main.c"
+  cmake -S "$src" -B "$bin" -G "$generator" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
+  build_it >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
+  "$bin/first" && status=0 || status=$?
+  [ "$status" = 1 ] || fail "embedded $status, not the 1 of p[1]/data.bin"
+  printf '\003' >"$src/data.bin"
+  log=$(build_it)
+  grep -q "Generating voxtrel_include/data.inc" <<<"$log" || fail "p[1]/data.bin did not rebuild"
+  "$bin/first" && status=0 || status=$?
+  [ "$status" = 3 ] || fail "embedded $status after the change, not 3"
+  touch "$place/p1/data.bin"
+  log=$(build_it)
+  ! grep -q "Generating" <<<"$log" || fail "p1/data.bin rebuilt the include: $log"
+done
+
 # "odd folder": the package used from a project whose folder holds characters that a shell,
 # Make or Ninja treat specially.
 for mode in package source "odd folder"; do

@@ -219,12 +219,13 @@
 
   // ---- Runs with progress and cancel; one at a time.
   let busy = null;
-  function runVxt(args, files, label) {
+  function runVxt(args, files, label, type = "text/plain") {
     $("busy").hidden = false;
     $("progress").value = 0;
     setStatus(label + "…");
+    files = files.map((f) => ({...f, size: f.file.size}));
     const started = call("run", args,
-      {files, settings: settingsBytes, previewBytes: kPreviewBytes},
+      {files, settings: settingsBytes, previewBytes: kPreviewBytes, type},
       (p) => {
         $("progress").value = p.total ? p.done / p.total : 0;
         setStatus(label + ": " + Math.floor((100 * p.done) / Math.max(1, p.total)) + "%");
@@ -354,7 +355,9 @@
     showMessage("");
     const path = pathOf(file);
     try {
-      const result = await runVxt([...flags(), "--decode", "--output", "-", "--", path], [{path, file}], "Decoding " + file.name);
+      // Decoding reads whole texts: the slice is the conversion's.
+      const args = flags({...state(), offset: "", length: ""});
+      const result = await runVxt([...args, "--decode", "--output", "-", "--", path], [{path, file}], "Decoding " + file.name, "application/octet-stream");
       if (result.exitCode !== 0) {
         showMessage(vxtMessage(result.errors) || "the text does not decode");
         setStatus("");
@@ -474,7 +477,10 @@
   function reconvert() {
     save();
     clearTimeout(reconvertTimer);
-    reconvertTimer = setTimeout(() => convert(lastFiles).catch((e) => showMessage(e.message)), 250);
+    reconvertTimer = setTimeout(() => {
+      reconvertTimer = 0;
+      convert(lastFiles).catch((e) => showMessage(e.message));
+    }, 250);
   }
 
   function wire() {
@@ -580,6 +586,8 @@
   }
 
   window.voxtrelPage = {flags, state, applyState, call, convert, decode, cancelWork,
-    get busy() { return busy; }, settingsBytes: () => settingsBytes};
+    get busy() { return busy; }, settingsBytes: () => settingsBytes,
+    // Nothing asked of the worker and no conversion waiting to start.
+    get settled() { return pending.size === 0 && !reconvertTimer; }};
   start().catch((e) => showMessage("The converter could not start: " + e.message));
 })();

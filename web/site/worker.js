@@ -20,11 +20,14 @@ let progress = null;
 
 function readPageFile(id, offset, view) {
   try {
-    const file = pageFiles[id];
+    const file = pageFiles[id].file;
     let cache = readCache;
     if (cache.id !== id || offset < cache.offset || offset >= cache.offset + cache.bytes.length) {
-      const end = Math.min(file.size, offset + Math.max(kReadBlock, view.length));
+      const end = Math.min(pageFiles[id].size, offset + Math.max(kReadBlock, view.length));
       const buffer = new FileReaderSync().readAsArrayBuffer(file.slice(offset, end));
+      // A File keeps the size it had when it was chosen; fewer bytes mean that the file on the
+      // disk went away or changed (Chromium then may give no bytes rather than an error).
+      if (buffer.byteLength !== end - offset) return -1;
       cache = readCache = {id, offset, bytes: new Uint8Array(buffer)};
       if (progress) progress.read(id, end);
     }
@@ -84,9 +87,21 @@ function writeOutput(view) {
 }
 
 function run(id, message) {
-  pageFiles = message.files.map((f) => f.file);
+  // The sizes the page saw: a file that went away since may arrive here as an empty one.
+  pageFiles = message.files.map((f) => ({file: f.file, size: f.size ?? f.file.size}));
+  // A file that went away after it was chosen may show as empty: one that cannot be read is
+  // handed to vxt as a byte that fails to read, so that vxt reports it instead of converting
+  // nothing.
+  for (const f of pageFiles) {
+    if (f.size !== 0) continue;
+    try {
+      new FileReaderSync().readAsArrayBuffer(f.file);
+    } catch (e) {
+      f.size = 1;
+    }
+  }
   readCache = {id: -1, offset: 0, bytes: new Uint8Array(0)};
-  const total = message.files.reduce((sum, f) => sum + f.file.size, 0);
+  const total = pageFiles.reduce((sum, f) => sum + f.size, 0);
   let lastPost = 0;
   progress = {
     read(fileId, end) {
@@ -100,11 +115,12 @@ function run(id, message) {
     },
   };
   sink = new OutputSink(message.previewBytes || 0);
-  const files = message.files.map((f, i) => ({path: f.path, id: i, size: f.file.size}));
+  const files = message.files.map((f, i) => ({path: f.path, id: i, size: pageFiles[i].size}));
   try {
     const answer = module.run(message.args, files, message.settings || null);
-    const output = sink.finish("text/plain");
-    return {exitCode: answer.exitCode, errors: answer.errors, ...output};
+    const output = sink.finish(message.type || "text/plain");
+    // The engine's memory, for the benchmark.
+    return {exitCode: answer.exitCode, errors: answer.errors, wasmBytes: module.HEAPU8.length, ...output};
   } finally {
     sink = null;
     progress = null;
