@@ -9,12 +9,12 @@
 
 namespace vx {
 
-ConversionOptions StoredOptions(FileSystem& files, const Text* settingsPath) {
+ConversionOptions StoredOptions(FileSystem& files, const std::optional<Text>& settingsPath) {
   HeadlessWindow window;
   window.Open(kMainWindowFrame);
   for (const ControlRow& row : ControlTable()) window.CreateControl(row);
   StoredSettings stored;
-  if (settingsPath != nullptr) {
+  if (settingsPath) {
     ReadOnlyFileSystem readOnly(files);
     SettingsFile settings(readOnly);
     stored = LoadSettings(settings, window, *settingsPath);

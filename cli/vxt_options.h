@@ -2,6 +2,8 @@
 // controls, with the flags on top.
 #pragma once
 
+#include <optional>
+
 #include "cli/vxt_arguments.h"
 #include "core/conversion_options.h"
 #include "core/text.h"
@@ -11,9 +13,9 @@ namespace vx {
 
 // The options that the desktop program would take from its controls after loading the settings
 // file at settingsPath: the same defaults, list positions and quirks, through a headless window.
-// A null settingsPath, or a file that cannot be opened, gives the controls' initial values. The
-// file is only ever opened for reading.
-ConversionOptions StoredOptions(FileSystem& files, const Text* settingsPath);
+// No settingsPath, or a file that cannot be opened, gives the controls' initial values. The file
+// is only ever opened for reading.
+ConversionOptions StoredOptions(FileSystem& files, const std::optional<Text>& settingsPath);
 
 // Puts every flag that was given over the options. A hex template becomes the only template,
 // selected; an empty one means plain digits.

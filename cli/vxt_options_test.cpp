@@ -19,7 +19,7 @@ constexpr char kSample[] =
 TEST(StoredOptionsTest, WithoutASettingsFileTheControlsInitialValuesCount) {
   MemoryFileSystem files;
   const Text missing = u"vxt.ini";
-  for (const Text* path : {static_cast<const Text*>(nullptr), &missing}) {
+  for (const std::optional<Text>& path : {std::optional<Text>(), std::optional<Text>(missing)}) {
     EXPECT_TRUE(StoredOptions(files, path) == ConversionOptions{}) << (path ? "missing" : "none");
   }
 }
@@ -27,7 +27,7 @@ TEST(StoredOptionsTest, WithoutASettingsFileTheControlsInitialValuesCount) {
 TEST(StoredOptionsTest, ReadsTheFileAsTheDesktopProgramFillsItsControls) {
   MemoryFileSystem files;
   files.SetFile(u"vxt.ini", kSample);
-  const ConversionOptions o = StoredOptions(files, &kSettingsPath);
+  const ConversionOptions o = StoredOptions(files, kSettingsPath);
   EXPECT_EQ(o.dataPrefix, u"dw ");  // the trailing blank belongs to the item
   EXPECT_EQ(o.hexTemplates, u"$%s|0%sh|0x%s");
   EXPECT_EQ(o.hexFormatIndex, 1);
@@ -45,7 +45,7 @@ TEST(StoredOptionsTest, KeepsTheDesktopProgramsQuirks) {
   MemoryFileSystem files;
   // A file without keys: the read defaults differ from the controls' initial values.
   files.SetFile(u"vxt.ini", "");
-  ConversionOptions o = StoredOptions(files, &kSettingsPath);
+  ConversionOptions o = StoredOptions(files, kSettingsPath);
   EXPECT_EQ(o.binaryPrefix, u"");
   EXPECT_EQ(o.lineStart, 10);
 
@@ -53,7 +53,7 @@ TEST(StoredOptionsTest, KeepsTheDesktopProgramsQuirks) {
   files.SetFile(u"vxt.ini",
                 "[general]\nhext = $%s\n[user]\nhexf = 5\nnbase = 7\nbpl = abc\n"
                 "numberstart = 4294967297\n");
-  o = StoredOptions(files, &kSettingsPath);
+  o = StoredOptions(files, kSettingsPath);
   EXPECT_EQ(o.hexFormatIndex, -1);
   EXPECT_EQ(static_cast<int32_t>(o.numberBase), -1);
   EXPECT_EQ(o.bytesPerLine, 0);
@@ -63,7 +63,7 @@ TEST(StoredOptionsTest, KeepsTheDesktopProgramsQuirks) {
 TEST(StoredOptionsTest, NeverOpensTheSettingsFileForWriting) {
   MemoryFileSystem files;
   files.SetFile(u"vxt.ini", kSample);
-  StoredOptions(files, &kSettingsPath);
+  StoredOptions(files, kSettingsPath);
   for (const FileCall& call : files.CallsOf(FileCallKind::Open)) {
     EXPECT_EQ(call.mode.access, FileAccess::Read);
   }

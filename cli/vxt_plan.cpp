@@ -72,14 +72,14 @@ Text BareStyleNames() {
 
 }  // namespace
 
-PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath) {
-  PlannedRun run;
-  RunPlan& plan = run.plan;
+Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
+                        const std::optional<Text>& settingsPath) {
+  RunPlan plan;
   const TextAroundOverrides& around = arguments.around;
   if (around.style) {
-    StyleChoice choice = ChooseStyle(files, settingsPath, *around.style);
-    if (!choice.style) return {{}, std::move(choice.error)};
-    plan.style = std::move(choice.style);
+    Result<Style> style = ChooseStyle(files, settingsPath, *around.style);
+    if (!style) return Failure{style.error()};
+    plan.style = std::move(*style);
     plan.options = plan.style->options;
     plan.header = plan.style->header;
     plan.footer = plan.style->footer;
@@ -89,12 +89,12 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
   }
   ApplyOverrides(arguments.overrides, plan.options);
   if (arguments.mode == VxtMode::Decode && plan.style && !plan.style->writesValues) {
-    return {{}, u"style " + plan.style->name + u" declares no bytes: decode its other half"};
+    return Failure{u"style " + plan.style->name + u" declares no bytes: decode its other half"};
   }
   if (around.bare) {
     if (!plan.style || plan.style->bareHeader.empty()) {
-      return {{},
-              u"--table-only applies to the styles with sections and exports: " + BareStyleNames()};
+      return Failure{u"--table-only applies to the styles with sections and exports: " +
+                     BareStyleNames()};
     }
     plan.header = plan.style->bareHeader;
     plan.footer = plan.style->bareFooter;
@@ -105,10 +105,9 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
     // A built-in style's own limit is what its target reads: a longer one is refused, not taken.
     if (plan.style && plan.style->limits.checked && plan.maxLine > 0 &&
         *around.maxLine > plan.maxLine) {
-      return {{},
-              u"--max-line " + DecimalText(*around.maxLine) + u" is longer than the lines of " +
-                  DecimalText(plan.maxLine) + u" characters that style " + plan.style->name +
-                  u"'s target reads"};
+      return Failure{u"--max-line " + DecimalText(*around.maxLine) +
+                     u" is longer than the lines of " + DecimalText(plan.maxLine) +
+                     u" characters that style " + plan.style->name + u"'s target reads"};
     }
     plan.maxLine = *around.maxLine;
   }
@@ -116,25 +115,29 @@ PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text*
     // The zero is one more value than ${size} counts: a declaration that states the size
     // before the values would declare one too few, and line numbers count only the data.
     if (UsesSize(plan.header)) {
-      return {{},
-              u"--zero-terminated cannot go with a header that states the size" +
-                  (plan.style ? u" (style " + plan.style->name + u")" : Text())};
+      return Failure{u"--zero-terminated cannot go with a header that states the size" +
+                     (plan.style ? u" (style " + plan.style->name + u")" : Text())};
     }
     if (plan.style && plan.style->limits.highestLineNumber != 0) {
-      return {{},
-              u"--zero-terminated does not apply to the line-numbered style " + plan.style->name};
+      return Failure{u"--zero-terminated does not apply to the line-numbered style " +
+                     plan.style->name};
     }
-    if (arguments.mode == VxtMode::Decode) return {{}, u"--zero-terminated applies to conversions"};
+    if (arguments.mode == VxtMode::Decode) {
+      return Failure{u"--zero-terminated applies to conversions"};
+    }
   }
-  if (plan.style) run.error = CheckStyleOptions(*plan.style, plan.options);
-  if (run.error.empty() && around.form) run.error = PlanForm(arguments, plan, *around.form);
-  return run;
+  Text error = plan.style ? CheckStyleOptions(*plan.style, plan.options) : Text();
+  if (error.empty() && around.form) error = PlanForm(arguments, plan, *around.form);
+  if (!error.empty()) return Failure{std::move(error)};
+  return plan;
 }
 
 namespace {
 
-bool PlanFormInput(const RunPlan& plan, const VxtArguments& arguments, const Text& input,
-                   const Text& currentFolder, TextAround& text, Text* error) {
+// Sets what the plan's form adds to the text around the values; a Failure when the input cannot
+// take the form.
+Status PlanFormInput(const RunPlan& plan, const VxtArguments& arguments, const Text& input,
+                     const Text& currentFolder, TextAround& text) {
   const Text& style = plan.style->name;
   text.form = plan.form;
   text.formStyle = style;
@@ -143,18 +146,18 @@ bool PlanFormInput(const RunPlan& plan, const VxtArguments& arguments, const Tex
   if (plan.form == ByteForm::Embed) {
     text.emptyRefusal = u"no bytes to convert, and #embed cannot declare an empty array";
   }
-  if (!IncludesInputFile(plan.form)) return true;
+  if (!IncludesInputFile(plan.form)) return Ok();
   const Text word(ByteFormWord(plan.form));
   if (input == kStandardStream) {
-    *error = u"--form " + word + u" includes the input file, which standard input is not";
-    return false;
+    return Failure{u"--form " + word + u" includes the input file, which standard input is not"};
   }
   text.includedPath = AbsolutePath(currentFolder, input);
-  *error = CheckFormPath(style, plan.form, text.includedPath);
-  if (error->empty() && (arguments.around.offset != 0 || arguments.around.length)) {
-    *error = CheckFormSlice(style, plan.form);
+  Text error = CheckFormPath(style, plan.form, text.includedPath);
+  if (error.empty() && (arguments.around.offset != 0 || arguments.around.length)) {
+    error = CheckFormSlice(style, plan.form);
   }
-  return error->empty();
+  if (!error.empty()) return Failure{std::move(error)};
+  return Ok();
 }
 
 }  // namespace
@@ -167,13 +170,12 @@ std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name) {
   return ValuesPerLineWithin(plan.options, plan.maxLine, FirstLineHead(widest), highestLineNumber);
 }
 
-std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
-                                   const Text& input, const Text& currentFolder, Text* error) {
+Result<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments, const Text& input,
+                            const Text& currentFolder) {
   const TextAroundOverrides& around = arguments.around;
   const bool standardInput = input == kStandardStream;
   if (standardInput && around.offset < 0) {
-    *error = u"a negative --offset needs an input of known size, not standard input";
-    return std::nullopt;
+    return Failure{u"a negative --offset needs an input of known size, not standard input"};
   }
   InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
   TextAround& text = result.around;
@@ -183,24 +185,21 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
     Text problem = CheckName(*plan.style, text.name);
     if (!problem.empty()) {
       if (!around.name) problem += u" (name it with --name)";
-      *error = std::move(problem);
-      return std::nullopt;
+      return Failure{std::move(problem)};
     }
   }
   if (text.name.size() > kLongestReadName) {
-    *error = u"a name of " + DecimalText(static_cast<int64_t>(text.name.size())) +
-             u" characters is too long: at most " + DecimalText(kLongestReadName) +
-             u" are read back by --decode";
-    return std::nullopt;
+    return Failure{u"a name of " + DecimalText(static_cast<int64_t>(text.name.size())) +
+                   u" characters is too long: at most " + DecimalText(kLongestReadName) +
+                   u" are read back by --decode"};
   }
   const bool nameFromText = arguments.mode == VxtMode::Decode && !around.name;
   const std::optional<int32_t> perLine = ValuesPerLineFor(plan, nameFromText ? Text() : text.name);
   if (!perLine) {
-    *error = (around.maxLine ? u"--max-line " + DecimalText(plan.maxLine)
-                             : u"the line limit " + DecimalText(plan.maxLine) + u" of style " +
-                                   plan.style->name) +
-             u" is too short for one value a line";
-    return std::nullopt;
+    return Failure{(around.maxLine ? u"--max-line " + DecimalText(plan.maxLine)
+                                   : u"the line limit " + DecimalText(plan.maxLine) +
+                                         u" of style " + plan.style->name) +
+                   u" is too short for one value a line"};
   }
   if (plan.maxLine > 0) result.options.bytesPerLine = *perLine;
   if (plan.style) {
@@ -211,27 +210,30 @@ std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& argu
       text.emptyRefusal = EmptySliceRefusal(*plan.style);
     }
   }
-  if (plan.form != ByteForm::Array &&
-      !PlanFormInput(plan, arguments, input, currentFolder, text, error)) {
-    return std::nullopt;
+  if (plan.form != ByteForm::Array) {
+    if (Status form = PlanFormInput(plan, arguments, input, currentFolder, text); !form) {
+      return Failure{form.error()};
+    }
   }
   return result;
 }
 
-Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
-                    const Text& input) {
+Status CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
+                      const Text& input) {
   const bool limited = input_plan.around.mostBytes || !input_plan.around.emptyRefusal.empty();
   if (!plan.style || !limited || input == kStandardStream ||
       files.KindOf(input) != PathKind::RegularFile) {
-    return {};
+    return Ok();
   }
   const FileHandle file = files.Open(input, kReadShared);
   const std::optional<uint64_t> size = file ? file->Size() : std::nullopt;
   if (file) file->Close();
-  if (!size) return {};
+  if (!size) return Ok();
   const std::optional<SliceBounds> bounds = BoundsOf(input_plan.around.slice, size);
-  if (!bounds) return {};
-  return CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
+  if (!bounds) return Ok();
+  Text error = CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
+  if (!error.empty()) return Failure{std::move(error)};
+  return Ok();
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include "cli/vxt_arguments.h"
 #include "cli/vxt_convert.h"
 #include "core/conversion_options.h"
+#include "core/result.h"
 #include "core/style.h"
 #include "core/text.h"
 #include "platform/file_system.h"
@@ -25,16 +26,11 @@ struct RunPlan {
   ByteForm form = ByteForm::Array;
 };
 
-// The plan, or why the command line is unusable (error not empty).
-struct PlannedRun {
-  RunPlan plan;
-  Text error;
-};
-
 // Chooses the style (see ChooseStyle) and puts the flags over its options, or over the stored
-// options read from settingsPath (null: none) when no style is named; then checks that the
-// style's target reads the options back.
-PlannedRun PlanRun(const VxtArguments& arguments, FileSystem& files, const Text* settingsPath);
+// options read from settingsPath (none: no settings file) when no style is named; then checks
+// that the style's target reads the options back. The plan, or a Failure with the usage error.
+[[nodiscard]] Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
+                                      const std::optional<Text>& settingsPath);
 
 // One input's conversion: the options with the values per line that keep within the line limit,
 // and the text around them with the input's declaration name.
@@ -48,7 +44,7 @@ struct InputPlan {
 // per line. Nullopt when not even one value fits.
 std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name);
 
-// The input's plan, or the usage error in *error: a name the style's target cannot use (given
+// The input's plan, or a Failure with the usage error: a name the style's target cannot use (given
 // or derived from the input's path), a name longer than decoding reads back
 // (kLongestReadName), a line limit too short for one value, a negative offset on standard
 // input. A text to decode without --name is planned with the name that leaves the most room,
@@ -57,13 +53,13 @@ std::optional<int32_t> ValuesPerLineFor(const RunPlan& plan, const Text& name);
 // around.emptyRefusal. A form that includes the input file refuses standard input, a path its
 // target cannot write and, where it takes whole files only, a slice; the path it writes is the
 // input's made absolute from currentFolder.
-std::optional<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
-                                   const Text& input, const Text& currentFolder, Text* error);
+[[nodiscard]] Result<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments,
+                                          const Text& input, const Text& currentFolder);
 
-// Why input, a regular file, holds a slice that the style cannot declare (see CheckSliceSize; a
-// one-line usage error), or the empty text when it can or its size is unknown (the conversion
-// then stops before it writes anything). Only looks at the file's size.
-Text CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSystem& files,
-                    const Text& input);
+// A Failure when input, a regular file, holds a slice that the style cannot declare (see
+// CheckSliceSize; a one-line usage error); done when it can or its size is unknown (the
+// conversion then stops before it writes anything). Only looks at the file's size.
+[[nodiscard]] Status CheckInputSize(const RunPlan& plan, const InputPlan& input_plan,
+                                    FileSystem& files, const Text& input);
 
 }  // namespace vx

@@ -21,7 +21,7 @@ VxtArguments Arguments(std::initializer_list<const char16_t*> words) {
 }
 
 struct Planned {
-  PlannedRun run;
+  std::optional<RunPlan> run;
   std::optional<InputPlan> input;
   Text error;  // the run's or the input's
 };
@@ -30,11 +30,18 @@ Planned Plan(std::initializer_list<const char16_t*> words) {
   MemoryFileSystem files;
   files.SetFile(kSettingsPath, "[user]\r\nbpl = 7\r\nnbase = 1\r\n");
   const VxtArguments arguments = Arguments(words);
-  Planned planned{PlanRun(arguments, files, &kSettingsPath), std::nullopt, {}};
-  planned.error = planned.run.error;
-  if (planned.error.empty()) {
-    planned.input =
-        PlanInput(planned.run.plan, arguments, arguments.inputs.front(), u"/work/", &planned.error);
+  Planned planned;
+  const Result<RunPlan> run = PlanRun(arguments, files, kSettingsPath);
+  if (!run) {
+    planned.error = run.error();
+    return planned;
+  }
+  planned.run = *run;
+  const Result<InputPlan> input = PlanInput(*run, arguments, arguments.inputs.front(), u"/work/");
+  if (input) {
+    planned.input = *input;
+  } else {
+    planned.error = input.error();
   }
   return planned;
 }
@@ -85,8 +92,8 @@ TEST(PlanTest, TheLineLimitLowersTheValuesPerLineCountingTheHeadersPartOfTheFirs
 TEST(PlanTest, ATextToDecodeIsPlannedForTheNameItHolds) {
   const Planned decoding = Plan({u"--decode", u"--style", u"masm", u"--max-line", u"10", u"f.inc"});
   ASSERT_TRUE(decoding.input) << Utf8FromText(decoding.error);
-  EXPECT_EQ(ValuesPerLineFor(decoding.run.plan, u"a"), 1);
-  EXPECT_EQ(ValuesPerLineFor(decoding.run.plan, u"data"), std::nullopt);
+  EXPECT_EQ(ValuesPerLineFor(*decoding.run, u"a"), 1);
+  EXPECT_EQ(ValuesPerLineFor(*decoding.run, u"data"), std::nullopt);
   const Planned named =
       Plan({u"--decode", u"--style", u"masm", u"--max-line", u"10", u"--name", u"data", u"f.inc"});
   EXPECT_EQ(named.error, u"--max-line 10 is too short for one value a line");

@@ -283,10 +283,10 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // The settings are read from what was read now, however often the run looks at them.
   SettingsSnapshot settingsFiles(system.files, settings.path.value_or(Text()),
                                  std::move(settings.bytes));
-  PlannedRun run = PlanRun(arguments, settingsFiles, settings.path ? &*settings.path : nullptr);
-  if (!run.error.empty()) return UsageError(system, run.error);
-  run.plan.options.autosave = true;  // vxt always writes its output
-  if (run.plan.options.bytesPerLine == 0) {
+  Result<RunPlan> run = PlanRun(arguments, settingsFiles, settings.path);
+  if (!run) return UsageError(system, run.error());
+  run->options.autosave = true;  // vxt always writes its output
+  if (run->options.bytesPerLine == 0) {
     system.console.WriteErrorLine(ZeroBytesPerLineLine(arguments, settings));
     return kExitFileFailed;
   }
@@ -297,19 +297,19 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   const Text currentFolder = system.environment.CurrentFolder();
   for (const Text& input : arguments.inputs) {
     const bool decoding = arguments.mode == VxtMode::Decode && !arguments.around.name;
-    Text error;
-    std::optional<InputPlan> planned = PlanInput(
-        run.plan, arguments, decoding ? Text(kStandardStream) : input, currentFolder, &error);
-    if (!planned) return UsageError(system, error);
-    if (arguments.mode != VxtMode::Decode)
-      error = CheckInputSize(run.plan, *planned, system.files, input);
-    if (!error.empty()) return UsageError(system, error);
+    Result<InputPlan> planned =
+        PlanInput(*run, arguments, decoding ? Text(kStandardStream) : input, currentFolder);
+    if (!planned) return UsageError(system, planned.error());
+    if (arguments.mode != VxtMode::Decode) {
+      const Status size = CheckInputSize(*run, *planned, system.files, input);
+      if (!size) return UsageError(system, size.error());
+    }
     inputs.push_back(std::move(*planned));
     if (arguments.mode == VxtMode::Check) break;  // the second is the include file
   }
 
   if (arguments.mode == VxtMode::Decode) {
-    return RunDecode(system, arguments, run.plan, inputs.front(), settings.path);
+    return RunDecode(system, arguments, *run, inputs.front(), settings.path);
   }
   if (arguments.mode == VxtMode::Check) return RunCheck(system, arguments, inputs.front());
 

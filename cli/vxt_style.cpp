@@ -51,12 +51,14 @@ void ReadDesktopKeys(const SettingsFile& settings, ConversionOptions& o) {
   o.arrayMode = settings.ReadInteger(kArrayModeKey.name, o.arrayMode ? 1 : 0) != 0;
 }
 
-// The keys that only styles have. Returns the error message, empty when the values are usable.
-Text ReadStyleKeys(const SettingsFile& settings, Style& style) {
-  if (const std::optional<Text> header = settings.Find(u"header"))
+// The keys that only styles have; a Failure when a value is unusable.
+Status ReadStyleKeys(const SettingsFile& settings, Style& style) {
+  if (const std::optional<Text> header = settings.Find(u"header")) {
     style.header = Unescaped(*header);
-  if (const std::optional<Text> footer = settings.Find(u"footer"))
+  }
+  if (const std::optional<Text> footer = settings.Find(u"footer")) {
     style.footer = Unescaped(*footer);
+  }
   style.options.lowercaseHex =
       settings.ReadInteger(u"lowercase", style.options.lowercaseHex ? 1 : 0) != 0;
   if (const std::optional<Text> eol = settings.Find(u"eol")) {
@@ -65,18 +67,18 @@ Text ReadStyleKeys(const SettingsFile& settings, Style& style) {
     } else if (*eol == u"lf") {
       style.options.lineEnd = LineEnd::Lf;
     } else {
-      return u"invalid eol " + QuotedText(*eol) + u" in style " + style.name +
-             u" (choose crlf or lf)";
+      return Failure{u"invalid eol " + QuotedText(*eol) + u" in style " + style.name +
+                     u" (choose crlf or lf)"};
     }
   }
   ReadField(settings, u"maxline", style.maxLine);
-  return {};
+  return Ok();
 }
 
 }  // namespace
 
-StyleChoice ReadUserStyle(SettingsFile& settings, const Text& name) {
-  if (!settings.SelectGroup(u"style " + name)) return {};
+Result<std::optional<Style>> ReadUserStyle(SettingsFile& settings, const Text& name) {
+  if (!settings.SelectGroup(u"style " + name)) return std::optional<Style>();
   Style style;
   style.options = ConversionOptions{};
   style.nameRule.needed = false;
@@ -84,33 +86,34 @@ StyleChoice ReadUserStyle(SettingsFile& settings, const Text& name) {
   if (const std::optional<Text> from = settings.Find(u"from")) {
     const Style* base = FindBuiltInStyle(*from);
     if (base == nullptr) {
-      return {std::nullopt, u"style " + name + u" is made from unknown style " + QuotedText(*from)};
+      return Failure{u"style " + name + u" is made from unknown style " + QuotedText(*from)};
     }
     style = *base;
   }
   style.name = name;
   style.description = u"from the settings file";
   ReadDesktopKeys(settings, style.options);
-  Text error = ReadStyleKeys(settings, style);
-  if (!error.empty()) return {std::nullopt, std::move(error)};
-  return {std::move(style), {}};
+  if (Status keys = ReadStyleKeys(settings, style); !keys) return Failure{keys.error()};
+  return std::optional<Style>(std::move(style));
 }
 
-StyleChoice ChooseStyle(FileSystem& files, const Text* settingsPath, const Text& name) {
-  if (const Style* style = FindBuiltInStyle(name)) return {*style, {}};
-  StyleChoice choice;
-  if (settingsPath != nullptr) {
+Result<Style> ChooseStyle(FileSystem& files, const std::optional<Text>& settingsPath,
+                          const Text& name) {
+  if (const Style* style = FindBuiltInStyle(name)) return *style;
+  if (settingsPath) {
     ReadOnlyFileSystem readOnly(files);
     SettingsFile settings(readOnly);
-    if (settings.Open(*settingsPath)) choice = ReadUserStyle(settings, name);
+    Result<std::optional<Style>> user = std::optional<Style>();
+    if (settings.Open(*settingsPath)) user = ReadUserStyle(settings, name);
     settings.Close();
+    if (!user) return Failure{user.error()};
+    if (*user) return std::move(**user);
   }
-  if (choice.style || !choice.error.empty()) return choice;
   Text known;
   for (const Style& style : BuiltInStyles()) {
     known += (known.empty() ? u"" : u", ") + style.name;
   }
-  return {std::nullopt, u"unknown style " + QuotedText(name) + u" (built in: " + known + u")"};
+  return Failure{u"unknown style " + QuotedText(name) + u" (built in: " + known + u")"};
 }
 
 }  // namespace vx

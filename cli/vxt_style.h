@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/result.h"
 #include "core/style.h"
 #include "core/text.h"
 #include "platform/file_system.h"
@@ -11,24 +12,21 @@
 
 namespace vx {
 
-// A style, or why the name gives none (a one-line message).
-struct StyleChoice {
-  std::optional<Style> style;
-  Text error;
-};
-
 // The built-in style of that name; otherwise the group "style NAME" of the settings file at
-// settingsPath (null: none), which is only read. A name that is neither is an error, as is a
-// group whose "from" names no built-in style.
-StyleChoice ChooseStyle(FileSystem& files, const Text* settingsPath, const Text& name);
+// settingsPath (none: no settings file), which is only read. A Failure with a one-line message
+// when the name is neither, or the group's "from" names no built-in style, or its values are
+// unusable.
+[[nodiscard]] Result<Style> ChooseStyle(FileSystem& files, const std::optional<Text>& settingsPath,
+                                        const Text& name);
 
 // The group "style NAME" of an opened settings file as a style, nullopt when the group is
-// missing. Its keys are the desktop program's (dbstyle and dprefix, hext and hexf, binprefix,
-// nbase, linenum, bpl, numberstart, numberstep, decimalz, array, read as the desktop program
-// reads them), and: from (a built-in style whose values the group starts from, else the desktop
-// window's initial values), header and footer (templates, "\n" a line end, "\t" a tab, "\\" a
-// backslash), lowercase (non-zero), eol (crlf or lf), maxline. A group without "from" is a
-// user's dialect: its options are not checked against any target.
-StyleChoice ReadUserStyle(SettingsFile& settings, const Text& name);
+// missing, a Failure (as for ChooseStyle) when it is unusable. Its keys are the desktop program's
+// (dbstyle and dprefix, hext and hexf, binprefix, nbase, linenum, bpl, numberstart, numberstep,
+// decimalz, array, read as the desktop program reads them), and: from (a built-in style whose
+// values the group starts from, else the desktop window's initial values), header and footer
+// (templates, "\n" a line end, "\t" a tab, "\\" a backslash), lowercase (non-zero), eol (crlf or
+// lf), maxline. A group without "from" is a user's dialect: its options are not checked against any
+// target.
+[[nodiscard]] Result<std::optional<Style>> ReadUserStyle(SettingsFile& settings, const Text& name);
 
 }  // namespace vx

@@ -23,16 +23,16 @@ constexpr char kSettings[] =
     "[style big]\r\nfrom = c\r\nhext = 0x%s\r\nhexf = 2147483647\r\ndbstyle = db \r\n"
     "dprefix = 2147483647\r\n";
 
-StyleChoice Choose(const char16_t* name) {
+Result<Style> Choose(const char16_t* name) {
   MemoryFileSystem files;
   files.SetFile(kSettingsPath, kSettings);
-  return ChooseStyle(files, &kSettingsPath, name);
+  return ChooseStyle(files, kSettingsPath, name);
 }
 
 TEST(ChooseStyleTest, AUsersGroupGivesEveryKeyItsValue) {
-  const StyleChoice choice = Choose(u"mine");  // group names match without case
-  ASSERT_TRUE(choice.style) << testing::PrintToString(choice.error);
-  const Style& s = *choice.style;
+  const Result<Style> choice = Choose(u"mine");  // group names match without case
+  ASSERT_TRUE(choice.has_value()) << testing::PrintToString(choice.error());
+  const Style& s = *choice;
   EXPECT_EQ(s.name, u"mine");
   EXPECT_EQ(s.options.dataPrefix, u"  .byte ");
   EXPECT_EQ(s.options.hexTemplates, u"$%s|0x%s");
@@ -54,44 +54,43 @@ TEST(ChooseStyleTest, AUsersGroupGivesEveryKeyItsValue) {
 }
 
 TEST(ChooseStyleTest, AGroupMadeFromABuiltInStyleKeepsWhatItDoesNotSet) {
-  const StyleChoice choice = Choose(u"tight");
-  ASSERT_TRUE(choice.style);
+  const Result<Style> choice = Choose(u"tight");
+  ASSERT_TRUE(choice.has_value());
   const Style& gas = *FindBuiltInStyle(u"gas");
-  EXPECT_EQ(choice.style->options.bytesPerLine, 4);
-  EXPECT_EQ(choice.style->options.dataPrefix, gas.options.dataPrefix);
-  EXPECT_EQ(choice.style->header, gas.header);
-  EXPECT_TRUE(choice.style->limits.checked);
-  EXPECT_EQ(CheckName(*choice.style, u"9"), u"name '9' cannot start with '9' in style tight");
+  EXPECT_EQ(choice->options.bytesPerLine, 4);
+  EXPECT_EQ(choice->options.dataPrefix, gas.options.dataPrefix);
+  EXPECT_EQ(choice->header, gas.header);
+  EXPECT_TRUE(choice->limits.checked);
+  EXPECT_EQ(CheckName(*choice, u"9"), u"name '9' cannot start with '9' in style tight");
   // Its values are checked against the target like the built-in style's.
-  const StyleChoice hx = Choose(u"hx");
-  ASSERT_TRUE(hx.style);
-  EXPECT_EQ(CheckStyleOptions(*hx.style, hx.style->options),
+  const Result<Style> hx = Choose(u"hx");
+  ASSERT_TRUE(hx.has_value());
+  EXPECT_EQ(CheckStyleOptions(*hx, hx->options),
             u"--hex-format '0x%s' is not read as a hexadecimal number in style hx (use '$%s', "
             u"'0%sh' or '0%sH')");
 }
 
 // The largest positions select nothing, as any position past a list's end does.
 TEST(ChooseStyleTest, TheLargestListPositionsSelectNothing) {
-  const StyleChoice big = Choose(u"big");
-  ASSERT_TRUE(big.style);
-  EXPECT_EQ(big.style->options.dataPrefix, u"");
-  EXPECT_EQ(CheckStyleOptions(*big.style, big.style->options),
+  const Result<Style> big = Choose(u"big");
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ(big->options.dataPrefix, u"");
+  EXPECT_EQ(CheckStyleOptions(*big, big->options),
             u"a --hex-format without %s gives no values in style big");
 }
 
 TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {
-  const StyleChoice c = Choose(u"c");
-  ASSERT_TRUE(c.style);
-  EXPECT_EQ(c.style->options.bytesPerLine, FindBuiltInStyle(u"c")->options.bytesPerLine);
-  EXPECT_EQ(Choose(u"nope").error,
+  const Result<Style> c = Choose(u"c");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->options.bytesPerLine, FindBuiltInStyle(u"c")->options.bytesPerLine);
+  EXPECT_EQ(Choose(u"nope").error(),
             u"unknown style 'nope' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, "
-            u"nasm, gas, masm, ca65, z80, "
-            u"basic, c64, applesoft, bbc)");
-  EXPECT_EQ(Choose(u"broken").error, u"style broken is made from unknown style 'cobol'");
-  EXPECT_EQ(Choose(u"badeol").error, u"invalid eol 'cr' in style badeol (choose crlf or lf)");
+            u"nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc)");
+  EXPECT_EQ(Choose(u"broken").error(), u"style broken is made from unknown style 'cobol'");
+  EXPECT_EQ(Choose(u"badeol").error(), u"invalid eol 'cr' in style badeol (choose crlf or lf)");
   MemoryFileSystem files;
-  EXPECT_FALSE(ChooseStyle(files, nullptr, u"mine").style);
-  EXPECT_FALSE(ChooseStyle(files, &kSettingsPath, u"mine").style);  // no such file
+  EXPECT_FALSE(ChooseStyle(files, std::nullopt, u"mine").has_value());
+  EXPECT_FALSE(ChooseStyle(files, kSettingsPath, u"mine").has_value());  // no such file
 }
 
 }  // namespace

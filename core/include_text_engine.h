@@ -79,10 +79,10 @@ class Engine {
     if constexpr (std::is_same_v<Unit, char>) {
       const LineKernel& kernel = plan_.kernel;
       if (kernel.write != nullptr) {
-        const size_t linesPerRoom = kRoomUnits / kernel.lineRoom;
+        const size_t linesPerRoom = (kRoomUnits - LineKernel::kSpareUnits) / kernel.lineRoom;
         while (lines > 0) {
           const size_t group = std::min(lines, linesPerRoom);
-          cursor_.Room(group * kernel.lineRoom);
+          cursor_.Room(group * kernel.lineRoom + LineKernel::kSpareUnits);
           cursor_.at = kernel.write(kernel, cursor_.at, bytes, group, &lineNumber_);
           bytes += group * plan_.bytesPerLine;
           lines -= group;

@@ -12,6 +12,7 @@ namespace vx {
 namespace {
 
 constexpr size_t kChunkUnits = 64;
+constexpr uint32_t kFewestValues = 4;
 
 // What one unit of every value's text is made of.
 struct UnitSource {
@@ -218,11 +219,13 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
     std::copy(plan.prefix.begin(), plan.prefix.end(), kernel.prefixSlot.begin());
   kernel.lineEnd = plan.lineEnd;
   kernel.lineEndUnits = plan.lineEndUnits;
-  // The line number before, the prefix's store, the values, the last chunk's spare units, the
-  // line number after and the line end.
-  const uint64_t room = uint64_t{11} + std::max<size_t>(plan.prefix.size(), kChunkUnits) +
-                        uint64_t{plan.bytesPerLine} * kernel.valueUnits + kChunkUnits + 12 + 2;
-  if (room > kRoomUnits) return kernel;
+  // The line number before, the prefix, the values, the line number after and the line end.
+  const uint64_t room =
+      uint64_t{11} + plan.prefix.size() + uint64_t{plan.bytesPerLine} * kernel.valueUnits + 12 + 2;
+  // Lines of a few values are written faster by the slot path, which has no chunks to set up.
+  if (room + LineKernel::kSpareUnits > kRoomUnits || plan.bytesPerLine < kFewestValues) {
+    return kernel;
+  }
   kernel.lineRoom = static_cast<size_t>(room);
 #if VX_X86_KERNELS
   kernel.write = isa == KernelIsa::Avx512 ? Avx512Writer(kernel) : Avx2Writer(kernel);

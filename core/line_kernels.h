@@ -54,10 +54,12 @@ enum class HoleKind : uint8_t { Constant, HighNibble, LowNibble, Bit, Lookup };
 // chosen isa covers the options; the engine then keeps its own path.
 struct LineKernel {
   // Writes lines complete lines of perLine values from bytes at out, numbered from *lineNumber
-  // on; leaves the next line's number in *lineNumber and returns the end of the text. Writes up
-  // to lineRoom units per line (the text and spare units that later writes cover).
+  // on; leaves the next line's number in *lineNumber and returns the end of the text. The text
+  // takes at most lineRoom units per line, and the writer may write up to kSpareUnits past its
+  // end (units that later writes cover).
   using Writer = char* (*)(const LineKernel& kernel, char* out, const uint8_t* bytes, size_t lines,
                            uint32_t* lineNumber);
+  static constexpr size_t kSpareUnits = 64;
   Writer write = nullptr;
   KernelIsa isa = KernelIsa::Scalar;
   size_t lineRoom = 0;

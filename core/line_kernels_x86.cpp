@@ -285,7 +285,8 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
   // Binary digits take more work per value here than the slot path's one copy per value, so
   // shapes with bits stay on the slot path.
-  if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || k.valueUnits > 32) return nullptr;
+  // Fewer than two values per chunk: the slot path's copies are as fast.
+  if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || k.valueUnits > 16) return nullptr;
   return &Avx2Lines;
 }
 

@@ -9,11 +9,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(settings_file_fuzzer include_decoder_fuzzer)
+[ ${#targets[@]} -gt 0 ] || targets=(settings_file_fuzzer include_decoder_fuzzer kernels_fuzzer)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 8
 for target in "${targets[@]}"; do
   echo "=== $target for ${seconds}s"
   mkdir -p "build/fuzz/${target}_corpus"
-  "build/fuzz/$target" -max_total_time="$seconds" -max_len=512 "build/fuzz/${target}_corpus"
+  max_len=512
+  [ "$target" = kernels_fuzzer ] && max_len=4096
+  "build/fuzz/$target" -max_total_time="$seconds" -max_len=$max_len "build/fuzz/${target}_corpus"
 done

@@ -44,7 +44,7 @@ TEST(StarterSettingsTest, VxtReadsItAsTheDesktopProgramDoes) {
   MemoryFileSystem files;
   files.SetFile(u"vxt.ini", StarterSettings());
   const Text path = u"vxt.ini";
-  const ConversionOptions options = StoredOptions(files, &path);
+  const ConversionOptions options = StoredOptions(files, path);
   const uint8_t bytes[] = {0x00, 0x7F, 0xFF};
   EXPECT_EQ(Utf8FromText(BuildIncludeText(bytes, options)), "db 000h,07Fh,0FFh");
 }

@@ -2,7 +2,7 @@
 // options (kernel shapes mostly), the rest is the input. Every kernel this processor runs must
 // write the slot path's text byte for byte; the text must decode back to the input; and a run
 // reader must answer a changed text exactly as the plain value reader does. Built by
-// scripts/fuzz-kernels.sh.
+// scripts/fuzz.sh (the CMake preset fuzz).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

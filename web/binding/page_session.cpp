@@ -91,23 +91,22 @@ PageOptions OptionsShown(std::span<const Text> arguments, PageFileSystem& files)
     return shown;
   }
   const VxtArguments& vxt = *parsed;
-  const Text* settingsPath = nullptr;
-  if (vxt.settingsSource == SettingsSource::GivenPath) settingsPath = &vxt.settingsPath;
+  std::optional<Text> settingsPath;
+  if (vxt.settingsSource == SettingsSource::GivenPath) settingsPath = vxt.settingsPath;
   if (vxt.settingsSource == SettingsSource::CurrentFolder &&
       files.KindOf(kPageSettingsName) != PathKind::Missing) {
-    static const Text kCurrent(kPageSettingsName);
-    settingsPath = &kCurrent;
+    settingsPath = Text(kPageSettingsName);
   }
-  const PlannedRun run = PlanRun(vxt, files, settingsPath);
-  if (!run.error.empty()) {
-    shown.error = run.error;
+  const Result<RunPlan> run = PlanRun(vxt, files, settingsPath);
+  if (!run) {
+    shown.error = run.error();
     return shown;
   }
-  shown.options = run.plan.options;
-  shown.maxLine = run.plan.maxLine;
-  shown.styleChosen = run.plan.style.has_value();
+  shown.options = run->options;
+  shown.maxLine = run->maxLine;
+  shown.styleChosen = run->style.has_value();
   shown.hexTemplates = Items(shown.options.hexTemplates);
-  if (settingsPath != nullptr) {
+  if (settingsPath) {
     // The data directive list is the stored one, as the desktop program fills it.
     HeadlessWindow window;
     CreateControls(window);
