@@ -109,10 +109,9 @@ Text DepfileCollision(FileSystem& files, const OutputIndex& index, std::span<con
   return {};
 }
 
-}  // namespace
-
-Text OutputCollision(FileSystem& files, std::span<const Text> inputs, std::span<const Text> outputs,
-                     const std::optional<Text>& depfile, const std::optional<Text>& settings) {
+// The message of the first collision, or the empty text.
+Text FirstCollision(FileSystem& files, std::span<const Text> inputs, std::span<const Text> outputs,
+                    const std::optional<Text>& depfile, const std::optional<Text>& settings) {
   OutputIndex index;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (outputs[i] == kStandardStream) continue;
@@ -137,6 +136,16 @@ Text OutputCollision(FileSystem& files, std::span<const Text> inputs, std::span<
   }
   if (depfile) return DepfileCollision(files, index, inputs, *depfile, settings);
   return {};
+}
+
+}  // namespace
+
+Status OutputCollision(FileSystem& files, std::span<const Text> inputs,
+                       std::span<const Text> outputs, const std::optional<Text>& depfile,
+                       const std::optional<Text>& settings) {
+  Text collision = FirstCollision(files, inputs, outputs, depfile, settings);
+  if (!collision.empty()) return Failure{std::move(collision)};
+  return Ok();
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "core/result.h"
 #include "core/text.h"
 #include "platform/file_system.h"
 
@@ -13,8 +14,8 @@ namespace vx {
 // Checks the outputs that inputs would write (outputs[i] is the output of inputs[i]; "-" stands
 // for the standard streams and is left out). Two names stand for one file when they are equal
 // once repeated separators and "." folders are dropped, or when both name one existing file
-// (links, folders given two ways). Returns the first of these, as a message for the user, or the
-// empty text when there is none:
+// (links, folders given two ways). A Failure with the first of these, as a message for the
+// user, or done when there is none:
 //   two inputs would write one output:   "a.bin and a.dat would both write a.inc"
 //   an output would replace another input: "a.bin would write a.inc, which is also an input"
 //   an output would replace the settings file read (settings, when one is read):
@@ -24,9 +25,10 @@ namespace vx {
 //                                          "the dependency file a.inc is also the output of a.bin",
 //                                          "the dependency file vxt.ini is the settings file"
 // An input that is its own output alone is fine: it is read whole before it is replaced.
-Text OutputCollision(FileSystem& files, std::span<const Text> inputs, std::span<const Text> outputs,
-                     const std::optional<Text>& depfile = std::nullopt,
-                     const std::optional<Text>& settings = std::nullopt);
+[[nodiscard]] Status OutputCollision(FileSystem& files, std::span<const Text> inputs,
+                                     std::span<const Text> outputs,
+                                     const std::optional<Text>& depfile = std::nullopt,
+                                     const std::optional<Text>& settings = std::nullopt);
 
 // Whether a and b stand for one file, by the rules above.
 bool NameOneFile(FileSystem& files, const Text& a, const Text& b);

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "test_support/memory_file_system.h"
 
 namespace vx {
 namespace {
+
+// The message of the collision, or the empty text when there is none.
+template <typename... Arguments>
+Text CollisionOf(Arguments&&... arguments) {
+  const Status status = OutputCollision(std::forward<Arguments>(arguments)...);
+  return status ? Text() : status.error();
+}
 
 TEST(OutputCollisionTest, FindsTwoInputsForOneOutputAndOutputsOverOtherInputs) {
   MemoryFileSystem files;
@@ -34,7 +42,7 @@ TEST(OutputCollisionTest, FindsTwoInputsForOneOutputAndOutputsOverOtherInputs) {
        u"a\\n.bin and a\\n.dat would both write a\\n.inc"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OutputCollision(files, c.inputs, c.outputs), c.message);
+    EXPECT_EQ(CollisionOf(files, c.inputs, c.outputs), c.message);
   }
 }
 
@@ -56,7 +64,7 @@ TEST(OutputCollisionTest, TheDepfileAndTheSettingsFileAreNeverWritten) {
       {std::nullopt, u"./a.inc", u"a.bin would write a.inc, which is the settings file"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(OutputCollision(files, inputs, outputs, c.depfile, c.settings), c.message);
+    EXPECT_EQ(CollisionOf(files, inputs, outputs, c.depfile, c.settings), c.message);
   }
 }
 
@@ -81,16 +89,16 @@ class LinkedFileSystem final : public FileSystem {
 TEST(OutputCollisionTest, NamesOfOneExistingFileCollide) {
   LinkedFileSystem files;
   const std::vector<Text> inputs{u"d/font.bin", u"alias"};
-  EXPECT_EQ(OutputCollision(files, inputs, std::vector<Text>{u"d/font.inc", u"alias.inc"}),
+  EXPECT_EQ(CollisionOf(files, inputs, std::vector<Text>{u"d/font.inc", u"alias.inc"}),
             u"d/font.bin would write d/font.inc, which is also an input");
-  EXPECT_EQ(OutputCollision(files, inputs, std::vector<Text>{u"d/font.inc", u"alias"}),
+  EXPECT_EQ(CollisionOf(files, inputs, std::vector<Text>{u"d/font.inc", u"alias"}),
             u"d/font.bin and alias would both write d/font.inc");
   const std::vector<Text> one{u"d/font.bin"};
-  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"out.inc"}, u"alias"), u"");
-  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"d/font.inc"}, u"alias"),
+  EXPECT_EQ(CollisionOf(files, one, std::vector<Text>{u"out.inc"}, u"alias"), u"");
+  EXPECT_EQ(CollisionOf(files, one, std::vector<Text>{u"d/font.inc"}, u"alias"),
             u"the dependency file alias is also the output of d/font.bin");
-  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"out.inc"}, u"x.d", u"alias"), u"");
-  EXPECT_EQ(OutputCollision(files, one, std::vector<Text>{u"alias.inc"}, u"alias", u"d/font.inc"),
+  EXPECT_EQ(CollisionOf(files, one, std::vector<Text>{u"out.inc"}, u"x.d", u"alias"), u"");
+  EXPECT_EQ(CollisionOf(files, one, std::vector<Text>{u"alias.inc"}, u"alias", u"d/font.inc"),
             u"the dependency file alias is the settings file");
 }
 

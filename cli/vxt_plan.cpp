@@ -126,9 +126,15 @@ Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
       return Failure{u"--zero-terminated applies to conversions"};
     }
   }
-  Text error = plan.style ? CheckStyleOptions(*plan.style, plan.options) : Text();
-  if (error.empty() && around.form) error = PlanForm(arguments, plan, *around.form);
-  if (!error.empty()) return Failure{std::move(error)};
+  if (plan.style) {
+    if (Status fits = CheckStyleOptions(*plan.style, plan.options); !fits)
+      return Failure{fits.error()};
+  }
+  if (around.form) {
+    if (Text error = PlanForm(arguments, plan, *around.form); !error.empty()) {
+      return Failure{std::move(error)};
+    }
+  }
   return plan;
 }
 
@@ -182,8 +188,7 @@ Result<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments, 
   text.name = around.name ? *around.name : standardInput ? Text(kDefaultName) : DerivedName(input);
   text.zeroTerminated = around.zeroTerminated;
   if (plan.style) {
-    Text problem = CheckName(*plan.style, text.name);
-    if (!problem.empty()) {
+    if (Text problem = MessageOf(CheckName(*plan.style, text.name)); !problem.empty()) {
       if (!around.name) problem += u" (name it with --name)";
       return Failure{std::move(problem)};
     }
@@ -231,9 +236,7 @@ Status CheckInputSize(const RunPlan& plan, const InputPlan& input_plan, FileSyst
   if (!size) return Ok();
   const std::optional<SliceBounds> bounds = BoundsOf(input_plan.around.slice, size);
   if (!bounds) return Ok();
-  Text error = CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
-  if (!error.empty()) return Failure{std::move(error)};
-  return Ok();
+  return CheckSliceSize(*plan.style, input_plan.options, SliceSize(*bounds, *size));
 }
 
 }  // namespace vx

@@ -188,8 +188,9 @@ int RunDecode(VxtSystem& system, const VxtArguments& arguments, const RunPlan& r
   }
   layout.carried =
       system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced;
-  const Text refusal = DecodeRefusal(layout);
-  if (!refusal.empty()) return UsageError(system, u"cannot decode: " + refusal);
+  if (const Status decodable = CheckDecodable(layout); !decodable) {
+    return UsageError(system, u"cannot decode: " + decodable.error());
+  }
   const Text& input = arguments.inputs.front();
   std::optional<Text> output = arguments.outputPath;
   if (!output) output = input == kStandardStream ? Text(kStandardStream) : DecodedOutputPath(input);
@@ -273,9 +274,9 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   // vxt never writes its settings file, nor a dependency file over what it names.
   const std::optional<Text> settingsPath = SettingsPathOf(system, arguments);
   if (arguments.mode == VxtMode::Convert) {
-    const Text collision = OutputCollision(system.files, arguments.inputs, outputs,
-                                           arguments.depfilePath, settingsPath);
-    if (!collision.empty()) return UsageError(system, collision);
+    const Status collision = OutputCollision(system.files, arguments.inputs, outputs,
+                                             arguments.depfilePath, settingsPath);
+    if (!collision) return UsageError(system, collision.error());
   }
 
   SettingsChoice settings = ChooseSettings(system, arguments);

@@ -61,11 +61,11 @@ TEST(ChooseStyleTest, AGroupMadeFromABuiltInStyleKeepsWhatItDoesNotSet) {
   EXPECT_EQ(choice->options.dataPrefix, gas.options.dataPrefix);
   EXPECT_EQ(choice->header, gas.header);
   EXPECT_TRUE(choice->limits.checked);
-  EXPECT_EQ(CheckName(*choice, u"9"), u"name '9' cannot start with '9' in style tight");
+  EXPECT_EQ(MessageOf(CheckName(*choice, u"9")), u"name '9' cannot start with '9' in style tight");
   // Its values are checked against the target like the built-in style's.
   const Result<Style> hx = Choose(u"hx");
   ASSERT_TRUE(hx.has_value());
-  EXPECT_EQ(CheckStyleOptions(*hx, hx->options),
+  EXPECT_EQ(MessageOf(CheckStyleOptions(*hx, hx->options)),
             u"--hex-format '0x%s' is not read as a hexadecimal number in style hx (use '$%s', "
             u"'0%sh' or '0%sH')");
 }
@@ -75,7 +75,7 @@ TEST(ChooseStyleTest, TheLargestListPositionsSelectNothing) {
   const Result<Style> big = Choose(u"big");
   ASSERT_TRUE(big.has_value());
   EXPECT_EQ(big->options.dataPrefix, u"");
-  EXPECT_EQ(CheckStyleOptions(*big, big->options),
+  EXPECT_EQ(MessageOf(CheckStyleOptions(*big, big->options)),
             u"a --hex-format without %s gives no values in style big");
 }
 

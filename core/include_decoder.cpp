@@ -630,9 +630,10 @@ class Decoder {
 
 }  // namespace
 
-Text DecodeRefusal(const DecodeLayout& layout) {
-  const Text values = ValueReader(layout.options).ambiguity();
-  return values.empty() ? TemplateRefusal(layout) : values;
+Status CheckDecodable(const DecodeLayout& layout) {
+  const ValueReader values(layout.options);
+  if (!values.ambiguity().empty()) return Failure{values.ambiguity()};
+  return CheckTemplatesReadable(layout);
 }
 
 Text DecodeMismatch::Message() const {

@@ -9,6 +9,7 @@
 
 #include "core/conversion_options.h"
 #include "core/include_text.h"
+#include "core/result.h"
 #include "core/text.h"
 #include "core/utf8.h"
 
@@ -38,11 +39,11 @@ struct DecodeLayout {
   CarriedBytes carried = CarriedBytes::Replaced;
 };
 
-// Why the text written under the layout does not determine the bytes (a one-line reason), or
-// the empty text when it does. Within a line a comma always separates the values, a line end
+// Whether the text written under the layout determines the bytes; the Failure gives the
+// one-line reason why not. Within a line a comma always separates the values, a line end
 // always ends a line, and the prefix and line numbers are known texts; so the bytes are
 // determined exactly when every byte value has a text of its own.
-Text DecodeRefusal(const DecodeLayout& layout);
+Status CheckDecodable(const DecodeLayout& layout);
 
 // Where and how a text stops matching its layout.
 struct DecodeMismatch {
@@ -69,7 +70,7 @@ using ByteConsumer = std::function<bool(std::span<const uint8_t>)>;
 // CR LF at every line end, hexadecimal digits in either case, and a last line with or without
 // its line end. Stops at the first place that does not match (Mismatch; bytes handed out before
 // are not taken back) or at the first chunk out refuses (OutputFailed). The layout must be
-// decodable (DecodeRefusal empty); a bytesPerLine below 1 behaves as 1.
+// decodable (CheckDecodable); a bytesPerLine below 1 behaves as 1.
 DecodeResult DecodeIncludeText(ByteSource& text, const DecodeLayout& layout,
                                const ByteConsumer& out);
 

@@ -326,7 +326,7 @@ TEST(IncludeDecoder, RefusesOptionsUnderWhichTwoBytesShareATextAndOnlyThose) {
       {with(Hex(4), [](ConversionOptions& o) { o.numberBase = NumberBase::Binary; }), ""},
   };
   for (const Case& c : cases) {
-    const Text refusal = DecodeRefusal(c.layout);
+    const Text refusal = MessageOf(CheckDecodable(c.layout));
     EXPECT_EQ(Utf8FromText(refusal), c.refusal);
     // A refusal is right exactly when two bytes are written the same.
     bool shared = false;

@@ -170,7 +170,7 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
   int decodable = 0, refused = 0, templateRefused = 0;
   for (int round = 0; round < 3000; ++round) {
     DecodeLayout layout = RandomLayout(r);
-    const Text refusal = DecodeRefusal(layout);
+    const Text refusal = MessageOf(CheckDecodable(layout));
     if (!refusal.empty() && !TwoBytesShareAText(layout.options)) {
       // Where a number or a name taken from the text runs into what follows it, the reader
       // cannot tell where it ends while reading.
@@ -207,7 +207,7 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
     // The built-in templates also read back without being told the name.
     if (IsBuiltInTemplate(layout) && r.Chance(50)) {
       layout.name.reset();
-      if (!DecodeRefusal(layout).empty()) continue;
+      if (!CheckDecodable(layout)) continue;
     }
     TextSource source(text, r);
     std::vector<uint8_t> decoded;
@@ -246,7 +246,7 @@ TEST(IncludeRoundTrip, AChangedTextIsRefusedOrReadAsTheBytesItStandsFor) {
   int mismatches = 0, decodedAnyway = 0;
   for (int round = 0; round < 3000; ++round) {
     DecodeLayout layout = RandomLayout(r);
-    if (!DecodeRefusal(layout).empty()) continue;
+    if (!CheckDecodable(layout)) continue;
     const std::vector<uint8_t> input =
         r.Input(static_cast<size_t>(std::max(layout.options.bytesPerLine, 1)));
     std::string text = Convert(input, layout);

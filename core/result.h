@@ -60,4 +60,11 @@ struct Done {};
 using Status = Result<Done>;
 inline Status Ok() { return Done{}; }
 
+// The failure's message, or the empty text when there is a value: for a message that names
+// nothing on success, and for tests that compare messages.
+template <class T>
+Text MessageOf(const Result<T>& result) {
+  return result ? Text() : result.error();
+}
+
 }  // namespace vx

@@ -278,7 +278,6 @@ bool SameWord(TextView a, TextView b, bool ignoresCase) {
                     [](char16_t x, char16_t y) { return FoldedAscii(x) == FoldedAscii(y); });
 }
 
-
 // The characters of a text: UTF-16 code units less the second halves of surrogate pairs.
 size_t CharacterCount(TextView text) {
   size_t count = 0;
@@ -303,18 +302,19 @@ Text Listed(std::span<const std::u16string_view> forms) {
   return out;
 }
 
-Text CheckHexTemplate(const Style& style, const ConversionOptions& options) {
+Status CheckHexTemplate(const Style& style, const ConversionOptions& options) {
   const Text target = u" in style " + style.name;
   const Text hexTemplate = SelectedHexTemplate(options);
   if (hexTemplate.find(u"%s") == Text::npos) {
-    return u"a --hex-format without %s gives no values" + target;
+    return Failure{u"a --hex-format without %s gives no values" + target};
   }
   const auto& forms = style.limits.hexTemplates;
   if (!IsOneOf(hexTemplate, forms)) {
-    return u"--hex-format " + QuotedText(hexTemplate) + u" is not read as a hexadecimal number" +
-           target + u" (use " + Listed(forms) + u")";
+    return Failure{u"--hex-format " + QuotedText(hexTemplate) +
+                   u" is not read as a hexadecimal number" + target + u" (use " + Listed(forms) +
+                   u")"};
   }
-  return {};
+  return Ok();
 }
 
 bool NumbersLines(const ConversionOptions& options) {
@@ -322,19 +322,19 @@ bool NumbersLines(const ConversionOptions& options) {
          options.lineNumberMode == LineNumberMode::NumberAfter;
 }
 
-Text CheckLineNumberRange(const Style& style, const ConversionOptions& options) {
+Status CheckLineNumberRange(const Style& style, const ConversionOptions& options) {
   const int32_t highest = style.limits.highestLineNumber;
-  if (highest == 0 || !NumbersLines(options)) return {};
+  if (highest == 0 || !NumbersLines(options)) return Ok();
   const Text target = u" in style " + style.name;
   if (options.lineStart < 0 || options.lineStart > highest) {
-    return u"--start " + DecimalText(options.lineStart) + u" is outside the line numbers 0 to " +
-           DecimalText(highest) + target;
+    return Failure{u"--start " + DecimalText(options.lineStart) +
+                   u" is outside the line numbers 0 to " + DecimalText(highest) + target};
   }
   if (options.lineStep <= 0) {
-    return u"--step " + DecimalText(options.lineStep) + u" would not make the line numbers rise" +
-           target;
+    return Failure{u"--step " + DecimalText(options.lineStep) +
+                   u" would not make the line numbers rise" + target};
   }
-  return {};
+  return Ok();
 }
 
 // The widest line number that options can write; see ValuesPerLineWithin.
@@ -374,42 +374,43 @@ Text DerivedName(TextView path) {
   return name;
 }
 
-Text CheckName(const Style& style, TextView name) {
+Status CheckName(const Style& style, TextView name) {
   const NameRule& rule = style.nameRule;
-  if (!rule.needed) return {};
+  if (!rule.needed) return Ok();
   const Text shown = QuotedText(name);
   const Text target = u" in style " + style.name;
-  if (name.empty()) return u"the name is empty" + target;
+  if (name.empty()) return Failure{u"the name is empty" + target};
   const char16_t first = name.front();
   if (!(IsAsciiLetter(first) || first == u'_' || rule.alsoFirst.find(first) != TextView::npos)) {
-    return u"name " + shown + u" cannot start with " + QuotedText(name.substr(0, 1)) + target;
+    return Failure{u"name " + shown + u" cannot start with " + QuotedText(name.substr(0, 1)) +
+                   target};
   }
   for (char16_t c : name) {
     if (!IsNameChar(c) && rule.alsoFirst.find(c) == TextView::npos &&
         rule.alsoInside.find(c) == TextView::npos) {
-      return u"name " + shown + u" cannot hold " + QuotedText(TextView(&c, 1)) + target;
+      return Failure{u"name " + shown + u" cannot hold " + QuotedText(TextView(&c, 1)) + target};
     }
   }
   if (rule.maxLength != 0 && name.size() > rule.maxLength) {
-    return u"name " + shown + u" is longer than " +
-           DecimalText(static_cast<int64_t>(rule.maxLength)) + u" characters" + target;
+    return Failure{u"name " + shown + u" is longer than " +
+                   DecimalText(static_cast<int64_t>(rule.maxLength)) + u" characters" + target};
   }
   if (rule.reservesUnderscoreCapital && name.size() > 1 && first == u'_' &&
       (name[1] == u'_' || (name[1] >= u'A' && name[1] <= u'Z'))) {
-    return u"name " + shown + u" is reserved for the implementation" + target;
+    return Failure{u"name " + shown + u" is reserved for the implementation" + target};
   }
   if (rule.reservesDoubleUnderscores && name.size() > 4 && name.starts_with(u"__") &&
       name.ends_with(u"__")) {
-    return u"name " + shown + u" is reserved for the assembler's own macros" + target;
+    return Failure{u"name " + shown + u" is reserved for the assembler's own macros" + target};
   }
   for (const auto& words : {rule.reserved, rule.reservedToo, rule.reservedByTools}) {
     for (TextView word : words) {
       if (SameWord(name, word, rule.ignoresCase)) {
-        return u"name " + shown + u" is a reserved word" + target;
+        return Failure{u"name " + shown + u" is a reserved word" + target};
       }
     }
   }
-  return {};
+  return Ok();
 }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -429,42 +430,44 @@ bool IsStylesDirective(TextView own, TextView prefix) {
          (!IsBlank(own.front()) || IsBlank(prefix.front()));
 }
 
-Text CheckStyleOptions(const Style& style, const ConversionOptions& options) {
+Status CheckStyleOptions(const Style& style, const ConversionOptions& options) {
   const StyleLimits& limits = style.limits;
-  if (!limits.checked) return {};
+  if (!limits.checked) return Ok();
   const Text target = u" in style " + style.name;
   const auto base = static_cast<int32_t>(options.numberBase);
   if (base < 0 || base > 2 || (limits.bases & (1u << base)) == 0) {
-    return u"this --base cannot be read back" + target;
+    return Failure{u"this --base cannot be read back" + target};
   }
   const auto mode = static_cast<int32_t>(options.lineNumberMode);
   const int32_t modeBit = mode < 0 || mode > 2 ? 0 : mode;
   if ((limits.lineNumberModes & (1u << modeBit)) == 0) {
-    return u"these --line-numbers cannot be read back" + target;
+    return Failure{u"these --line-numbers cannot be read back" + target};
   }
   if (limits.arrayMode && *limits.arrayMode != options.arrayMode) {
-    return *limits.arrayMode ? u"--no-array would leave out the commas between lines" + target
-                             : u"--array would end lines with a comma" + target;
+    return Failure{*limits.arrayMode
+                       ? u"--no-array would leave out the commas between lines" + target
+                       : u"--array would end lines with a comma" + target};
   }
   if (options.numberBase == NumberBase::Decimal && options.decimalWidth != 0 &&
       (options.decimalWidth < 3 || !limits.zeroFilledDecimal)) {
-    return options.decimalWidth < 3
-               ? u"a --decimal-width below 3 cuts values" + target
-               : u"zero-filled decimal values are not read as decimals" + target;
+    return Failure{options.decimalWidth < 3
+                       ? u"a --decimal-width below 3 cuts values" + target
+                       : u"zero-filled decimal values are not read as decimals" + target};
   }
-  if (Text problem = CheckLineNumberRange(style, options); !problem.empty()) return problem;
+  if (Status range = CheckLineNumberRange(style, options); !range) return range;
   if (!IsStylesDirective(style.options.dataPrefix, options.dataPrefix)) {
-    return u"--prefix " + QuotedText(options.dataPrefix) + u" is not read as the directive" +
-           target + u" (use " + QuotedText(style.options.dataPrefix) + u")";
+    return Failure{u"--prefix " + QuotedText(options.dataPrefix) +
+                   u" is not read as the directive" + target + u" (use " +
+                   QuotedText(style.options.dataPrefix) + u")"};
   }
   if (options.numberBase == NumberBase::Hexadecimal) return CheckHexTemplate(style, options);
   if (options.numberBase == NumberBase::Binary &&
       !IsOneOf(options.binaryPrefix, limits.binaryPrefixes)) {
-    return u"--binary-prefix " + QuotedText(options.binaryPrefix) +
-           u" is not read as a binary number" + target + u" (use " + Listed(limits.binaryPrefixes) +
-           u")";
+    return Failure{u"--binary-prefix " + QuotedText(options.binaryPrefix) +
+                   u" is not read as a binary number" + target + u" (use " +
+                   Listed(limits.binaryPrefixes) + u")"};
   }
-  return {};
+  return Ok();
 }
 
 std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOptions& options) {
@@ -479,13 +482,14 @@ std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOp
   return lines * ValuesPerLine(options);
 }
 
-Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
-  if (size == 0 && NeedsAByte(style)) return EmptySliceRefusal(style);
+Status CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size) {
+  if (size == 0 && NeedsAByte(style)) return Failure{EmptySliceRefusal(style)};
   const std::optional<uint64_t> most = MostBytesNumbered(style, options);
-  if (!most || size <= *most) return {};
-  return DecimalText(size) + u" bytes need line numbers past " +
-         DecimalText(style.limits.highestLineNumber) + u" in style " + style.name + u" (at most " +
-         DecimalText(*most) + u" bytes with these --start, --step and --per-line)";
+  if (!most || size <= *most) return Ok();
+  return Failure{DecimalText(size) + u" bytes need line numbers past " +
+                 DecimalText(style.limits.highestLineNumber) + u" in style " + style.name +
+                 u" (at most " + DecimalText(*most) +
+                 u" bytes with these --start, --step and --per-line)"};
 }
 
 bool NeedsAByte(const Style& style) { return style.limits.checked && !style.limits.emptyArray; }

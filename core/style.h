@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/conversion_options.h"
+#include "core/result.h"
 #include "core/text.h"
 #include "core/text_template.h"
 
@@ -80,26 +81,26 @@ inline constexpr char16_t kDefaultName[] = u"data";
 // before a leading digit. An empty file part gives "data".
 Text DerivedName(TextView path);
 
-// Why the target cannot use name (a one-line message, such as "'int' is a reserved word in c"),
-// or the empty text when it can.
-Text CheckName(const Style& style, TextView name);
+// Whether the target can use name; the Failure says why not in one line, such as "name 'int'
+// is a reserved word in style c".
+Status CheckName(const Style& style, TextView name);
 
-// Why the options would not read back as the same bytes in the style's target (a one-line
-// message naming the option), or the empty text when they would. Checked: the base and the line
+// Whether the options read back as the same bytes in the style's target; the Failure names the
+// option that would not, in one line. Checked: the base and the line
 // numbers the target reads, its comma rule, decimal widths that cut values or that the target
 // does not read as decimals, hexadecimal values without a template (bare digits read as names),
 // hexadecimal templates and binary prefixes that are not among the target's own, and line
 // numbers that start outside the target's range or do not rise.
-Text CheckStyleOptions(const Style& style, const ConversionOptions& options);
+Status CheckStyleOptions(const Style& style, const ConversionOptions& options);
 
 // The most bytes whose lines the style's line numbers can number under options (checked with
 // CheckStyleOptions), or nullopt when there is no such limit.
 std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOptions& options);
 
-// Why a slice of size bytes cannot be declared in the style's target (a one-line message): more
-// bytes than its line numbers can number, or none where it has no empty arrays; the empty text
-// when it can.
-Text CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size);
+// Whether a slice of size bytes can be declared in the style's target; the Failure says in one
+// line that it has more bytes than its line numbers can number, or none where the target has no
+// empty arrays.
+Status CheckSliceSize(const Style& style, const ConversionOptions& options, uint64_t size);
 
 // True when the style's target cannot declare an array of no bytes (see EmptySliceRefusal).
 bool NeedsAByte(const Style& style);

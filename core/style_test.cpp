@@ -20,7 +20,7 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
   std::vector<std::string> names;
   for (const Style& style : BuiltInStyles()) {
     names.push_back(Utf8FromText(style.name));
-    EXPECT_EQ(CheckStyleOptions(style, style.options), u"") << names.back();
+    EXPECT_EQ(MessageOf(CheckStyleOptions(style, style.options)), u"") << names.back();
     // The default values per line already keep within the style's line limit.
     EXPECT_EQ(
         ValuesPerLineWithin(style.options, style.maxLine,
@@ -29,8 +29,8 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
         << names.back();
     EXPECT_FALSE(style.description.empty());
     // The name of standard input, and a usual derived name, suit every target.
-    EXPECT_EQ(CheckName(style, u"data"), u"") << names.back();
-    EXPECT_EQ(CheckName(style, DerivedName(u"assets/font.bin")), u"") << names.back();
+    EXPECT_EQ(MessageOf(CheckName(style, u"data")), u"") << names.back();
+    EXPECT_EQ(MessageOf(CheckName(style, DerivedName(u"assets/font.bin"))), u"") << names.back();
   }
   EXPECT_EQ(names, (std::vector<std::string>{"c", "c-declare", "c-define", "cpp", "rust", "pascal",
                                              "fpc", "nasm", "gas", "masm", "ca65", "z80", "basic",
@@ -154,7 +154,7 @@ TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
       {u"basic", u"9 any-thing", u""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckName(Get(c.style), c.name), c.error)
+    EXPECT_EQ(MessageOf(CheckName(Get(c.style), c.name)), c.error)
         << Utf8FromText(c.style) << " " << Utf8FromText(c.name);
   }
 }
@@ -230,7 +230,8 @@ TEST(StyleTest, OptionsThatWouldNotReadBackAreRefused) {
   for (const Case& c : cases) {
     ConversionOptions options = Get(c.style).options;
     c.change(options);
-    EXPECT_EQ(CheckStyleOptions(Get(c.style), options), c.error) << Utf8FromText(c.error);
+    EXPECT_EQ(MessageOf(CheckStyleOptions(Get(c.style), options)), c.error)
+        << Utf8FromText(c.error);
   }
 }
 
@@ -294,30 +295,31 @@ TEST(StyleTest, OnlyTheTargetsOwnHexadecimalAndBinaryFormsAreAccepted) {
     options.numberBase = c.base;
     (c.base == kHex ? options.hexTemplates : options.binaryPrefix) = c.form;
     options.hexFormatIndex = 0;
-    EXPECT_EQ(CheckStyleOptions(Get(c.style), options), c.error) << Utf8FromText(c.error);
+    EXPECT_EQ(MessageOf(CheckStyleOptions(Get(c.style), options)), c.error)
+        << Utf8FromText(c.error);
   }
   // Only the chosen template of a list counts, and only with its base.
   ConversionOptions listed = Get(u"ca65").options;
   listed.hexTemplates = u"0x%s|$%s";
   listed.hexFormatIndex = 1;
-  EXPECT_EQ(CheckStyleOptions(Get(u"ca65"), listed), u"");
+  EXPECT_EQ(MessageOf(CheckStyleOptions(Get(u"ca65"), listed)), u"");
   listed.numberBase = NumberBase::Decimal;
   listed.hexFormatIndex = 0;
-  EXPECT_EQ(CheckStyleOptions(Get(u"ca65"), listed), u"");
+  EXPECT_EQ(MessageOf(CheckStyleOptions(Get(u"ca65"), listed)), u"");
   Style mine = Get(u"gas");
   mine.limits.checked = false;
   ConversionOptions anything = mine.options;
   anything.arrayMode = true;
   anything.hexTemplates = u"";
-  EXPECT_EQ(CheckStyleOptions(mine, anything), u"");
+  EXPECT_EQ(MessageOf(CheckStyleOptions(mine, anything)), u"");
 }
 
 TEST(StyleTest, BasicLineNumbersNumberOnlySoManyBytes) {
   const Style& basic = Get(u"basic");
   ConversionOptions o = basic.options;  // from 1000 by 10, 16 a line: 3177 lines
   EXPECT_EQ(MostBytesNumbered(basic, o), 3177u * 16);
-  EXPECT_EQ(CheckSliceSize(basic, o, 50832), u"");
-  EXPECT_EQ(CheckSliceSize(basic, o, 50833),
+  EXPECT_EQ(MessageOf(CheckSliceSize(basic, o, 50832)), u"");
+  EXPECT_EQ(MessageOf(CheckSliceSize(basic, o, 50833)),
             u"50833 bytes need line numbers past 32766 in style basic (at most 50832 bytes with "
             u"these --start, --step and --per-line)");
   o.lineStart = 32766;

@@ -100,7 +100,7 @@ std::vector<TemplateItem> TemplateItems(TextView text, const std::optional<Text>
   return items;
 }
 
-Text TemplateRefusal(const DecodeLayout& layout) {
+Status CheckTemplatesReadable(const DecodeLayout& layout) {
   using Kind = TemplateItem::Kind;
   const std::vector<TemplateItem> header =
       TemplateItems(layout.header, layout.name, layout.carried);
@@ -111,9 +111,10 @@ Text TemplateRefusal(const DecodeLayout& layout) {
     if (header[i].kind != Kind::Size && header[i].kind != Kind::Last) continue;
     const ByteSet next = i + 1 < header.size() ? FirstBytesOf(header[i + 1]) : afterHeader;
     if ((next & Digits()).any()) {
-      return u"the header's " + Text(header[i].kind == Kind::Size ? u"${size}" : u"${last}") +
-             u" is followed by text that can begin with a digit, so the number's end cannot be "
-             u"told while reading";
+      return Failure{
+          u"the header's " + Text(header[i].kind == Kind::Size ? u"${size}" : u"${last}") +
+          u" is followed by text that can begin with a digit, so the number's end cannot be "
+          u"told while reading"};
     }
   }
   // The first name is read from the text; later ones must be the same.
@@ -123,7 +124,7 @@ Text TemplateRefusal(const DecodeLayout& layout) {
   const std::vector<TemplateItem>& items = inHeader ? header : footer;
   const auto name = std::find_if(items.begin(), items.end(),
                                  [](const TemplateItem& item) { return item.kind == Kind::Name; });
-  if (name == items.end()) return {};
+  if (name == items.end()) return Ok();
   // What can stand right after the item at `at`. Where an empty input's footer follows the
   // header, the reader tries where the name ends.
   auto following = [&](std::vector<TemplateItem>::const_iterator at) {
@@ -135,13 +136,13 @@ Text TemplateRefusal(const DecodeLayout& layout) {
   auto next = name + 1;
   if (next != items.end() && next->kind == Kind::Literal &&
       NameBytes().test(static_cast<uint8_t>(next->literal[0]))) {
-    if (next->literal.find_first_not_of(kNameChars) != std::string::npos) return {};
+    if (next->literal.find_first_not_of(kNameChars) != std::string::npos) return Ok();
     ++next;
   }
   const bool ends = (following(next) & NameBytes()).none();
-  if (ends) return {};
-  return u"the name in the " + Text(inHeader ? u"header" : u"footer") +
-         u" runs into the text after it, so it cannot be read without being given";
+  if (ends) return Ok();
+  return Failure{u"the name in the " + Text(inHeader ? u"header" : u"footer") +
+                 u" runs into the text after it, so it cannot be read without being given"};
 }
 
 TemplateMatcher::TemplateMatcher(TextWindow& text, const DecodeLayout& layout)

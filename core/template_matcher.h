@@ -27,9 +27,9 @@ struct TemplateItem {
 std::vector<TemplateItem> TemplateItems(TextView text, const std::optional<Text>& name,
                                         CarriedBytes carried);
 
-// Why the reader cannot tell where a number or a name read from the templates ends, or the
-// empty text when it can.
-Text TemplateRefusal(const DecodeLayout& layout);
+// Whether the reader can tell where a number or a name read from the templates ends; the
+// Failure says which cannot be told.
+Status CheckTemplatesReadable(const DecodeLayout& layout);
 
 class TemplateMatcher {
  public:

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   vx::DecodeLayout layout;
   layout.options = OptionsOf({data, 4});
-  if (!vx::DecodeRefusal(layout).empty()) return 0;
+  if (!vx::CheckDecodable(layout)) return 0;
   const std::span<const uint8_t> rest(data + 4, size - 4);
 
   // Any text: read as far as it matches.

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   vx::DecodeLayout layout;
   layout.options = options;
-  if (vx::DecodeRefusal(layout).empty()) {
+  if (vx::CheckDecodable(layout)) {
     std::vector<uint8_t> decoded;
     vx::BufferSource text({reinterpret_cast<const uint8_t*>(expected.data()), expected.size()});
     const vx::DecodeResult result =

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/path_names.h"
 #include "platform/win32/interrupt_cleanup.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_text.h"
@@ -141,9 +142,7 @@ Text TemporaryName(const Text& path) {
   static unsigned counter = 0;
   wchar_t name[40];
   wsprintfW(name, L".vxt%lx-%x.tmp", GetCurrentProcessId(), ++counter);
-  const size_t slash = path.find_last_of(u"\\/");
-  const Text folder = slash == Text::npos ? Text() : path.substr(0, slash + 1);
-  return folder + TextOfWide(name);
+  return PathPart(path) + TextOfWide(name);
 }
 
 // The full path of a name relative to the current directory; the name itself when it has none.
@@ -191,6 +190,25 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   }
   Failed(true);
   return nullptr;
+}
+
+FileHandle Win32FileSystem::CreateScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (Failed(GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+             GetTempFileNameW(folder, L"vxt", 0, name) == 0)) {
+    return nullptr;
+  }
+  // GetTempFileNameW made the file; it is opened again to be deleted on close, shared with no
+  // one.
+  HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (Failed(!IsOpen(handle))) {
+    DeleteFileW(name);
+    return nullptr;
+  }
+  return Wrap(handle);
 }
 
 bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relativeTo) {
@@ -251,9 +269,9 @@ std::optional<FilePlace> Win32FileSystem::PlaceOf(const Text& path) {
   // The full path (".." and "." resolved as the system resolves them) of a file whose folder
   // exists, upper-cased since Windows compares names without regard to case.
   Text full = FullPath(path);
-  const size_t slash = full.find_last_of(u"\\/");
-  if (slash == Text::npos || slash + 1 == full.size()) return std::nullopt;
-  const DWORD folder = GetFileAttributesW(WideOf(full.substr(0, slash + 1)));
+  const Text folderPart = PathPart(full);
+  if (folderPart.empty() || folderPart.size() == full.size()) return std::nullopt;
+  const DWORD folder = GetFileAttributesW(WideOf(folderPart));
   if (folder == INVALID_FILE_ATTRIBUTES || (folder & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return std::nullopt;
   }
