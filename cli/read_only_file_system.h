@@ -24,6 +24,8 @@ class ReadOnlyFileSystem final : public FileSystem {
   // As the viewed file system gives it.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   std::optional<FilePlace> PlaceOf(const Text& path) override;
+  // Scratch files are no output: they are made where the files are.
+  FileHandle CreateScratchFile() override { return files_.CreateScratchFile(); }
   // The viewed file system's error, or ReadOnlyStorage for a change refused here.
   FileError LastError() const override;
 

@@ -27,6 +27,8 @@ class SettingsSnapshot final : public FileSystem {
   PathKind KindOf(const Text& path) override;
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   std::optional<FilePlace> PlaceOf(const Text& path) override;
+  // Scratch files are no output: they are made where the files are.
+  FileHandle CreateScratchFile() override { return files_.CreateScratchFile(); }
   FileError LastError() const override;
 
  private:

@@ -38,31 +38,71 @@ struct StreamResult {
   }
 };
 
-// Hands the whole of a source's bytes out of memory: standard input read whole, for a header
-// that needs the slice's size before the first value.
+// The bytes of a spooled source kept in memory; the rest goes to a scratch file.
+constexpr size_t kSpooledInMemory = size_t{4} << 20;
+
+// Hands out the whole of a source's bytes once it has been read to its end: standard input read
+// whole, for a header that needs the slice's size before the first value. The first few MiB are
+// kept in memory, the rest in a scratch file, so that memory stays flat whatever the size (in
+// memory alone where the system has no scratch file).
 class SpooledSource final : public ByteSource {
  public:
-  // False when the source's bytes do not fit in memory.
-  bool Fill(ByteSource& source) {
+  explicit SpooledSource(FileSystem& files) : files_(files) {}
+
+  // Reads source to its end; why keeping its bytes failed (memory, the scratch file), kind None
+  // when it did not. A failed read of source ends it, to be told by the source itself.
+  FileError Fill(ByteSource& source) {
     try {
       for (auto block = source.NextBlock(); !block.empty(); block = source.NextBlock()) {
-        bytes_.insert(bytes_.end(), block.begin(), block.end());
+        size_ += block.size();
+        const size_t room = memory_.size() < kSpooledInMemory && !scratch_
+                                ? std::min(block.size(), kSpooledInMemory - memory_.size())
+                                : 0;
+        memory_.insert(memory_.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(room));
+        if (room < block.size() && !KeepInScratch(block.subspan(room))) {
+          return scratch_ ? scratch_->LastError() : FileErrorOf(FileErrorKind::TooLarge);
+        }
       }
     } catch (const std::bad_alloc&) {
-      return false;
+      return {FileErrorKind::Other, u"Cannot allocate memory"};
     }
-    return true;
+    if (scratch_ && !scratch_->Rewind()) return scratch_->LastError();
+    return {};
   }
-  uint64_t size() const { return bytes_.size(); }
+  uint64_t size() const { return size_; }
   std::span<const uint8_t> NextBlock() override {
-    if (handed_) return {};
-    handed_ = true;
-    return bytes_;
+    if (!handedMemory_) {
+      handedMemory_ = true;
+      if (!memory_.empty()) return memory_;
+    }
+    if (!scratch_) return {};
+    if (block_.empty()) block_.resize(kVxtBlockSize);
+    const std::optional<size_t> count = scratch_->Read(block_);
+    if (!count || *count == 0) return {};  // short of size(): the run says it ended early
+    return {block_.data(), *count};
   }
 
  private:
-  std::vector<uint8_t> bytes_;
-  bool handed_ = false;
+  // Writes bytes to the scratch file, made on first use; in memory where none can be made.
+  bool KeepInScratch(std::span<const uint8_t> bytes) {
+    if (!scratch_ && !triedScratch_) {
+      triedScratch_ = true;
+      scratch_ = files_.CreateScratchFile();
+    }
+    if (!scratch_) {
+      memory_.insert(memory_.end(), bytes.begin(), bytes.end());
+      return true;
+    }
+    return scratch_->Write(bytes);
+  }
+
+  FileSystem& files_;
+  std::vector<uint8_t> memory_;
+  FileHandle scratch_;
+  bool triedScratch_ = false;
+  uint64_t size_ = 0;
+  bool handedMemory_ = false;
+  std::vector<uint8_t> block_;
 };
 
 // Hands out a source's first block, read ahead to see whether there is one, then the rest.
@@ -272,9 +312,10 @@ class Conversion {
       }
       Stream(peeked, write, options_, around_, size, Carried(), result);
     } else {
-      SpooledSource spool;
-      if (!spool.Fill(slice) || reader.failed()) {
-        result.FailRead(reader.failed() ? InputError() : FileErrorOf(FileErrorKind::NoSpace));
+      SpooledSource spool(system_.files);
+      const FileError kept = spool.Fill(slice);
+      if (kept.failed() || reader.failed()) {
+        result.FailRead(reader.failed() ? InputError() : kept);
         return result;
       }
       if (TooLong(spool.size(), result)) return result;

@@ -116,6 +116,12 @@ class FileSystem {
   // and sets *tempPath to its name; an empty handle when that fails.
   virtual FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) = 0;
 
+  // A file of no name (in the system's folder for temporary files), open for reading and writing,
+  // that only this process sees and that is gone once it is closed or the process ends: room to
+  // keep data aside whatever its size. An empty handle when none can be made, also where the
+  // system has no such file (the default).
+  virtual FileHandle CreateScratchFile() { return nullptr; }
+
   // Puts the file from in the place of to in one step, replacing an existing to, which then
   // keeps its permissions (or attributes). Nothing is flushed to the disk. Fails when to exists
   // but may not be written (read-only). On false both files are as they were.

@@ -494,6 +494,30 @@ TEST_F(VxtCliTest, AnInputWithoutASizeIsReadWholeAndHasNoEndToCountFrom) {
 
 // An empty slice has no array in C: a file's is a usage error, an empty standard input ends
 // the run with nothing written; a slice with a byte is converted.
+TEST_F(VxtCliTest, StandardInputReadWholeForItsSizeKeepsMemoryFlat) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under a limit of the address space";
+#else
+  // 64 MiB through a pipe under a limit of 40 MB of address space: what does not fit in a few
+  // MiB goes to a scratch file, and the text is whole.
+  Result r = Shell(
+      "ulimit -v 40000\nhead -c 64M /dev/zero | \"$VXT\" --no-settings -b hex -n 16 --eol lf "
+      "--header 'size ${size}\n' --footer 'end\n' - >out.txt\necho $?\nhead -c 56 out.txt\n"
+      "tail -c 52 out.txt\nwc -c <out.txt\nrm out.txt");
+  EXPECT_EQ(r.err, "");
+  const std::string line = "00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00\n";
+  EXPECT_EQ(r.out, "0\nsize 67108864\n" + line.substr(0, 42) + line + "end\n" +
+                       std::to_string(14 + 4194304 * line.size() + 4) + "\n");
+  // Where nothing can be kept aside, memory runs out: said so, nothing written.
+  r = Shell(
+      "ulimit -v 40000\nhead -c 64M /dev/zero | TMPDIR=/nonexistent \"$VXT\" --no-settings "
+      "--header '${size}' -o out.inc -");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: cannot read: standard input: Cannot allocate memory\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+#endif
+}
+
 TEST_F(VxtCliTest, AStyleWithoutEmptyArraysRefusesAnEmptySlice) {
   Put("abc.bin", "abc");
   const std::string refusal = "no bytes to convert, and style c cannot declare an empty array\n";

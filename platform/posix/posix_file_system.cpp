@@ -339,6 +339,25 @@ FileHandle PosixFileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   return nullptr;
 }
 
+FileHandle PosixFileSystem::CreateScratchFile() {
+  const char* given = std::getenv("TMPDIR");
+  const std::string folder = given != nullptr && given[0] == '/' ? given : "/tmp";
+  int descriptor = -1;
+#ifdef O_TMPFILE
+  descriptor = Retried(
+      [&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kTemporaryFileMode); });
+#endif
+  if (descriptor < 0) {
+    std::string name = folder + "/.vxt-scratch-XXXXXX";
+    // Removed at once: between the two, a signal is held back.
+    const InterruptsHeld held;
+    descriptor = mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor >= 0) ::unlink(name.c_str());
+  }
+  if (Failed(descriptor < 0)) return nullptr;
+  return std::make_unique<PosixFile>(descriptor);
+}
+
 bool PosixFileSystem::ReplaceWith(const Text& from, const Text& to) {
   const std::optional<std::string> source = Native(from);
   std::optional<std::string> target = Native(to);

@@ -164,6 +164,25 @@ TEST_F(PosixFileSystemTest, TemporaryFilesAreNewAndBesideThePath) {
   EXPECT_EQ(files_.LastError(), (FileError{FileErrorKind::NotFound, u"No such file or directory"}));
 }
 
+TEST_F(PosixFileSystemTest, AScratchFileKeepsWhatIsWrittenAndHasNoName) {
+  const char* previous = std::getenv("TMPDIR");
+  const std::string kept = previous != nullptr ? previous : "";
+  setenv("TMPDIR", folder_.c_str(), 1);
+  FileHandle scratch = files_.CreateScratchFile();
+  if (previous != nullptr) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+  ASSERT_TRUE(scratch->Write(Bytes("kept aside")));
+  ASSERT_TRUE(scratch->Rewind());
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(scratch->Read(buffer), std::optional<size_t>(10));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 10), "kept aside");
+}
+
 TEST_F(PosixFileSystemTest, TemporaryNamesStayShortBesideTheLongestName) {
   const std::string longest(255, 'n');  // the longest name a Linux file system allows
   Text temp;

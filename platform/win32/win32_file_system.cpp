@@ -192,6 +192,25 @@ FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPa
   return nullptr;
 }
 
+FileHandle Win32FileSystem::CreateScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (Failed(GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+             GetTempFileNameW(folder, L"vxt", 0, name) == 0)) {
+    return nullptr;
+  }
+  // GetTempFileNameW made the file; it is opened again to be deleted on close, shared with no
+  // one.
+  HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (Failed(!IsOpen(handle))) {
+    DeleteFileW(name);
+    return nullptr;
+  }
+  return Wrap(handle);
+}
+
 bool Win32FileSystem::ReplaceWith(const Text& relativeFrom, const Text& relativeTo) {
   // ReplaceFileW is given full paths: Wine's refuses names relative to the current directory.
   const Text from = FullPath(relativeFrom);

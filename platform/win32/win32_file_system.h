@@ -17,6 +17,8 @@ class Win32FileSystem final : public FileSystem {
   // process id, a counter and ".tmp"; empty when no such file can be made. Until it is moved or
   // removed through this class, Ctrl-C and the closing of the console remove it.
   FileHandle CreateTemporaryBeside(const Text& path, Text* tempPath) override;
+  // In the user's folder for temporary files, removed by the system when it is closed.
+  FileHandle CreateScratchFile() override;
 
   // ReplaceFileW, which keeps the attributes of to (hidden, say); MoveFileExW when to does not
   // exist yet. Nothing is flushed. Fails, changing nothing, when to is read-only or held open

@@ -49,6 +49,17 @@ TEST_F(Win32FileSystemTest, ReadsWritesRewindsAndCutsAFile) {
   EXPECT_EQ(TestFolder::Read(path), "HEY");
 }
 
+TEST_F(Win32FileSystemTest, AScratchFileKeepsWhatIsWrittenAndGoesWhenClosed) {
+  FileHandle scratch = files_.CreateScratchFile();
+  ASSERT_NE(scratch, nullptr);
+  ASSERT_TRUE(scratch->Write(BytesOf("kept aside")));
+  ASSERT_TRUE(scratch->Rewind());
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(scratch->Read(buffer), std::optional<size_t>(10));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 10), "kept aside");
+  EXPECT_TRUE(scratch->Close());
+}
+
 TEST_F(Win32FileSystemTest, DispositionsCreateTruncateOrRequireTheFile) {
   const Text missing = folder_ / u"missing.bin";
   EXPECT_EQ(files_.Open(missing, kReadShared), nullptr);
