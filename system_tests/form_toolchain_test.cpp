@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_support/scratch_folder.h"
+
 namespace vx {
 namespace {
 
@@ -104,11 +106,6 @@ const FormChain kChains[] = {
 
 void PrintTo(const FormChain& chain, std::ostream* out) { *out << chain.row; }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every byte value, the sequences that need care in a string literal (trigraphs, octal escapes
 // before digits, blanks after a Rust line break), then random bytes up to size.
 std::string TestBytes(size_t size) {
@@ -128,13 +125,7 @@ std::string TestBytes(size_t size) {
 
 class FormToolchainTest : public ::testing::TestWithParam<FormChain> {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    do {
-      dir_ = fs::temp_directory_path() / ("vxt-forms-" + std::to_string(random()));
-    } while (!fs::create_directory(dir_));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
 
   bool Run(const fs::path& folder, const std::string& script) {
     std::ofstream(folder / "script.sh")
@@ -146,6 +137,7 @@ class FormToolchainTest : public ::testing::TestWithParam<FormChain> {
     return std::system(command.c_str()) == 0;
   }
 
+  ScratchFolder scratch_{"vxt-forms-"};
   fs::path dir_;
 };
 
