@@ -230,6 +230,12 @@ constexpr VxtFlag kFlags[] = {
        out.around.bare = true;
        return Ok();
      }},
+    {.longName = u"zero-terminated",
+     .help = u"one more value, 0, after the data; ${size} does not count it",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       out.around.zeroTerminated = true;
+       return Ok();
+     }},
     {.longName = u"offset",
      .valueName = u"N",
      .group = u"Part of the input:",

@@ -25,6 +25,8 @@ struct NameRule {
   size_t maxLength = 0;                             // 0: no limit
   std::span<const std::u16string_view> reserved{};  // words that cannot be names
   std::span<const std::u16string_view> reservedToo{};  // more of them (lower case)
+  std::span<const std::u16string_view> reservedByTools{};  // the tools' own (see reserved_words.h)
+  bool reservesDoubleUnderscores = false;  // "__...__" is the assembler's own (NASM's macros)
 };
 
 // What a target reads back as the same bytes. A run whose options leave these is refused, so
@@ -64,7 +66,7 @@ struct Style {
 };
 
 // The built-in styles in the order --help lists them: c, c-declare, c-define, cpp, rust,
-// pascal, nasm, gas, masm, ca65, z80, basic.
+// pascal, fpc, nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc.
 std::span<const Style> BuiltInStyles();
 
 // The built-in style of that name (exact, lower case), or null.
