@@ -254,6 +254,38 @@ constexpr VxtFlag kFlags[] = {
        out.around.length = static_cast<uint64_t>(*length);
        return Ok();
      }},
+    {.longName = u"bundle",
+     .group = u"Many files in one source:",
+     .help = u"FILEs and the files in FOLDERs (walked recursively) in one source\n"
+             u"(-o) with a table of their paths, data and sizes, sorted by path",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       if (out.mode != VxtMode::Convert)
+         return Failure{u"--bundle cannot be combined with --decode or --check"};
+       out.mode = VxtMode::Bundle;
+       return Ok();
+     }},
+    {.longName = u"root",
+     .valueName = u"FOLDER",
+     .help = u"the folder the table's paths are relative to (default: the current one)",
+     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+       out.bundle.root = value;
+       return Ok();
+     }},
+    {.longName = u"include",
+     .valueName = u"PATTERN",
+     .help = u"bundle only files whose path matches one such pattern (* and ?\n"
+             u"within a folder's name, ** across folders)",
+     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+       out.bundle.includes.push_back(value);
+       return Ok();
+     }},
+    {.longName = u"exclude",
+     .valueName = u"PATTERN",
+     .help = u"leave out the files whose path matches the pattern",
+     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+       out.bundle.excludes.push_back(value);
+       return Ok();
+     }},
     {.longName = u"settings",
      .shortName = u's',
      .valueName = u"PATH",
@@ -375,6 +407,18 @@ Status CheckWhole(const VxtArguments& a) {
   if (a.inputs.empty()) return Failure{u"no input file"};
   for (const Text& input : a.inputs) {
     if (input.empty()) return Failure{u"an empty input file name"};
+  }
+  if (a.mode == VxtMode::Bundle) {
+    if (a.around.offset != 0 || a.around.length) {
+      return Failure{u"--offset and --length do not apply to --bundle"};
+    }
+    if (a.depfilePath && a.outputPath && *a.outputPath == kStandardStream) {
+      return Failure{u"--depfile needs an output file, not standard output"};
+    }
+    for (const Text& input : a.inputs) {
+      if (input == kStandardStream) return Failure{u"--bundle takes files and folders, not '-'"};
+    }
+    return Ok();
   }
   if (a.mode != VxtMode::Convert) return CheckInverse(a);
   if (a.outputPath && a.inputs.size() > 1) return Failure{u"-o takes one input file only"};

@@ -10,6 +10,33 @@
 namespace vx {
 namespace {
 
+// Why the form cannot be used as asked: it needs a built-in style that has it, and writes a
+// text of its own, which the array's flags do not shape.
+Text PlanForm(const VxtArguments& arguments, RunPlan& plan, ByteForm form) {
+  if (form == ByteForm::Array) return {};
+  const Text word(ByteFormWord(form));
+  if (!plan.style || !FindBuiltInStyle(plan.style->name)) {
+    return u"--form " + word + u" needs a built-in --style";
+  }
+  if (Text problem = CheckStyleForm(plan.style->name, form); !problem.empty()) return problem;
+  if (const char16_t* flag = ArrayFlagGiven(arguments)) {
+    return Text(flag) + u" shapes the array form only, not --form " + word;
+  }
+  plan.form = form;
+  return {};
+}
+
+// "nasm, gas and ca65".
+Text BareStyleNames() {
+  Text names;
+  for (const Style& style : BuiltInStyles()) {
+    if (!style.bareHeader.empty()) names += (names.empty() ? u"" : u", ") + style.name;
+  }
+  return names;
+}
+
+}  // namespace
+
 // The first flag given that shapes the array's values or lines, or null.
 const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
   const OptionOverrides& o = arguments.overrides;
@@ -37,22 +64,6 @@ const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
   return nullptr;
 }
 
-// Why the form cannot be used as asked: it needs a built-in style that has it, and writes a
-// text of its own, which the array's flags do not shape.
-Text PlanForm(const VxtArguments& arguments, RunPlan& plan, ByteForm form) {
-  if (form == ByteForm::Array) return {};
-  const Text word(ByteFormWord(form));
-  if (!plan.style || !FindBuiltInStyle(plan.style->name)) {
-    return u"--form " + word + u" needs a built-in --style";
-  }
-  if (Text problem = CheckStyleForm(plan.style->name, form); !problem.empty()) return problem;
-  if (const char16_t* flag = ArrayFlagGiven(arguments)) {
-    return Text(flag) + u" shapes the array form only, not --form " + word;
-  }
-  plan.form = form;
-  return {};
-}
-
 // The path a build opens from any folder: path itself when absolute, else from currentFolder.
 Text AbsolutePath(const Text& currentFolder, const Text& path) {
   const bool absolute =
@@ -60,17 +71,6 @@ Text AbsolutePath(const Text& currentFolder, const Text& path) {
       (path.size() > 2 && path[1] == u':' && (path[2] == u'/' || path[2] == u'\\'));
   return absolute ? path : currentFolder + path;
 }
-
-// "nasm, gas and ca65".
-Text BareStyleNames() {
-  Text names;
-  for (const Style& style : BuiltInStyles()) {
-    if (!style.bareHeader.empty()) names += (names.empty() ? u"" : u", ") + style.name;
-  }
-  return names;
-}
-
-}  // namespace
 
 Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
                         const std::optional<Text>& settingsPath) {
