@@ -230,6 +230,12 @@ constexpr VxtFlag kFlags[] = {
        out.around.bare = true;
        return Ok();
      }},
+    {.longName = u"zero-terminated",
+     .help = u"one more value, 0, after the data; ${size} does not count it",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       out.around.zeroTerminated = true;
+       return Ok();
+     }},
     {.longName = u"offset",
      .valueName = u"N",
      .group = u"Part of the input:",
@@ -452,6 +458,8 @@ Text FlagUsage(const VxtFlag& flag) {
 }
 
 // Reads a whole text in the strict notation into a signed number of the given bits (32 or 64).
+// Hand-written beside ParseInteger: it refuses what that one wraps or stops at, and std::from_chars
+// reads neither "$" nor "%".
 std::optional<int64_t> ParseStrictBits(TextView text, unsigned bits) {
   const NumberNotation notation = ReadNumberNotation(text, 0);
   if (notation.digitsAt == text.size()) return std::nullopt;

@@ -39,6 +39,7 @@ struct TextAroundOverrides {
   std::optional<Text> footer;
   std::optional<int32_t> maxLine;  // at least 1
   bool bare = false;               // --table-only: the style's table without sections and exports
+  bool zeroTerminated = false;     // --zero-terminated: a 0 after the data, not in its length
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
   std::optional<ByteForm> form;  // --form: how the style carries the bytes

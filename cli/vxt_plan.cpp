@@ -111,6 +111,21 @@ Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
     }
     plan.maxLine = *around.maxLine;
   }
+  if (around.zeroTerminated) {
+    // The zero is one more value than ${size} counts: a declaration that states the size
+    // before the values would declare one too few, and line numbers count only the data.
+    if (UsesSize(plan.header)) {
+      return Failure{u"--zero-terminated cannot go with a header that states the size" +
+                     (plan.style ? u" (style " + plan.style->name + u")" : Text())};
+    }
+    if (plan.style && plan.style->limits.highestLineNumber != 0) {
+      return Failure{u"--zero-terminated does not apply to the line-numbered style " +
+                     plan.style->name};
+    }
+    if (arguments.mode == VxtMode::Decode) {
+      return Failure{u"--zero-terminated applies to conversions"};
+    }
+  }
   if (plan.style) {
     if (Status fits = CheckStyleOptions(*plan.style, plan.options); !fits)
       return Failure{fits.error()};
@@ -171,6 +186,7 @@ Result<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments, 
   InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
   TextAround& text = result.around;
   text.name = around.name ? *around.name : standardInput ? Text(kDefaultName) : DerivedName(input);
+  text.zeroTerminated = around.zeroTerminated;
   if (plan.style) {
     if (Text problem = MessageOf(CheckName(*plan.style, text.name)); !problem.empty()) {
       if (!around.name) problem += u" (name it with --name)";
