@@ -458,6 +458,8 @@ Text FlagUsage(const VxtFlag& flag) {
 }
 
 // Reads a whole text in the strict notation into a signed number of the given bits (32 or 64).
+// Hand-written beside ParseInteger: it refuses what that one wraps or stops at, and std::from_chars
+// reads neither "$" nor "%".
 std::optional<int64_t> ParseStrictBits(TextView text, unsigned bits) {
   const NumberNotation notation = ReadNumberNotation(text, 0);
   if (notation.digitsAt == text.size()) return std::nullopt;
