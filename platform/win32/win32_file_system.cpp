@@ -147,8 +147,19 @@ Text TemporaryName(const Text& path) {
 }
 
 // The access rights (DACL) of an existing file as a security descriptor that takes none from
-// the folder it is made in; empty for a missing file, or when they cannot be read.
+// the folder it is made in; empty for a missing file, when they cannot be read, or when they do
+// not let this process remove the file (a read-only file, say): the replacement is refused then,
+// and a temporary file with those rights could not be removed.
 std::vector<unsigned char> ProtectedRightsOf(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(WideOf(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return {};
+  }
+  HANDLE removable =
+      CreateFileW(WideOf(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!IsOpen(removable)) return {};
+  CloseHandle(removable);
   DWORD needed = 0;
   GetFileSecurityW(WideOf(path), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
   if (needed == 0) return {};
