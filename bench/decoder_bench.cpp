@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_input.h"
 #include "core/include_decoder.h"
 #include "core/include_text.h"
 #include "core/style.h"
@@ -20,16 +21,6 @@ namespace vx {
 namespace {
 
 constexpr size_t kInputSize = size_t{32} << 20;
-
-std::vector<uint8_t> RandomInput() {
-  std::vector<uint8_t> bytes(kInputSize);
-  std::mt19937_64 random(42);
-  for (size_t i = 0; i < bytes.size(); i += 8) {
-    const uint64_t word = random();
-    std::memcpy(bytes.data() + i, &word, 8);
-  }
-  return bytes;
-}
 
 enum class Shape { Hex0x, HexPlain, Decimal, Binary, CStyle };
 
@@ -71,7 +62,7 @@ const std::string& TextOf(Shape shape) {
   static std::map<Shape, std::string> texts;
   std::string& text = texts[shape];
   if (text.empty()) {
-    static const std::vector<uint8_t> input = RandomInput();
+    static const std::vector<uint8_t> input = RandomInput(kInputSize);
     const DecodeLayout layout = LayoutOf(shape);
     const TemplateValues values{u"data", input.size()};
     text = Utf8FromText(ExpandTemplate(layout.header, values, LineEnd::CrLf));

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_input.h"
 #include "core/include_text.h"
 
 namespace vx {
@@ -20,15 +21,7 @@ namespace {
 constexpr size_t kInputSize = size_t{64} << 20;
 
 const std::vector<uint8_t>& Input() {
-  static const std::vector<uint8_t> input = [] {
-    std::vector<uint8_t> bytes(kInputSize);
-    std::mt19937_64 random(42);
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-      const uint64_t word = random();
-      std::memcpy(bytes.data() + i, &word, 8);
-    }
-    return bytes;
-  }();
+  static const std::vector<uint8_t> input = RandomInput(kInputSize);
   return input;
 }
 
@@ -57,21 +50,8 @@ size_t Utf8Size(const ConversionOptions& options) {
   return size;
 }
 
-// Hands the input out in blocks of 4096 bytes, as the file reader does.
-class BlockSource final : public ByteSource {
- public:
-  explicit BlockSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  std::span<const uint8_t> NextBlock() override {
-    const size_t size = std::min<size_t>(4096, bytes_.size() - next_);
-    const auto block = std::span<const uint8_t>(bytes_).subspan(next_, size);
-    next_ += size;
-    return block;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t next_ = 0;
-};
+// The input in blocks of 4096 bytes, as the file reader hands it out.
+using BlockSource = BlockInput<4096>;
 
 template <class Source>
 void Utf8Sink(benchmark::State& state, NumberBase base) {

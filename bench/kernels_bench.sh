@@ -5,7 +5,7 @@
 # For each shape: vxt with each kernel this processor runs (VXT_KERNEL=scalar is the slot path)
 # and, when given, an earlier vxt, to /dev/null; the floor there is reading the input plus
 # producing the text's size in 64 KiB blocks. Then shape a into a new file against cat writing
-# the prepared text into a new file, and decoding shapes a and c against cat of the text.
+# the prepared text into a new file, and decoding shapes a, c, d and e against cat of the text.
 # Targets: shape a within 2.0x of the floor with avx2 and 1.5x with avx512; the other shapes at
 # least 2x the slot path with avx2 (decimal 1.5x); a new file within 1.25x of cat; decoding
 # shape a within 2x of cat, shape c within 5x; never slower than the slot path; memory flat.
@@ -37,6 +37,7 @@ if grep -qw avx2 /proc/cpuinfo; then kernels+=(avx2); fi
 if grep -qw avx512_vbmi2 /proc/cpuinfo && grep -qw avx512vbmi /proc/cpuinfo; then kernels+=(avx512); fi
 
 run_vxt() { # KERNEL SHAPE OUT
+  # shellcheck disable=SC2034 # out is read inside the eval
   local kernel=$1 shape=$2 out=$3
   eval "VXT_KERNEL=$kernel best_of : /dev/null \"\$out\" \"\$vxt\" --no-settings $shape -o - \"\$input\""
 }
@@ -80,12 +81,22 @@ cat_file=$best
 printf '\nshape a into a new file: vxt %.3f, cat of the prepared text %.3f: %.2fx (target 1.25)\n' \
   "$vxt_file" "$cat_file" "$(ratio "$vxt_file" "$cat_file")"
 
-for i in 0 2; do
+# Decoding: each kernel the processor runs for decoding (avx512; scalar is the plain readers).
+decoders=(scalar)
+if [[ " ${kernels[*]} " == *" avx512 "* ]]; then decoders+=(avx512); fi
+for i in 0 2 3 4; do
   shape=${shapes[$i]}
   eval "\"\$vxt\" --no-settings $shape -o - \"\$input\"" >"$scratch/d.inc"
   best_of nothing "$scratch/d.inc" /dev/null cat
   cat_text=$best
-  eval "best_of : /dev/null /dev/null \"\$vxt\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
-  printf 'decoding shape %s: vxt %.3f, cat of the text %.3f: %.2fx\n' "${names[$i]}" "$best" \
-    "$cat_text" "$(ratio "$best" "$cat_text")"
+  printf 'decoding shape %s: cat of the text %.3f\n' "${names[$i]}" "$cat_text"
+  for kernel in "${decoders[@]}"; do
+    eval "VXT_KERNEL=$kernel best_of : /dev/null /dev/null \"\$vxt\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
+    printf '  %-8s %8.3f  %5.2fx cat  max RSS %5.1f MiB\n' "$kernel" "$best" \
+      "$(ratio "$best" "$cat_text")" "$(calc "$rss_kib / 1024")"
+  done
+  if [ -n "$earlier" ]; then
+    eval "best_of : /dev/null /dev/null \"\$earlier\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
+    printf '  %-8s %8.3f  %5.2fx cat  (the earlier binary)\n' earlier "$best" "$(ratio "$best" "$cat_text")"
+  fi
 done

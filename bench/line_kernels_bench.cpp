@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_input.h"
 #include "core/engine_outputs.h"
 #include "core/include_text.h"
 #include "core/include_text_engine.h"
@@ -23,33 +24,12 @@ constexpr size_t kInputSize = size_t{64} << 20;
 constexpr size_t kBlock = size_t{1} << 16;
 
 const std::vector<uint8_t>& Input() {
-  static const std::vector<uint8_t> input = [] {
-    std::vector<uint8_t> bytes(kInputSize);
-    std::mt19937_64 random(42);
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-      const uint64_t word = random();
-      std::memcpy(bytes.data() + i, &word, 8);
-    }
-    return bytes;
-  }();
+  static const std::vector<uint8_t> input = RandomInput(kInputSize);
   return input;
 }
 
 // The input in blocks of 64 KiB, as a file is read.
-class BlockSource final : public ByteSource {
- public:
-  explicit BlockSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  std::span<const uint8_t> NextBlock() override {
-    const size_t size = std::min(kBlock, bytes_.size() - next_);
-    const auto block = std::span<const uint8_t>(bytes_).subspan(next_, size);
-    next_ += size;
-    return block;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t next_ = 0;
-};
+using BlockSource = BlockInput<kBlock>;
 
 ConversionOptions Shape(char shape) {
   ConversionOptions options;

@@ -1,13 +1,16 @@
 // The page's conversion of one file in Debian's headless Chromium, timed from the call to the
 // downloadable text (the Blob), best of RUNS; memory sampled meanwhile from /proc.
-//   node bench/web_bench.mjs SITE_DIR INPUT EXPECTED_SIZE RUNS FLAG...
+//   node bench/web_bench.mjs file|http SITE_DIR INPUT EXPECTED_SIZE RUNS FLAG...
+// file: the page opened from its folder (the text becomes Blob parts); http: served from a local
+// server (the text goes to a file of the origin's private file system).
 // Prints one line: seconds, the output's size, the engine's memory (bytes), and the peak growth
 // of the resident memory of the browser's processes during the best run, split into the
 // browser process (which holds the Blob parts) and the others (the page and its worker).
 import fs from "node:fs";
 import path from "node:path";
 
-const [siteDir, input, expectedSize, runsText, ...flags] = process.argv.slice(2);
+const [mode, siteDir, input, expectedSize, runsText, ...flags] = process.argv.slice(2);
+import http from "node:http";
 const {launchChromium} = await import(path.resolve("web/test/browser.mjs"));
 
 function processTree(root) {
@@ -48,7 +51,20 @@ const {browser, close} = await launchChromium();
 try {
   const root = browser.process().pid;
   const page = await browser.newPage();
-  await page.goto("file://" + path.resolve(siteDir) + "/index.html");
+  let server = null;
+  if (mode === "http") {
+    const types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml"};
+    server = http.createServer((req, res) => {
+      const file = path.join(path.resolve(siteDir), path.normalize(new URL(req.url, "http://x").pathname.slice(1) || "index.html"));
+      if (!fs.existsSync(file)) return res.writeHead(404).end();
+      res.writeHead(200, {"content-type": types[path.extname(file)] || "application/octet-stream"});
+      res.end(fs.readFileSync(file));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  } else {
+    await page.goto("file://" + path.resolve(siteDir) + "/index.html");
+  }
   await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Ready"));
   await (await page.$("#checkInput")).uploadFile(path.resolve(input));
   let best = null;
@@ -74,6 +90,7 @@ try {
     const grown = {browser: peak.browser - before.browser, others: peak.others - before.others};
     if (!best || result.seconds < best.seconds) best = {...result, grown};
   }
+  if (server) server.close();
   console.log(`${best.seconds.toFixed(6)} ${best.size} ${best.wasmBytes} ${best.grown.browser} ${best.grown.others}`);
 } finally {
   await close();

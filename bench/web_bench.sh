@@ -2,7 +2,8 @@
 # The web page against native vxt on a 64 MiB random file, measured in the same run.
 #   bench/web_bench.sh [VXT_BINARY]     (default: build/native/app/vxt, built when missing)
 # Builds the site (preset web) when missing and installs the test's node modules (npm ci).
-# Prints the times (best of a few runs: vxt writing the file; the page from the call to its
+# Prints the times (best of a few runs: vxt writing the file; the page, opened from its folder and
+# served over HTTP, from the call to its
 # downloadable Blob, reading the file from the disk as a picked file), the ratio of the page's
 # speed to vxt's (target: at least 1/3), the engine's memory, and the peak growth of the
 # browser's memory during the conversion (target: a small multiple of the input).
@@ -33,13 +34,19 @@ native=$best
 native_rss=$((rss_kib * 1024))
 size=$(stat -c %s "$scratch/out.inc")
 
-read -r page text wasm browser others < <(node bench/web_bench.mjs "$site" "$input" "$size" "$runs" "${flags[@]}")
 input_bytes=$((mib * 1024 * 1024))
-printf 'input %d MiB, text %.1f MiB\n' "$mib" "$(calc "$text / 1048576")"
+printf 'input %d MiB, text %.1f MiB\n' "$mib" "$(calc "$size / 1048576")"
 printf 'vxt:  %.3f s (%.0f MiB/s of input), peak memory %.1f MiB\n' "$native" \
   "$(calc "$mib / $native")" "$(calc "$native_rss / 1048576")"
-printf 'page: %.3f s (%.0f MiB/s of input)\n' "$page" "$(calc "$mib / $page")"
-printf 'page speed / vxt speed: %.2f (target >= 0.33)\n' "$(calc "$native / $page")"
-printf 'page memory: engine %.1f MiB; growth during the run: page and worker %.1f MiB (%.2f x input), browser process with the Blob parts %.1f MiB (%.2f x input)\n' \
-  "$(calc "$wasm / 1048576")" "$(calc "$others / 1048576")" "$(calc "$others / $input_bytes")" \
-  "$(calc "$browser / 1048576")" "$(calc "$browser / $input_bytes")"
+for mode in http file; do
+  read -r page _ wasm browser others < <(node bench/web_bench.mjs "$mode" "$site" "$input" "$size" "$runs" "${flags[@]}")
+  case $mode in
+    http) echo "page served over HTTP (the text into a file of the origin's private file system):" ;;
+    file) echo "page opened from its folder (the text into Blob parts):" ;;
+  esac
+  printf '  %.3f s (%.0f MiB/s of input); page speed / vxt speed: %.2f (target >= 0.33)\n' \
+    "$page" "$(calc "$mib / $page")" "$(calc "$native / $page")"
+  printf '  memory: engine %.1f MiB; growth during the run: page and worker %.1f MiB (%.2f x input), browser process %.1f MiB (%.2f x input)\n' \
+    "$(calc "$wasm / 1048576")" "$(calc "$others / 1048576")" "$(calc "$others / $input_bytes")" \
+    "$(calc "$browser / 1048576")" "$(calc "$browser / $input_bytes")"
+done

@@ -230,6 +230,12 @@ constexpr VxtFlag kFlags[] = {
        out.around.bare = true;
        return Ok();
      }},
+    {.longName = u"zero-terminated",
+     .help = u"one more value, 0, after the data; ${size} does not count it",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       out.around.zeroTerminated = true;
+       return Ok();
+     }},
     {.longName = u"offset",
      .valueName = u"N",
      .group = u"Part of the input:",
@@ -252,6 +258,38 @@ constexpr VxtFlag kFlags[] = {
        if (!length) return InvalidCount(flag, value, u", or end for the rest");
        if (*length < 0) return Failure{u"--length cannot be negative, not " + QuotedText(value)};
        out.around.length = static_cast<uint64_t>(*length);
+       return Ok();
+     }},
+    {.longName = u"bundle",
+     .group = u"Many files in one source:",
+     .help = u"FILEs and the files in FOLDERs (walked recursively) in one source\n"
+             u"(-o) with a table of their paths, data and sizes, sorted by path",
+     .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
+       if (out.mode != VxtMode::Convert)
+         return Failure{u"--bundle cannot be combined with --decode or --check"};
+       out.mode = VxtMode::Bundle;
+       return Ok();
+     }},
+    {.longName = u"root",
+     .valueName = u"FOLDER",
+     .help = u"the folder the table's paths are relative to (default: the current one)",
+     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+       out.bundle.root = value;
+       return Ok();
+     }},
+    {.longName = u"include",
+     .valueName = u"PATTERN",
+     .help = u"bundle only files whose path matches one such pattern (* and ?\n"
+             u"within a folder's name, ** across folders)",
+     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+       out.bundle.includes.push_back(value);
+       return Ok();
+     }},
+    {.longName = u"exclude",
+     .valueName = u"PATTERN",
+     .help = u"leave out the files whose path matches the pattern",
+     .apply = [](const VxtFlag&, const Text& value, Out& out) -> Status {
+       out.bundle.excludes.push_back(value);
        return Ok();
      }},
     {.longName = u"settings",
@@ -376,6 +414,18 @@ Status CheckWhole(const VxtArguments& a) {
   for (const Text& input : a.inputs) {
     if (input.empty()) return Failure{u"an empty input file name"};
   }
+  if (a.mode == VxtMode::Bundle) {
+    if (a.around.offset != 0 || a.around.length) {
+      return Failure{u"--offset and --length do not apply to --bundle"};
+    }
+    if (a.depfilePath && a.outputPath && *a.outputPath == kStandardStream) {
+      return Failure{u"--depfile needs an output file, not standard output"};
+    }
+    for (const Text& input : a.inputs) {
+      if (input == kStandardStream) return Failure{u"--bundle takes files and folders, not '-'"};
+    }
+    return Ok();
+  }
   if (a.mode != VxtMode::Convert) return CheckInverse(a);
   if (a.outputPath && a.inputs.size() > 1) return Failure{u"-o takes one input file only"};
   size_t standardInputs = 0;
@@ -408,6 +458,8 @@ Text FlagUsage(const VxtFlag& flag) {
 }
 
 // Reads a whole text in the strict notation into a signed number of the given bits (32 or 64).
+// Hand-written beside ParseInteger: it refuses what that one wraps or stops at, and std::from_chars
+// reads neither "$" nor "%".
 std::optional<int64_t> ParseStrictBits(TextView text, unsigned bits) {
   const NumberNotation notation = ReadNumberNotation(text, 0);
   if (notation.digitsAt == text.size()) return std::nullopt;

@@ -39,6 +39,7 @@ struct TextAroundOverrides {
   std::optional<Text> footer;
   std::optional<int32_t> maxLine;  // at least 1
   bool bare = false;               // --table-only: the style's table without sections and exports
+  bool zeroTerminated = false;     // --zero-terminated: a 0 after the data, not in its length
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
   std::optional<ByteForm> form;  // --form: how the style carries the bytes
@@ -59,6 +60,14 @@ enum class VxtMode {
   Convert,  // bytes into include text
   Decode,   // --decode: include text back into bytes
   Check,    // --check: compare an include file with the conversion of its input
+  Bundle,   // --bundle: many files (and folders) in one source with a table of their paths
+};
+
+// Which files a bundle takes and how it names their paths.
+struct BundleArguments {
+  Text root{};                   // --root: the paths in the table are relative to it; "": "."
+  std::vector<Text> includes{};  // --include: only files whose relative path matches one
+  std::vector<Text> excludes{};  // --exclude: no file whose relative path matches one
 };
 
 struct VxtArguments {
@@ -74,6 +83,7 @@ struct VxtArguments {
   bool ifChanged = false;           // --if-changed: an output already holding its text is kept
   bool help = false;
   bool version = false;
+  BundleArguments bundle;
 };
 
 // Parses the arguments after the program's name: the command line, or a Failure with the reason

@@ -125,6 +125,24 @@ class PeekedSource final : public ByteSource {
   bool handedFirst_ = false;
 };
 
+// Hands out a source's bytes, then one 0 byte.
+class ZeroTerminatedSource final : public ByteSource {
+ public:
+  explicit ZeroTerminatedSource(ByteSource& source) : source_(source) {}
+  std::span<const uint8_t> NextBlock() override {
+    if (ended_) return {};
+    const std::span<const uint8_t> block = source_.NextBlock();
+    if (!block.empty()) return block;
+    ended_ = true;
+    return kZero;
+  }
+
+ private:
+  static constexpr uint8_t kZero[1] = {0};
+  ByteSource& source_;
+  bool ended_ = false;
+};
+
 // Whether a text of count values, count % perLine of them on an unfinished last line, ends
 // where a line begins.
 bool EndsAtLineStart(const Text& header, uint64_t count, const ConversionOptions& options) {
@@ -202,7 +220,9 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
       },
       kVxtChunkSize, carried);
   SliceSource slice(input, {0, around.writesValues ? sizeKnown : std::optional<uint64_t>(0)});
-  if (!result.writeFailed && around.writesValues) BuildIncludeText(slice, options, sink);
+  ZeroTerminatedSource terminated(slice);
+  ByteSource& values = around.zeroTerminated ? static_cast<ByteSource&>(terminated) : slice;
+  if (!result.writeFailed && around.writesValues) BuildIncludeText(values, options, sink);
   if (!sink.Finish()) result.writeFailed = true;
   const uint64_t count = slice.handedOut();
   // A file that shrank while it was read would leave the header's size wrong.
@@ -210,8 +230,9 @@ void Stream(ByteSource& input, const WriteFunction& write, const ConversionOptio
     result.FailRead({FileErrorKind::Other, u"it ended before its size"});
   }
   const Text eol = options.lineEnd == LineEnd::Lf ? Text(u"\n") : Text(u"\r\n");
+  const uint64_t written = around.writesValues && around.zeroTerminated ? count + 1 : count;
   if (!around.footer.empty() || around.endsWithLineEnd) {
-    if (!EndsAtLineStart(header, count, options)) put(eol);
+    if (!EndsAtLineStart(header, written, options)) put(eol);
   }
   const Text footer = ExpandTemplate(around.footer, {around.name, count}, options.lineEnd);
   put(footer);

@@ -54,6 +54,7 @@ struct TextAround {
   Text includedPath{};
   bool writesValues = true;      // false: header and footer only, no byte is read
   bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
+  bool zeroTerminated = false;   // one more value, 0, after the slice's, which ${size} leaves out
 };
 
 // How a file output is written.

@@ -92,8 +92,8 @@ TEST(VxtFormTest, IncludesTheInputByItsAbsolutePathEscapedForTheTarget) {
 }
 
 TEST(VxtFormTest, TheStringFormReadsStandardInputWhole) {
-  const FormRun run =
-      RunWithForm({u"--style", u"c", u"--form", u"string", u"--eol", u"lf", u"-"}, std::string("a\0b", 3));
+  const FormRun run = RunWithForm({u"--style", u"c", u"--form", u"string", u"--eol", u"lf", u"-"},
+                                  std::string("a\0b", 3));
   ASSERT_EQ(run.exitCode, kExitSuccess);
   EXPECT_NE(run.output.find("const unsigned char data[3] =\n  \"a\\0b\";\n"), std::string::npos)
       << run.output;

@@ -10,6 +10,33 @@
 namespace vx {
 namespace {
 
+// Why the form cannot be used as asked: it needs a built-in style that has it, and writes a
+// text of its own, which the array's flags do not shape.
+Text PlanForm(const VxtArguments& arguments, RunPlan& plan, ByteForm form) {
+  if (form == ByteForm::Array) return {};
+  const Text word(ByteFormWord(form));
+  if (!plan.style || !FindBuiltInStyle(plan.style->name)) {
+    return u"--form " + word + u" needs a built-in --style";
+  }
+  if (Text problem = CheckStyleForm(plan.style->name, form); !problem.empty()) return problem;
+  if (const char16_t* flag = ArrayFlagGiven(arguments)) {
+    return Text(flag) + u" shapes the array form only, not --form " + word;
+  }
+  plan.form = form;
+  return {};
+}
+
+// "nasm, gas and ca65".
+Text BareStyleNames() {
+  Text names;
+  for (const Style& style : BuiltInStyles()) {
+    if (!style.bareHeader.empty()) names += (names.empty() ? u"" : u", ") + style.name;
+  }
+  return names;
+}
+
+}  // namespace
+
 // The first flag given that shapes the array's values or lines, or null.
 const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
   const OptionOverrides& o = arguments.overrides;
@@ -37,22 +64,6 @@ const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
   return nullptr;
 }
 
-// Why the form cannot be used as asked: it needs a built-in style that has it, and writes a
-// text of its own, which the array's flags do not shape.
-Text PlanForm(const VxtArguments& arguments, RunPlan& plan, ByteForm form) {
-  if (form == ByteForm::Array) return {};
-  const Text word(ByteFormWord(form));
-  if (!plan.style || !FindBuiltInStyle(plan.style->name)) {
-    return u"--form " + word + u" needs a built-in --style";
-  }
-  if (Text problem = CheckStyleForm(plan.style->name, form); !problem.empty()) return problem;
-  if (const char16_t* flag = ArrayFlagGiven(arguments)) {
-    return Text(flag) + u" shapes the array form only, not --form " + word;
-  }
-  plan.form = form;
-  return {};
-}
-
 // The path a build opens from any folder: path itself when absolute, else from currentFolder.
 Text AbsolutePath(const Text& currentFolder, const Text& path) {
   const bool absolute =
@@ -60,17 +71,6 @@ Text AbsolutePath(const Text& currentFolder, const Text& path) {
       (path.size() > 2 && path[1] == u':' && (path[2] == u'/' || path[2] == u'\\'));
   return absolute ? path : currentFolder + path;
 }
-
-// "nasm, gas and ca65".
-Text BareStyleNames() {
-  Text names;
-  for (const Style& style : BuiltInStyles()) {
-    if (!style.bareHeader.empty()) names += (names.empty() ? u"" : u", ") + style.name;
-  }
-  return names;
-}
-
-}  // namespace
 
 Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
                         const std::optional<Text>& settingsPath) {
@@ -110,6 +110,21 @@ Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
                      u" characters that style " + plan.style->name + u"'s target reads"};
     }
     plan.maxLine = *around.maxLine;
+  }
+  if (around.zeroTerminated) {
+    // The zero is one more value than ${size} counts: a declaration that states the size
+    // before the values would declare one too few, and line numbers count only the data.
+    if (UsesSize(plan.header)) {
+      return Failure{u"--zero-terminated cannot go with a header that states the size" +
+                     (plan.style ? u" (style " + plan.style->name + u")" : Text())};
+    }
+    if (plan.style && plan.style->limits.highestLineNumber != 0) {
+      return Failure{u"--zero-terminated does not apply to the line-numbered style " +
+                     plan.style->name};
+    }
+    if (arguments.mode == VxtMode::Decode) {
+      return Failure{u"--zero-terminated applies to conversions"};
+    }
   }
   if (plan.style) {
     if (Status fits = CheckStyleOptions(*plan.style, plan.options); !fits)
@@ -171,6 +186,7 @@ Result<InputPlan> PlanInput(const RunPlan& plan, const VxtArguments& arguments, 
   InputPlan result{plan.options, {plan.header, plan.footer, {}, {around.offset, around.length}}};
   TextAround& text = result.around;
   text.name = around.name ? *around.name : standardInput ? Text(kDefaultName) : DerivedName(input);
+  text.zeroTerminated = around.zeroTerminated;
   if (plan.style) {
     if (Text problem = MessageOf(CheckName(*plan.style, text.name)); !problem.empty()) {
       if (!around.name) problem += u" (name it with --name)";

@@ -32,6 +32,14 @@ struct RunPlan {
 [[nodiscard]] Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
                                       const std::optional<Text>& settingsPath);
 
+// The first flag given that shapes the array form's values or lines ("--base"), or null: the
+// other forms write a text of their own.
+const char16_t* ArrayFlagGiven(const VxtArguments& arguments);
+
+// The path a build opens from any folder: path itself when absolute (a "/" or "\" first, or a
+// drive letter's), else currentFolder (ending in a separator) followed by path.
+Text AbsolutePath(const Text& currentFolder, const Text& path);
+
 // One input's conversion: the options with the values per line that keep within the line limit,
 // and the text around them with the input's declaration name.
 struct InputPlan {

@@ -107,9 +107,10 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
   };
   const Case cases[] = {
       {{u"--style", u"cobol", u"f"},
-       u"unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, gas, "
+       u"unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, nasm, "
+       u"gas, "
        u"masm, ca65, z80, "
-       u"basic)"},
+       u"basic, c64, applesoft, bbc)"},
       {{u"--style", u"c", u"--name", u"int", u"f"}, u"name 'int' is a reserved word in style c"},
       {{u"--style", u"rust", u"fn"},
        u"name 'fn' is a reserved word in style rust (name it with --name)"},
@@ -136,6 +137,11 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
        u"--table-only applies to the styles with sections and exports: nasm, gas, ca65"},
       {{u"--style", u"c", u"--table-only", u"f"},
        u"--table-only applies to the styles with sections and exports: nasm, gas, ca65"},
+      {{u"--style", u"rust", u"--zero-terminated", u"f"},
+       u"--zero-terminated cannot go with a header that states the size (style rust)"},
+      {{u"--style", u"c64", u"--zero-terminated", u"f"},
+       u"--zero-terminated does not apply to the line-numbered style c64"},
+      {{u"--decode", u"--zero-terminated", u"f.inc"}, u"--zero-terminated applies to conversions"},
       {{u"--decode", u"--style", u"c-declare", u"f.h"},
        u"style c-declare declares no bytes: decode its other half"},
   };

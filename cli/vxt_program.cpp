@@ -10,6 +10,7 @@
 #include "cli/output_collision.h"
 #include "cli/settings_snapshot.h"
 #include "cli/vxt_arguments.h"
+#include "cli/vxt_bundle.h"
 #include "cli/vxt_check.h"
 #include "cli/vxt_decode.h"
 #include "cli/vxt_messages.h"
@@ -267,6 +268,7 @@ int RunVxt(std::span<const Text> rawArguments, VxtSystem& system) {
   if (arguments.help) return PrintOut(system, VxtHelpText());
   // The version is the desktop window's title.
   if (arguments.version) return PrintOut(system, Text(kWindowTitle) + u"\n");
+  if (arguments.mode == VxtMode::Bundle) return RunBundle(system, arguments);
 
   // A check writes nothing, and a decoding has one input.
   std::vector<Text> outputs;

@@ -84,9 +84,8 @@ TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {
   ASSERT_TRUE(c.has_value());
   EXPECT_EQ(c->options.bytesPerLine, FindBuiltInStyle(u"c")->options.bytesPerLine);
   EXPECT_EQ(Choose(u"nope").error(),
-            u"unknown style 'nope' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, "
-            u"gas, masm, ca65, z80, "
-            u"basic)");
+            u"unknown style 'nope' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, "
+            u"nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc)");
   EXPECT_EQ(Choose(u"broken").error(), u"style broken is made from unknown style 'cobol'");
   EXPECT_EQ(Choose(u"badeol").error(), u"invalid eol 'cr' in style badeol (choose crlf or lf)");
   MemoryFileSystem files;

@@ -157,7 +157,10 @@ function(_voxtrel_pick_form out target style form input)
     if(id MATCHES "^(GNU|Clang|AppleClang)$" AND NOT simulated STREQUAL "MSVC")
       set(picked incbin)
     elseif(id STREQUAL "MSVC" OR simulated STREQUAL "MSVC")
-      file(SIZE "${input}" size)
+      set(size 0)
+      if(input)
+        file(SIZE "${input}" size)
+      endif()
       if(size LESS_EQUAL 65535)
         set(picked string)
       endif()
@@ -167,9 +170,9 @@ function(_voxtrel_pick_form out target style form input)
 endfunction()
 
 # Adds to target the source that defines the bytes that output declares (form string, incbin or
-# embed of style c or cpp); its object depends on input where the form includes it. Other
+# embed of style c or cpp); its object depends on the inputs (ARGN) where the form includes them. Other
 # styles' included forms make every source of target depend on input.
-function(_voxtrel_add_form_sources target style form input output)
+function(_voxtrel_add_form_sources target style form output)
   if(form STREQUAL "array")
     return()
   endif()
@@ -187,7 +190,7 @@ function(_voxtrel_add_form_sources target style form input output)
     get_target_property(sources "${target}" SOURCES)
   endif()
   if(form STREQUAL "incbin" OR form STREQUAL "embed")
-    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS "${input}")
+    set_property(SOURCE ${sources} APPEND PROPERTY OBJECT_DEPENDS ${ARGN})
   endif()
 endfunction()
 
@@ -356,7 +359,7 @@ function(voxtrel_add_include)
   if(claimed)
     # Already made by an earlier call with the same input and options: only used here as well.
     _voxtrel_use_output("${ARG_TARGET}" "${output}")
-    _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
+    _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${output}" "${input}")
     if(DEFINED ARG_DECLARE)
       _voxtrel_use_output("${ARG_TARGET}" "${header}")
     endif()
@@ -378,7 +381,7 @@ function(voxtrel_add_include)
     COMMENT "Generating ${shownOutput}"
     VERBATIM)
   _voxtrel_use_output("${ARG_TARGET}" "${output}")
-  _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${input}" "${output}")
+  _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${output}" "${input}")
   if(DEFINED ARG_DECLARE)
     _voxtrel_add_declaration("${ARG_TARGET}" "${input}" "${header}" "${ARG_NAME}")
   endif()
@@ -455,6 +458,110 @@ function(_voxtrel_claim out target input output name arguments)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()
+endfunction()
+
+# voxtrel_add_resources(TARGET <target> NAMESPACE <ns> ROOT <folder>
+#                       [FILES <file>...] [GLOB <pattern>...] [OUTPUT <file>] [STYLE <style>]
+#                       [FORM <form>])
+#
+# Bundles files into one source with a table of their paths relative to ROOT, their data and
+# sizes (vxt --bundle): the FILES (relative ones taken from the current source folder) and the
+# files under ROOT whose relative path matches one of the GLOB patterns (vxt's --include: "*"
+# within a folder's name, "**" across folders). vxt walks the folders the patterns start with and
+# names them in its dependency file, so that a file added or removed there makes the bundle
+# again (generators without dependency files: CMake's own globbing, looked at on each build). The
+# source goes to OUTPUT (default: voxtrel_include/<ns>.h in the current binary folder), whose
+# folder goes on TARGET's include path; the names are NAMESPACE's. STYLE is c, cpp (default:
+# the target's language), rust, gas or nasm; FORM incbin or string, by default the one that the
+# compiler reads fastest (see _voxtrel_pick_form; string where that is the array). For c and cpp
+# the bytes are defined in a source of the function's own, whose object depends on every file.
+# The bundle is made again when a file changes or the list of files does.
+function(voxtrel_add_resources)
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "" "TARGET;NAMESPACE;ROOT;OUTPUT;STYLE;FORM"
+                        "FILES;GLOB")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "voxtrel_add_resources: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_TARGET OR NOT TARGET "${ARG_TARGET}")
+    message(FATAL_ERROR "voxtrel_add_resources: TARGET must name an existing target")
+  endif()
+  if(NOT ARG_NAMESPACE OR NOT ARG_ROOT)
+    message(FATAL_ERROR "voxtrel_add_resources: NAMESPACE and ROOT are required")
+  endif()
+  get_filename_component(root "${ARG_ROOT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(files)
+  foreach(file IN LISTS ARG_FILES)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND files "${file}")
+  endforeach()
+  set(walked)
+  set(includes)
+  set(depfileArguments)
+  set(withDepfile FALSE)
+  if(CMAKE_GENERATOR MATCHES "Ninja|Makefiles" OR
+     (CMAKE_GENERATOR MATCHES "Xcode|Visual Studio" AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.21))
+    set(withDepfile TRUE)
+  endif()
+  foreach(pattern IN LISTS ARG_GLOB)
+    if(withDepfile)
+      # The folder before the first wildcard is the one to walk.
+      string(REGEX MATCH "^[^*?]*" fixed "${pattern}")
+      string(FIND "${fixed}" "/" slash REVERSE)
+      set(folder)
+      if(slash GREATER 0)
+        string(SUBSTRING "${fixed}" 0 ${slash} folder)
+      endif()
+      if(folder)
+        list(APPEND walked "${root}/${folder}")
+      else()
+        list(APPEND walked "${root}")
+      endif()
+      list(APPEND includes --include "${pattern}")
+    else()
+      file(GLOB_RECURSE found LIST_DIRECTORIES false CONFIGURE_DEPENDS "${root}/${pattern}")
+      list(APPEND files ${found})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(REMOVE_DUPLICATES walked)
+  if(NOT files AND NOT walked)
+    message(FATAL_ERROR "voxtrel_add_resources: no files to bundle under ${root}")
+  endif()
+  set(style "${ARG_STYLE}")
+  if(NOT style)
+    _voxtrel_style_of_target(style "${ARG_TARGET}")
+    if(NOT style)
+      message(FATAL_ERROR "voxtrel_add_resources: give STYLE (c, cpp, rust, gas, nasm)")
+    endif()
+  endif()
+  _voxtrel_pick_form(form "${ARG_TARGET}" "${style}" "${ARG_FORM}" "")
+  if(form STREQUAL "array")
+    set(form string)
+  endif()
+  if(ARG_OUTPUT)
+    get_filename_component(output "${ARG_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  else()
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/voxtrel_include/${ARG_NAMESPACE}.h")
+  endif()
+  get_filename_component(outputFolder "${output}" DIRECTORY)
+  file(MAKE_DIRECTORY "${outputFolder}")
+  # Without --if-changed: a file of other bytes makes a new bundle, which builds the bytes again.
+  set(arguments --no-settings --bundle --root "${root}" --name "${ARG_NAMESPACE}" --style
+                "${style}" --form "${form}" ${includes})
+  if(walked)
+    list(APPEND arguments --depfile "${output}.d")
+    set(depfileArguments DEPFILE "${output}.d")
+  endif()
+  file(RELATIVE_PATH shownOutput "${CMAKE_BINARY_DIR}" "${output}")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND Voxtrel::vxt ${arguments} -o "${output}" -- ${files} ${walked}
+    DEPENDS ${files} Voxtrel::vxt
+    ${depfileArguments}
+    COMMENT "Generating ${shownOutput}"
+    VERBATIM)
+  _voxtrel_use_output("${ARG_TARGET}" "${output}")
+  _voxtrel_add_form_sources("${ARG_TARGET}" "${style}" "${form}" "${output}" ${files})
 endfunction()
 
 cmake_policy(POP)

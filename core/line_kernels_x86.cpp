@@ -84,6 +84,19 @@ inline char* WriteNumber(char* out, uint32_t pattern) {
   return end;
 }
 
+// Ends a line after its values: the last value's comma dropped where it has none, the number
+// after the line and the line end.
+inline char* EndLine(char* out, const LineParts& parts, uint32_t number) {
+  out -= parts.dropComma;
+  if (parts.mode == LineNumberMode::NumberAfter) {
+    *out++ = ';';
+    out = WriteNumber(out, number);
+  }
+  out[0] = parts.end0;
+  out[1] = parts.end1;
+  return out + parts.endUnits;
+}
+
 // A line's values as whole chunks and a last, shorter one (possibly of no values).
 struct Chunks {
   uint32_t full;
@@ -164,14 +177,7 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
       out += whole ? chunks.units : chunks.tailUnits;
       bytes += whole ? chunks.values : chunks.tailValues;
     }
-    out -= parts.dropComma;
-    if (parts.mode == LineNumberMode::NumberAfter) {
-      *out++ = ';';
-      out = WriteNumber(out, number);
-    }
-    out[0] = parts.end0;
-    out[1] = parts.end1;
-    out += parts.endUnits;
+    out = EndLine(out, parts, number);
     number += parts.step;
   }
   *lineNumber = number;
@@ -252,14 +258,7 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
       }
       bytes += whole ? chunks.values : chunks.tailValues;
     }
-    out -= parts.dropComma;
-    if (parts.mode == LineNumberMode::NumberAfter) {
-      *out++ = ';';
-      out = WriteNumber(out, number);
-    }
-    out[0] = parts.end0;
-    out[1] = parts.end1;
-    out += parts.endUnits;
+    out = EndLine(out, parts, number);
     number += parts.step;
   }
   *lineNumber = number;

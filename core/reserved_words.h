@@ -15,7 +15,7 @@ std::span<const std::u16string_view> CReservedWords();
 // declares.
 std::span<const std::u16string_view> CppReservedWords();
 
-// Strict and reserved keywords of Rust 2021, and "_".
+// Strict and reserved keywords of Rust 2021, "gen" (reserved from the 2024 edition) and "_".
 std::span<const std::u16string_view> RustReservedWords();
 
 // Reserved words of Free Pascal's and Delphi's modes, and the type the declaration names.
@@ -31,5 +31,21 @@ std::span<const std::u16string_view> Ca65ReservedWords();
 
 // Z80 registers, conditions, mnemonics and the directives of z80asm and pasmo.
 std::span<const std::u16string_view> Z80ReservedWords();
+
+// The names the targets' own tools take, found by running them (scripts/reserved-names.sh
+// makes the tables again). Sorted; the last three in lower case.
+//
+// The C library's functions, objects, types, enumeration constants and macros (glibc's headers
+// under clang -std=c17), the macros that GCC and Clang predefine without a leading "_" for the
+// targets they build for ("unix", "linux", "i386", ...), and "main".
+std::span<const std::u16string_view> CLibraryNames();
+// The words that Free Pascal refuses as a constant's name in one of its modes.
+std::span<const std::u16string_view> FreePascalModeWords();
+// The words that ca65 refuses as a label under one of its --cpu choices: the mnemonics and
+// registers of every CPU it assembles for.
+std::span<const std::u16string_view> Ca65CpuWords();
+// The words that pasmo or z80asm refuse as a label: mnemonics, registers, directives and the
+// operator words of expressions.
+std::span<const std::u16string_view> Z80AssemblerWords();
 
 }  // namespace vx

@@ -71,19 +71,31 @@ NameRule X86Name(std::u16string_view alsoFirst, std::u16string_view alsoInside,
           .alsoInside = alsoInside,
           .ignoresCase = true,
           .maxLength = longestName - 4,
-          .reserved = X86ReservedWords()};
+          .reserved = X86ReservedWords(),
+          .reservesDoubleUnderscores = true};
 }
 
 std::vector<Style> MakeBuiltInStyles() {
   // Made here, as the tables of reserved words are another file's.
-  const NameRule kCName{.reservesUnderscoreCapital = true, .reserved = CReservedWords()};
-  const NameRule kCppName{.reservesUnderscoreCapital = true, .reserved = CppReservedWords()};
+  // C and C++ also refuse the C library's names and the compilers' own macros, which the
+  // program's other files may declare or define beside the text.
+  const NameRule kCName{.reservesUnderscoreCapital = true,
+                        .reserved = CReservedWords(),
+                        .reservedByTools = CLibraryNames()};
+  const NameRule kCppName{.reservesUnderscoreCapital = true,
+                          .reserved = CppReservedWords(),
+                          .reservedByTools = CLibraryNames()};
   const NameRule kRustName{.reserved = RustReservedWords()};
-  const NameRule kPascalName{.ignoresCase = true, .maxLength = 127, .reserved = PascalReservedWords()};
+  const NameRule kPascalName{.ignoresCase = true,
+                             .maxLength = 127,
+                             .reserved = PascalReservedWords(),
+                             .reservedByTools = FreePascalModeWords()};
   // A leading "." would make names such as ".text" or ".data" directives or sections.
   constexpr NameRule kGasName{.alsoInside = u".$"};
-  const NameRule kCa65Name{.ignoresCase = true, .reserved = Ca65ReservedWords()};
-  const NameRule kZ80Name{.ignoresCase = true, .reserved = Z80ReservedWords()};
+  const NameRule kCa65Name{
+      .ignoresCase = true, .reserved = Ca65ReservedWords(), .reservedByTools = Ca65CpuWords()};
+  const NameRule kZ80Name{
+      .ignoresCase = true, .reserved = Z80ReservedWords(), .reservedByTools = Z80AssemblerWords()};
   constexpr NameRule kNoName{.needed = false};
   constexpr auto kHex = NumberBase::Hexadecimal;
   constexpr uint32_t kHexDec = Bit(kHex) | Bit(NumberBase::Decimal);
@@ -111,11 +123,18 @@ std::vector<Style> MakeBuiltInStyles() {
                               .zeroFilledDecimal = false,
                               .hexTemplates = kRustHex,
                               .binaryPrefixes = kRustBinary};
-  constexpr StyleLimits kPascal{.lineNumberModes = kNoLineNumbers,
+  // "%" binary is read only by Free Pascal's own modes, not by its Delphi, TP, MacPas or ISO
+  // modes: "pascal" is for any of them, "fpc" for Free Pascal's own.
+  constexpr StyleLimits kPascal{.bases = kHexDec,
+                                .lineNumberModes = kNoLineNumbers,
                                 .arrayMode = true,
                                 .hexTemplates = kDollarHex,
-                                .binaryPrefixes = kPercentBinary,
                                 .emptyArray = false};
+  constexpr StyleLimits kFreePascal{.lineNumberModes = kNoLineNumbers,
+                                    .arrayMode = true,
+                                    .hexTemplates = kDollarHex,
+                                    .binaryPrefixes = kPercentBinary,
+                                    .emptyArray = false};
   // YASM reads no binary prefix (only a "b" after the digits), so NASM's "0b" is refused.
   constexpr StyleLimits kNasm{.bases = kHexDec,
                               .lineNumberModes = kCommentLineNumbers,
@@ -140,11 +159,22 @@ std::vector<Style> MakeBuiltInStyles() {
                              .zeroFilledDecimal = false,
                              .hexTemplates = kZ80Hex,
                              .binaryPrefixes = kPercentBinary};
-  // bwbasic takes line numbers up to 32766 (others up to 63999 or 65529).
+  // Each BASIC's highest line number: bwbasic 32766, Commodore and Applesoft 63999, BBC BASIC
+  // 32767. Their DATA statements read decimal numbers.
   constexpr StyleLimits kBasic{.bases = Bit(NumberBase::Decimal),
                                .lineNumberModes = Bit(LineNumberMode::NumberFirst),
                                .arrayMode = false,
                                .highestLineNumber = 32766};
+  constexpr StyleLimits kCommodoreBasic = [&] {
+    StyleLimits limits = kBasic;
+    limits.highestLineNumber = 63999;
+    return limits;
+  }();
+  constexpr StyleLimits kBbcBasic = [&] {
+    StyleLimits limits = kBasic;
+    limits.highestLineNumber = 32767;
+    return limits;
+  }();
   static_assert(kEvery == StyleLimits{}.bases);
 
   std::vector<Style> styles;
@@ -188,9 +218,12 @@ std::vector<Style> MakeBuiltInStyles() {
       u"    #[repr(C, align(16))]\n    struct Aligned<T>(T);\n"
       u"    static ALIGNED: Aligned<[u8; ${size}]> = Aligned([\n",
       u"    ]);\n    &ALIGNED.0\n};\n", 0, kRustName, kRust);
-  add(u"pascal", u"Free Pascal and Delphi: a typed constant array",
+  add(u"pascal", u"Pascal in any mode (Delphi, TP, ISO, MacPas, FPC): a typed constant",
       {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
       u");\n", 1023, kPascalName, kPascal);
+  add(u"fpc", u"Free Pascal's own modes: the pascal style, and % binary too",
+      {kHex, 16, u"  ", u"$%s", u"%", true}, u"const ${name}: array[0..${last}] of Byte = (\n",
+      u");\n", 1023, kPascalName, kFreePascal);
   add(u"nasm", u"NASM, YASM: an exported label in ELF .rodata, db lines, the length",
       {kHex, 16, u"  db ", u"0x%s", u"0b", false},
       u"  section .note.GNU-stack noalloc noexec nowrite progbits\n  section .rodata\n"
@@ -220,9 +253,19 @@ std::vector<Style> MakeBuiltInStyles() {
   add(u"z80", u"Z80 assemblers (z80asm, pasmo): a label, defb lines and the length",
       {kHex, 16, u"  defb ", u"0%sh", u"%", false}, u"${name}:\n", u"${name}_len: equ ${size}\n", 0,
       kZ80Name, kZ80);
-  add(u"basic", u"line-numbered BASIC: DATA lines from 1000, step 10",
-      {NumberBase::Decimal, 16, u" DATA ", u"", u"", false, LineNumberMode::NumberFirst, 1000, 10},
-      u"", u"", 80, kNoName, kBasic);
+  const Shape kDataLines{NumberBase::Decimal,         16,   u" DATA ", u"", u"", false,
+                         LineNumberMode::NumberFirst, 1000, 10};
+  add(u"basic", u"line-numbered BASIC (bwbasic): DATA lines from 1000, step 10", kDataLines, u"",
+      u"", 80, kNoName, kBasic);
+  // The C64's screen editor takes a line of two screen rows, 80 characters.
+  add(u"c64", u"Commodore BASIC: DATA lines numbered to 63999, 80 characters", kDataLines, u"", u"",
+      80, kNoName, kCommodoreBasic);
+  // Applesoft's input line holds 239 characters.
+  add(u"applesoft", u"Applesoft BASIC: DATA lines numbered to 63999, 239 characters", kDataLines,
+      u"", u"", 239, kNoName, kCommodoreBasic);
+  // BBC BASIC reads a typed line of at most 238 characters.
+  add(u"bbc", u"BBC BASIC: DATA lines numbered to 32767, 238 characters", kDataLines, u"", u"", 238,
+      kNoName, kBbcBasic);
   return styles;
 }
 
@@ -234,7 +277,6 @@ bool SameWord(TextView a, TextView b, bool ignoresCase) {
          std::equal(a.begin(), a.end(), b.begin(),
                     [](char16_t x, char16_t y) { return FoldedAscii(x) == FoldedAscii(y); });
 }
-
 
 // The characters of a text: UTF-16 code units less the second halves of surrogate pairs.
 size_t CharacterCount(TextView text) {
@@ -357,7 +399,11 @@ Status CheckName(const Style& style, TextView name) {
       (name[1] == u'_' || (name[1] >= u'A' && name[1] <= u'Z'))) {
     return Failure{u"name " + shown + u" is reserved for the implementation" + target};
   }
-  for (const auto& words : {rule.reserved, rule.reservedToo}) {
+  if (rule.reservesDoubleUnderscores && name.size() > 4 && name.starts_with(u"__") &&
+      name.ends_with(u"__")) {
+    return Failure{u"name " + shown + u" is reserved for the assembler's own macros" + target};
+  }
+  for (const auto& words : {rule.reserved, rule.reservedToo, rule.reservedByTools}) {
     for (TextView word : words) {
       if (SameWord(name, word, rule.ignoresCase)) {
         return Failure{u"name " + shown + u" is a reserved word" + target};

@@ -25,6 +25,8 @@ struct NameRule {
   size_t maxLength = 0;                             // 0: no limit
   std::span<const std::u16string_view> reserved{};  // words that cannot be names
   std::span<const std::u16string_view> reservedToo{};  // more of them (lower case)
+  std::span<const std::u16string_view> reservedByTools{};  // the tools' own (see reserved_words.h)
+  bool reservesDoubleUnderscores = false;  // "__...__" is the assembler's own (NASM's macros)
 };
 
 // What a target reads back as the same bytes. A run whose options leave these is refused, so
@@ -64,7 +66,7 @@ struct Style {
 };
 
 // The built-in styles in the order --help lists them: c, c-declare, c-define, cpp, rust,
-// pascal, nasm, gas, masm, ca65, z80, basic.
+// pascal, fpc, nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc.
 std::span<const Style> BuiltInStyles();
 
 // The built-in style of that name (exact, lower case), or null.
@@ -93,7 +95,8 @@ Status CheckStyleOptions(const Style& style, const ConversionOptions& options);
 
 // The most bytes whose lines the style's line numbers can number under options (checked with
 // CheckStyleOptions), or nullopt when there is no such limit.
-std::optional<uint64_t> MostBytesNumbered(const Style& style, const ConversionOptions& options);
+[[nodiscard]] std::optional<uint64_t> MostBytesNumbered(const Style& style,
+                                                        const ConversionOptions& options);
 
 // Whether a slice of size bytes can be declared in the style's target; the Failure says in one
 // line that it has more bytes than its line numbers can number, or none where the target has no
@@ -112,8 +115,9 @@ Text EmptySliceRefusal(const Style& style);
 // can write whatever the input: the start's when the step is 0, at most highestLineNumber's
 // when not 0 (a style's limit), else the widest 32-bit number. A maxLine of 0 or less keeps
 // bytesPerLine. Nullopt when not even one value fits.
-std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int32_t maxLine,
-                                           size_t firstLineHead, int32_t highestLineNumber = 0);
+[[nodiscard]] std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options,
+                                                         int32_t maxLine, size_t firstLineHead,
+                                                         int32_t highestLineNumber = 0);
 
 // The characters that the header leaves on the first line of values: the expanded header's
 // text after its last line end (all of it when it has none).

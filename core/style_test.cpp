@@ -33,7 +33,8 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
     EXPECT_EQ(MessageOf(CheckName(style, DerivedName(u"assets/font.bin"))), u"") << names.back();
   }
   EXPECT_EQ(names, (std::vector<std::string>{"c", "c-declare", "c-define", "cpp", "rust", "pascal",
-                                             "nasm", "gas", "masm", "ca65", "z80", "basic"}));
+                                             "fpc", "nasm", "gas", "masm", "ca65", "z80", "basic",
+                                             "c64", "applesoft", "bbc"}));
   EXPECT_EQ(FindBuiltInStyle(u"C"), nullptr);
   EXPECT_EQ(FindBuiltInStyle(u"cobol"), nullptr);
 }
@@ -112,7 +113,30 @@ TEST(StyleTest, NamesAreCheckedAgainstEachTarget) {
       {u"gas", u".text", u"name '.text' cannot start with '.' in style gas"},
       {u"cpp", u"size_t", u"name 'size_t' is a reserved word in style cpp"},
       {u"cpp", u"std", u"name 'std' is a reserved word in style cpp"},
-      {u"c", u"size_t", u""},
+      {u"c", u"size_t", u"name 'size_t' is a reserved word in style c"},
+      // Names the tools take: the C library's, the compilers' macros, later editions' words.
+      {u"c", u"main", u"name 'main' is a reserved word in style c"},
+      {u"c-define", u"log", u"name 'log' is a reserved word in style c-define"},
+      {u"c", u"printf", u"name 'printf' is a reserved word in style c"},
+      {u"c", u"EOF", u"name 'EOF' is a reserved word in style c"},
+      {u"cpp", u"memcpy", u"name 'memcpy' is a reserved word in style cpp"},
+      {u"c", u"unix", u"name 'unix' is a reserved word in style c"},
+      {u"cpp", u"linux", u"name 'linux' is a reserved word in style cpp"},
+      {u"c", u"Log", u""},
+      {u"rust", u"gen", u"name 'gen' is a reserved word in style rust"},
+      {u"pascal", u"BitPacked", u"name 'BitPacked' is a reserved word in style pascal"},
+      {u"pascal", u"otherwise", u"name 'otherwise' is a reserved word in style pascal"},
+      {u"pascal", u"cppclass", u"name 'cppclass' is a reserved word in style pascal"},
+      {u"nasm", u"__LINE__",
+       u"name '__LINE__' is reserved for the assembler's own macros in style nasm"},
+      {u"masm", u"__any__",
+       u"name '__any__' is reserved for the assembler's own macros in style masm"},
+      {u"nasm", u"__x", u""},
+      {u"ca65", u"sp", u"name 'sp' is a reserved word in style ca65"},
+      {u"ca65", u"R15", u"name 'R15' is a reserved word in style ca65"},
+      {u"z80", u"low", u"name 'low' is a reserved word in style z80"},
+      {u"z80", u"MOD", u"name 'MOD' is a reserved word in style z80"},
+      {u"z80", u"shl", u"name 'shl' is a reserved word in style z80"},
       {u"masm", u"STD", u"name 'STD' is a reserved word in style masm"},
       {u"masm", u"lodsb", u"name 'lodsb' is a reserved word in style masm"},
       {u"nasm", u"xmm0", u"name 'xmm0' is a reserved word in style nasm"},
@@ -255,8 +279,9 @@ TEST(StyleTest, OnlyTheTargetsOwnHexadecimalAndBinaryFormsAreAccepted) {
        u"--binary-prefix '%' is not read as a binary number in style cpp (use '0b' or '0B')"},
       {u"gas", kBin, u"",
        u"--binary-prefix '' is not read as a binary number in style gas (use '0b' or '0B')"},
-      {u"pascal", kBin, u"0b",
-       u"--binary-prefix '0b' is not read as a binary number in style pascal (use '%')"},
+      {u"fpc", kBin, u"0b",
+       u"--binary-prefix '0b' is not read as a binary number in style fpc (use '%')"},
+      {u"pascal", kBin, u"%", u"this --base cannot be read back in style pascal"},
       {u"z80", kBin, u"",
        u"--binary-prefix '' is not read as a binary number in style z80 (use '%')"},
       {u"rust", kBin, u"B",

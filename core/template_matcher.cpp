@@ -12,8 +12,6 @@
 namespace vx {
 namespace {
 
-std::string Utf8Number(int64_t value) { return DecimalString<char>(value); }
-
 Text CountMeaning(int64_t count, bool last) {
   return DecimalText(count) + (last ? u" (the last index)" : u" (the number of bytes)");
 }
@@ -59,7 +57,7 @@ ByteSet FirstBytesAfterHeader(const DecodeLayout& layout, const std::vector<Temp
   ByteSet set;
   if (footer != nullptr && !footer->empty()) set = FirstBytesOf(footer->front());
   if (o.lineNumberMode == LineNumberMode::NumberFirst) {
-    return set | BytesOf(Utf8Number(o.lineStart).substr(0, 1));
+    return set | BytesOf(DecimalString<char>(o.lineStart).substr(0, 1));
   }
   if (!o.dataPrefix.empty()) {
     return set | BytesOf(Utf8Of(o.dataPrefix, layout.carried).substr(0, 1));
@@ -300,7 +298,7 @@ void TemplateMatcher::ReadCount(bool last) {
 
 void TemplateMatcher::MatchCount(bool last, uint64_t bytes) {
   const int64_t count = CountOf(bytes, last);
-  const std::string number = Utf8Number(count);
+  const std::string number = DecimalString<char>(count);
   text_.Fill(number.size() + 1);
   if (text_.Available() < number.size() ||
       std::memcmp(text_.here(), number.data(), number.size()) != 0) {
@@ -312,7 +310,7 @@ void TemplateMatcher::MatchCount(bool last, uint64_t bytes) {
 void TemplateMatcher::CheckCounts(uint64_t bytes) const {
   for (const CountRead& count : counts_) {
     const int64_t expected = CountOf(bytes, count.last);
-    if (count.value == expected && count.token == Utf8Number(expected)) continue;
+    if (count.value == expected && count.token == DecimalString<char>(expected)) continue;
     DecodeMismatch mismatch = count.place;
     mismatch.expected = CountMeaning(expected, count.last);
     mismatch.found = QuotedUtf8(count.token);

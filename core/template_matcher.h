@@ -62,7 +62,7 @@ class TemplateMatcher {
   // True when the rest of the text (all in the window) is the footer after bytes bytes; else
   // *miss tells where it differs and nothing is taken. Before any line (beforeLines), a header
   // that leaves text on its last line is ended first.
-  bool TryFooter(uint64_t bytes, bool beforeLines, MismatchFound* miss);
+  [[nodiscard]] bool TryFooter(uint64_t bytes, bool beforeLines, MismatchFound* miss);
 
   // Fails where a count read from the header is not the one of bytes bytes.
   void CheckCounts(uint64_t bytes) const;

@@ -60,6 +60,7 @@ constexpr int DigitValue(char16_t c, unsigned base) {
 // Reads an optionally signed integer: leading blanks and tabs, one "-" or "+", then "$" for
 // hexadecimal, "%" for binary, else decimal digits, up to the first non-digit. Wraps modulo 2^64
 // and returns the pattern read as signed. No digits give 0.
+// Hand-written: std::from_chars neither wraps nor reads "$" and "%", and is not constexpr here.
 constexpr int64_t ParseInteger(TextView text) {
   size_t at = 0;
   while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) ++at;

@@ -124,4 +124,9 @@ std::optional<std::string> ReadFileContent(File& file, uint64_t maxBeyondSize, F
   return bytes;
 }
 
+std::optional<std::vector<FolderEntry>> FileSystem::ListFolder(const Text& folder) {
+  static_cast<void>(folder);
+  return std::nullopt;
+}
+
 }  // namespace vx

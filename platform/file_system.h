@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/file_error.h"
@@ -102,6 +103,13 @@ struct FilePlace {
   bool throughLink = false;  // path ends in a symbolic link that leads elsewhere
 };
 
+// One entry of a folder.
+struct FolderEntry {
+  Text name;          // without the folder
+  PathKind kind;      // what it names, following a symbolic link
+  bool link = false;  // a symbolic link (or a junction): a walk does not go into its folder
+};
+
 // A move-only owner of an open file; empty when an open failed.
 using FileHandle = std::unique_ptr<File>;
 
@@ -154,6 +162,10 @@ class FileSystem {
     static_cast<void>(path);
     return std::nullopt;
   }
+
+  // The entries of folder, without "." and "..", in no particular order; nullopt when it
+  // cannot be listed (LastError says why). The default lists nothing: nullopt.
+  virtual std::optional<std::vector<FolderEntry>> ListFolder(const Text& folder);
 
   // Why the last call above that failed did so; kind None while none has.
   virtual FileError LastError() const = 0;

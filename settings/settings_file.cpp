@@ -48,6 +48,8 @@ bool NamesMatch(std::string_view a, std::string_view b) {
 
 // Reads what strtol would with base 10: white space, a sign, then digits up to the first other
 // character. Values beyond 32 bits keep their low 32 bits, as every number the tool keeps does.
+// Hand-written: ParseInteger would read "$" and "%" as hexadecimal and binary, which numbers in a
+// settings file are not.
 int32_t DecimalValue(std::string_view text) {
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_support/scratch_folder.h"
+
 namespace vx {
 namespace {
 
@@ -104,11 +106,6 @@ const FormChain kChains[] = {
 
 void PrintTo(const FormChain& chain, std::ostream* out) { *out << chain.row; }
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every byte value, the sequences that need care in a string literal (trigraphs, octal escapes
 // before digits, blanks after a Rust line break), then random bytes up to size.
 std::string TestBytes(size_t size) {
@@ -126,15 +123,10 @@ std::string TestBytes(size_t size) {
   return bytes;
 }
 
-class FormToolchainTest : public ::testing::TestWithParam<FormChain> {
+// A scratch folder of its own for each test, and scripts run in it.
+class ScratchFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    do {
-      dir_ = fs::temp_directory_path() / ("vxt-forms-" + std::to_string(random()));
-    } while (!fs::create_directory(dir_));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
 
   bool Run(const fs::path& folder, const std::string& script) {
     std::ofstream(folder / "script.sh")
@@ -146,16 +138,25 @@ class FormToolchainTest : public ::testing::TestWithParam<FormChain> {
     return std::system(command.c_str()) == 0;
   }
 
+  // Fails the test for a tool of the blank-separated list that is missing.
+  void RequireTools(const std::string& list) {
+    std::istringstream tools(list);
+    for (std::string tool; tools >> tool;) {
+      ASSERT_TRUE(Run(dir_, "command -v " + tool + " >/dev/null\n"))
+          << tool << " is missing: scripts/install-deps.sh installs it";
+    }
+  }
+
+  ScratchFolder scratch_{"vxt-forms-"};
   fs::path dir_;
 };
 
+class FormToolchainTest : public ScratchFolderTest,
+                          public ::testing::WithParamInterface<FormChain> {};
+
 TEST_P(FormToolchainTest, GivesBackTheBytesAndTheirLength) {
   const FormChain& chain = GetParam();
-  std::istringstream tools(chain.tools);
-  for (std::string tool; tools >> tool;) {
-    ASSERT_TRUE(Run(dir_, "command -v " + tool + " >/dev/null\n"))
-        << tool << " is missing: scripts/install-deps.sh installs it";
-  }
+  ASSERT_NO_FATAL_FAILURE(RequireTools(chain.tools));
   // No bytes, a few, several pieces of literals, and more than one MSVC literal holds.
   for (size_t size : {size_t{0}, size_t{1}, size_t{3000}, chain.largest}) {
     const bool sliced = chain.offset != 0 || chain.length >= 0;
@@ -180,6 +181,107 @@ TEST_P(FormToolchainTest, GivesBackTheBytesAndTheirLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormToolchainTest, ::testing::ValuesIn(kChains),
+                         [](const auto& info) { return std::string(info.param.row); });
+
+// The bundles: a program lists every path of the table, checks that the lookup finds it and
+// that its bytes are the file's, and that a missing path is not found.
+struct BundleChain {
+  const char* row;
+  const char* flags;
+  const char* tools;
+  const char* build;  // builds ./prog from res.h in a folder holding assets/
+};
+
+#define C_SAME_AS_FILE                                                                         \
+  "#include <stdio.h>\n#include <string.h>\n"                                                  \
+  "static int same(const char *path, const unsigned char *data, size_t size) {\n"              \
+  "  static unsigned char buffer[1 << 16];\n  char name[512];\n  FILE *file;\n  size_t got;\n" \
+  "  sprintf(name, \"assets/%s\", path);\n  file = fopen(name, \"rb\");\n"                     \
+  "  if (!file) return 0;\n  got = fread(buffer, 1, sizeof buffer, file);\n  fclose(file);\n"  \
+  "  return got == size && memcmp(buffer, data, size) == 0;\n}\n"
+
+constexpr char kBundleCMain[] =
+    "#define VOXTREL_DEFINE\n#include \"res.h\"\n" C_SAME_AS_FILE
+    "int main(void) {\n  size_t i;\n  for (i = 0; i < res_count; ++i) {\n"
+    "    const struct res_entry *e = &res_entries[i];\n"
+    "    if (res_find(e->path) != e || !same(e->path, e->data, e->size)) return 1;\n"
+    "    printf(\"%s\\n\", e->path);\n  }\n  return res_find(\"missing\") == NULL ? 0 : 1;\n}\n";
+constexpr char kBundleAsmMain[] =
+    "#include <stddef.h>\n" C_SAME_AS_FILE
+    "struct entry { const char *path; const unsigned char *data; size_t size; };\n"
+    "extern const struct entry res_entries[];\n"
+    "int main(void) {\n  const struct entry *e;\n  for (e = res_entries; e->path; ++e) {\n"
+    "    if (!same(e->path, e->data, e->size)) return 1;\n    printf(\"%s\\n\", e->path);\n"
+    "  }\n  return 0;\n}\n";
+constexpr char kBundleCppMain[] =
+    "#define VOXTREL_DEFINE\n#include \"res.h\"\n#include <cstdio>\n#include <fstream>\n"
+    "#include <iterator>\n#include <string>\n"
+    "static_assert(res::count == 5 && res::find(\"a_b.txt\")->size == 1, \"found at compile "
+    "time\");\n"
+    "int main() {\n  for (const res::Entry& e : res::entries) {\n"
+    "    std::ifstream in(\"assets/\" + std::string(e.path), std::ios::binary);\n"
+    "    const std::string bytes{std::istreambuf_iterator<char>(in), {}};\n"
+    "    if (res::find(e.path) != &e || bytes != std::string(e.bytes().begin(), e.bytes().end()))\n"
+    "      return 1;\n    std::printf(\"%s\\n\", std::string(e.path).c_str());\n  }\n"
+    "  return res::find(\"missing\") == nullptr ? 0 : 1;\n}\n";
+constexpr char kBundleRustMain[] =
+    "include!(\"res.h\");\nfn main() {\n  for (path, data) in res::ENTRIES.iter() {\n"
+    "    let bytes = std::fs::read(format!(\"assets/{}\", path)).unwrap();\n"
+    "    assert!(bytes == *data && res::find(path) == Some(*data));\n    println!(\"{}\", path);\n"
+    "  }\n  assert!(res::find(\"missing\").is_none());\n}\n";
+
+const BundleChain kBundles[] = {
+    {"c_incbin", "--style c", "gcc",
+     "gcc -std=c89 -pedantic-errors -Wall -Wextra -Werror -o prog main.c\n"},
+    {"c_string_clang", "--style c --form string", "clang",
+     "clang -std=c99 -pedantic-errors -Wall -Wextra -Werror -o prog main.c\n"},
+    {"cpp_incbin", "--style cpp", "g++",
+     "g++ -std=c++20 -pedantic-errors -Wall -Wextra -Werror -o prog main.cpp\n"},
+    {"cpp_string_clang", "--style cpp --form string", "clang++",
+     "clang++ -std=c++20 -pedantic-errors -Wall -Wextra -Werror -o prog main.cpp\n"},
+    {"rust_incbin", "--style rust", "rustc", "rustc --edition 2021 -D warnings -o prog main.rs\n"},
+    {"rust_string", "--style rust --form string --eol lf", "rustc",
+     "rustc --edition 2021 -D warnings -o prog main.rs\n"},
+    {"gas_incbin", "--style gas", "as gcc",
+     "as --fatal-warnings -o res.o res.h && gcc -Wall -Werror -o prog asm_main.c res.o\n"},
+    {"nasm_incbin", "--style nasm", "nasm gcc",
+     "nasm -f elf64 -o res.o res.h && gcc -Wall -Werror -o prog asm_main.c res.o\n"},
+};
+
+void PrintTo(const BundleChain& chain, std::ostream* out) { *out << chain.row; }
+
+class BundleToolchainTest : public ScratchFolderTest,
+                            public ::testing::WithParamInterface<BundleChain> {};
+
+TEST_P(BundleToolchainTest, LooksUpEveryPathAndItsBytes) {
+  const BundleChain& chain = GetParam();
+  ASSERT_NO_FATAL_FAILURE(RequireTools(chain.tools));
+  // Two paths that give one name, an empty file, a blank in a folder's name, deep folders, and
+  // a file that the pattern leaves out.
+  for (const char* folder : {"assets/sub dir", "assets/deep/x/y"})
+    fs::create_directories(dir_ / folder);
+  std::ofstream(dir_ / "assets/a-b.txt") << "hello";
+  std::ofstream(dir_ / "assets/a_b.txt") << "x";
+  std::ofstream(dir_ / "assets/empty.bin");
+  std::ofstream(dir_ / "assets/skip.tmp") << "left out";
+  std::ofstream(dir_ / "assets/deep/x/y/z.bin", std::ios::binary) << TestBytes(300);
+  std::ofstream(dir_ / "assets/sub dir/big.dat", std::ios::binary) << TestBytes(3000);
+  std::ofstream(dir_ / "main.c") << kBundleCMain;
+  std::ofstream(dir_ / "asm_main.c") << kBundleAsmMain;
+  std::ofstream(dir_ / "main.cpp") << kBundleCppMain;
+  std::ofstream(dir_ / "main.rs") << kBundleRustMain;
+  const std::string convert =
+      std::string("'") + VXT_BINARY +
+      "' --no-settings --bundle --root assets --exclude '*.tmp' --name res " + chain.flags +
+      " -o res.h assets\n";
+  ASSERT_TRUE(Run(dir_, convert + chain.build + "./prog >listed\n"))
+      << ReadWhole(dir_ / "err") << "\n--- res.h:\n"
+      << ReadWhole(dir_ / "res.h").substr(0, 6000);
+  EXPECT_EQ(ReadWhole(dir_ / "listed"),
+            "a-b.txt\na_b.txt\ndeep/x/y/z.bin\nempty.bin\nsub dir/big.dat\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStyle, BundleToolchainTest, ::testing::ValuesIn(kBundles),
                          [](const auto& info) { return std::string(info.param.row); });
 
 }  // namespace

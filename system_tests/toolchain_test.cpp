@@ -48,6 +48,13 @@ constexpr char kClangC[] = VX_C_SOURCES "clang -std=c99" VX_C_FLAGS
                                         "./prog >out.bin\n";
 constexpr char kTccC[] =
     VX_C_SOURCES "tcc -Wall -Werror -o prog main.c other.c && ./prog >out.bin\n";
+// A terminating zero after the bytes, which the length leaves out: a C string as it is.
+constexpr char kCString[] =
+    "printf '#include <stdio.h>\\n#include \"x.inc\"\\n"
+    "int main(void);\\nint main(void) {\\n"
+    "  if (sizeof data_bin != data_bin_len + 1 || data_bin[data_bin_len] != 0) return 1;\\n"
+    "  fwrite(data_bin, 1, data_bin_len, stdout);\\n  return 0;\\n}\\n' >main.c\n"
+    "gcc -std=c89" VX_C_FLAGS "-o prog main.c && ./prog >out.bin\n";
 // sdcc's targets do not run here: its Z80 and 8051 compilers read both files without a warning.
 constexpr char kSdccC[] =
     "printf '#include \"x.inc\"\nunsigned char sum(void);\nunsigned char sum(void) {\n"
@@ -103,7 +110,9 @@ constexpr char kCargo[] =
   "printf 'program prog;\\n{$I x.inc}\\nvar f: file;\\nbegin\\n  Assign(f, \"out.bin\");\\n"  \
   "  Rewrite(f, 1);\\n  BlockWrite(f, data_bin, SizeOf(data_bin));\\n  Close(f);\\nend.\\n' " \
   "| tr '\"' \"'\" >prog.pas\n"
-constexpr char kPascalMain[] = VX_PASCAL_PROGRAM "fpc -Sew -v0 prog.pas >fpc.log && ./prog\n";
+constexpr char kFreePascalModes[] = VX_PASCAL_PROGRAM
+    "for mode in fpc objfpc; do fpc -M$mode -Sew -v0 prog.pas >fpc.log; done\n"
+    "./prog\n";
 constexpr char kPascalModes[] = VX_PASCAL_PROGRAM
     "for mode in delphi tp objfpc macpas; do fpc -M$mode -Sew -v0 prog.pas >fpc.log; done\n"
     "./prog\n";
@@ -144,6 +153,13 @@ constexpr char kCa65Bare[] =
     "ca65 -o x.o x.inc && ld65 -C x.cfg -o out.bin x.o\n";
 constexpr char kZ80asm[] = "z80asm -o out.bin x.inc\n";
 constexpr char kPasmo[] = "pasmo x.inc out.bin\n";
+// BBC BASIC (brandy, its window held off the screen) writes the bytes with BPUT.
+constexpr char kBbcBasic[] =
+    "printf '10 F%%=OPENOUT(\"out.bin\")\n20 FOR I%% = 1 TO %s\n30 READ B%%\n"
+    "40 BPUT#F%%, B%%\n50 NEXT\n60 CLOSE#F%%\n70 QUIT\n' \"$SIZE\" >prog.bas\n"
+    "cat x.inc >>prog.bas\n"
+    "SDL_VIDEODRIVER=dummy brandy -quit prog.bas </dev/null >brandy.log 2>&1\n"
+    "test -f out.bin\n";
 constexpr char kBasic[] =
     "printf '10 OPEN \"O\", #1, \"out.txt\"\\n20 FOR I = 1 TO %s\\n30 READ B\\n40 PRINT #1, B\\n"
     "50 NEXT I\\n60 CLOSE #1\\n70 SYSTEM\\n' \"$SIZE\" >prog.bas\n"
@@ -163,6 +179,7 @@ const Toolchain kToolchains[] = {
     {"c_with_sdcc", "c", "", "sdcc", kSdccC, 0, false},
     {"c_upper_hex_prefix", "c", "--hex-format 0X%s", "gcc", kGccC},
     {"c_declare_and_define", "c", "", "gcc clang g++", kCPair},
+    {"c_zero_terminated", "c", "--zero-terminated", "gcc", kCString},
     {"cpp", "cpp", "", "g++", kGccCpp},
     {"cpp_binary_with_clang", "cpp", "--base bin --lowercase", "clang++", kClangCpp},
     {"cpp_upper_prefixes", "cpp", "--base bin --binary-prefix 0B", "g++", kGccCpp},
@@ -173,13 +190,15 @@ const Toolchain kToolchains[] = {
      kCargo},
     {"pascal", "pascal", "", "fpc", kPascalModes, 1023},
     {"pascal_decimal_short_lines", "pascal", "--base dec --max-line 50", "fpc", kPascalModes, 50},
+    {"fpc", "fpc", "", "fpc", kFreePascalModes, 1023},
+    {"fpc_binary_short_lines", "fpc", "--base bin --max-line 50", "fpc", kFreePascalModes, 50},
     {"nasm", "nasm", "", "nasm gcc", kNasmElf},
     {"nasm_bare", "nasm", "--table-only", "nasm", kNasmBin},
     {"nasm_numbered_suffix_hex", "nasm", "--line-numbers after --hex-format 0%sH", "nasm gcc",
      kNasmElf},
     {"nasm_with_yasm", "nasm", "--lowercase", "yasm gcc", kYasmElf},
-    {"nasm_bare_dollar_hex_with_yasm", "nasm", "--table-only --hex-format '$0%s' --line-numbers after",
-     "yasm", kYasmBin},
+    {"nasm_bare_dollar_hex_with_yasm", "nasm",
+     "--table-only --hex-format '$0%s' --line-numbers after", "yasm", kYasmBin},
     {"nasm_bare_decimal_with_yasm", "nasm", "--table-only --base dec --decimal-width 3", "yasm",
      kYasmBin},
     {"gas", "gas", "", "as gcc", kGasElf},
@@ -204,6 +223,11 @@ const Toolchain kToolchains[] = {
     {"z80_upper_suffix_with_z80asm", "z80", "--hex-format 0%sH", "z80asm", kZ80asm},
     {"basic", "basic", "", "bwbasic", kBasic, 80},
     {"basic_crlf", "basic", "--eol crlf --step 1", "bwbasic", kBasic, 80},
+    // No Commodore or Apple BASIC runs on Debian: bwbasic reads the same DATA lines.
+    {"c64_with_bwbasic", "c64", "", "bwbasic", kBasic, 80},
+    {"applesoft_with_bwbasic", "applesoft", "--step 1", "bwbasic", kBasic, 239},
+    {"bbc_with_brandy", "bbc", "", "brandy", kBbcBasic, 238},
+    {"bbc_crlf_with_brandy", "bbc", "--eol crlf --start 0 --step 1", "brandy", kBbcBasic, 238},
 };
 
 void PrintTo(const Toolchain& chain, std::ostream* out) { *out << chain.row; }
@@ -269,7 +293,8 @@ TEST_P(ToolchainTest, GivesBackTheInputBytes) {
   const int32_t perLine = style != nullptr ? style->options.bytesPerLine : 10;
   // No bytes too, where the target declares an empty array (the others refuse it); BASIC's
   // FOR loop runs at least once, so its READ loop cannot read no bytes.
-  const bool empty = style != nullptr && style->limits.emptyArray && chain.build != kBasic;
+  const bool empty = style != nullptr && style->limits.emptyArray && chain.build != kBasic &&
+                     chain.build != kBbcBasic;
   const size_t sizes[] = {empty ? size_t{0} : size_t{1},    1,
                           static_cast<size_t>(perLine) - 1, static_cast<size_t>(perLine),
                           static_cast<size_t>(perLine) + 1, 3000};

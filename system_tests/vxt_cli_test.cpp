@@ -371,6 +371,13 @@ TEST_F(VxtCliTest, AStyleWritesAWholeDeclarationAndAUsersStyleComesFromTheSettin
   EXPECT_NE(r.out.find("extern const unsigned char font_bin[];\nextern const size_t font_bin_len;"),
             std::string::npos);
   EXPECT_EQ(r.out.find("0x"), std::string::npos);
+  r = Vxt("--style c-define --zero-terminated --per-line 4 -o - font.bin");
+  EXPECT_NE(r.out.find("  0x00,0x7F,0xFF,0x00\n};\nconst size_t font_bin_len = 3;\n"),
+            std::string::npos)
+      << r.out;
+  r = Vxt("--style gas --zero-terminated --per-line 3 -o - font.bin");
+  EXPECT_NE(r.out.find("  .byte 0x00,0x7F,0xFF\n  .byte 0x00\n  .size font_bin"), std::string::npos)
+      << r.out;
   r = Vxt("--style nasm --table-only -o - font.bin");
   EXPECT_EQ(r.out, "font_bin:\n  db 0x00,0x7F,0xFF\nfont_bin_len equ 3\n");
   // A user's style from a built-in one is one too: its last line is ended.
@@ -548,9 +555,10 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
   };
   const Case cases[] = {
       {"--style cobol in.bin",
-       "vxt: unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, nasm, "
+       "vxt: unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, "
+       "nasm, "
        "gas, masm, ca65, z80, "
-       "basic)"},
+       "basic, c64, applesoft, bbc)"},
       {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
       {"--offset abc in.bin",
        "vxt: invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, "
@@ -567,8 +575,9 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
        "vxt: --prefix '  dw ' is not read as the directive in style nasm (use '  db ')"},
       {"--style z80 -b dec -w 3 in.bin",
        "vxt: zero-filled decimal values are not read as decimals in style z80"},
-      {"--style pascal -b bin --binary-prefix '' in.bin",
-       "vxt: --binary-prefix '' is not read as a binary number in style pascal (use '%')"},
+      {"--style fpc -b bin --binary-prefix '' in.bin",
+       "vxt: --binary-prefix '' is not read as a binary number in style fpc (use '%')"},
+      {"--style pascal -b bin in.bin", "vxt: this --base cannot be read back in style pascal"},
       {"--style masm --name cld in.bin", "vxt: name 'cld' is a reserved word in style masm"},
       {"--style basic --step 0 in.bin",
        "vxt: --step 0 would not make the line numbers rise in style basic"},
@@ -835,9 +844,23 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
       "numberstep = 10\nbpl = 3\ndbstyle = .byte \nheader = ${name}\\n\n"
       "footer = ${name}_end ${size}\\n\n");
   std::mt19937 random(2412);
-  const char* styles[] = {"c",     "c-define", "cpp",         "rust",       "pascal",     "nasm",
-                          "gas",   "masm",     "ca65",        "z80",        "basic",      "words",
-                          "tight", "numbered", "nasm --table-only", "gas --table-only", "ca65 --table-only"};
+  const char* styles[] = {"c",
+                          "c-define",
+                          "cpp",
+                          "rust",
+                          "pascal",
+                          "nasm",
+                          "gas",
+                          "masm",
+                          "ca65",
+                          "z80",
+                          "basic",
+                          "words",
+                          "tight",
+                          "numbered",
+                          "nasm --table-only",
+                          "gas --table-only",
+                          "ca65 --table-only"};
   // Line limits that leave one value, a few or a whole line beside the name on the first line.
   const char* const maxLines[] = {"", " --max-line 30", " --max-line 47", " --max-line 75"};
   for (const char* style : styles) {

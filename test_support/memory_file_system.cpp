@@ -326,6 +326,26 @@ PathKind MemoryFileSystem::KindOf(const Text& path) {
   return FolderExists(path) ? PathKind::Folder : PathKind::Missing;
 }
 
+std::optional<std::vector<FolderEntry>> MemoryFileSystem::ListFolder(const Text& folder) {
+  Text place = folder;
+  while (!place.empty() && IsSeparator(place.back())) place.pop_back();
+  if (!FolderExists(place)) {
+    lastError_ = FileErrorOf(FileErrorKind::NotFound);
+    return std::nullopt;
+  }
+  std::vector<FolderEntry> entries;
+  const size_t skip = place.empty() ? 0 : place.size() + 1;
+  for (const auto& [path, node] : files_) {
+    if (FolderOf(path) == place) entries.push_back({path.substr(skip), KindOf(path)});
+  }
+  for (const Text& path : folders_) {
+    if (!path.empty() && FolderOf(path) == place) {
+      entries.push_back({path.substr(skip), PathKind::Folder});
+    }
+  }
+  return entries;
+}
+
 std::optional<FileIdentity> MemoryFileSystem::IdentityOf(const Text& path) {
   const Node* node = Find(path);
   lastError_ = node == nullptr ? FileErrorOf(FileErrorKind::NotFound) : FileError{};

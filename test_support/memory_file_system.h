@@ -83,6 +83,9 @@ class MemoryFileSystem final : public FileSystem {
   // A file is a RegularFile unless SetDevice marked it; a folder (the current folder "" too) is
   // a Folder. Not logged: asking changes nothing.
   PathKind KindOf(const Text& path) override;
+  // The files and folders directly in folder (a trailing separator ignored); nullopt, NotFound,
+  // for a folder that does not exist. There are no links.
+  std::optional<std::vector<FolderEntry>> ListFolder(const Text& folder) override;
   // Each file but a device has an identity of its own (there are no links); a folder has none.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   // The failures give these kinds: a missing file or folder (also by FailNextOpen) NotFound, a

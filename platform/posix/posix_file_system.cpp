@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -435,6 +436,38 @@ PathKind PosixFileSystem::KindOf(const Text& path) {
   if (S_ISREG(info.st_mode)) return PathKind::RegularFile;
   if (S_ISDIR(info.st_mode)) return PathKind::Folder;
   return PathKind::Other;
+}
+
+std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const Text& folder) {
+  const std::optional<std::string> native = Native(folder);
+  if (!native) return std::nullopt;
+  DIR* stream = ::opendir(native->c_str());
+  if (stream == nullptr) return Failed(true), std::nullopt;
+  const std::string prefix = native->empty() || native->back() == '/' ? *native : *native + '/';
+  std::vector<FolderEntry> entries;
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = prefix + name;
+    struct stat info {};
+    const bool link = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    PathKind kind = PathKind::Missing;
+    if (::stat(path.c_str(), &info) == 0) {
+      kind = S_ISREG(info.st_mode)   ? PathKind::RegularFile
+             : S_ISDIR(info.st_mode) ? PathKind::Folder
+                                     : PathKind::Other;
+    }
+    entries.push_back({TextFromUtf8Escaped(name), kind, link});
+    errno = 0;
+  }
+  const int readError = errno;
+  ::closedir(stream);
+  if (readError != 0) {
+    lastError_ = PosixError(readError);
+    return std::nullopt;
+  }
+  return entries;
 }
 
 }  // namespace vx

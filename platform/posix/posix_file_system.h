@@ -47,6 +47,9 @@ class PosixFileSystem final : public FileSystem {
   // stat(2): the device and inode number of a regular file.
   std::optional<FileIdentity> IdentityOf(const Text& path) override;
   std::optional<FilePlace> PlaceOf(const Text& path) override;
+  // readdir(3), and for each entry lstat(2) (a link) and stat(2) (its kind; a link that leads
+  // nowhere is Missing).
+  std::optional<std::vector<FolderEntry>> ListFolder(const Text& folder) override;
   // In $TMPDIR, else /tmp: a file of no name (O_TMPFILE), or one removed as soon as it is made.
   FileHandle CreateScratchFile() override;
   // The errno of the last failed call, in strerror's words.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/utf8.h"
@@ -60,6 +61,30 @@ TEST_F(PosixFileSystemTest, KindsOfPaths) {
   EXPECT_EQ(files_.KindOf(PathOf("sub")), PathKind::Folder);
   EXPECT_EQ(files_.KindOf(PathOf("missing")), PathKind::Missing);
   EXPECT_EQ(files_.KindOf(u"/dev/null"), PathKind::Other);
+}
+
+TEST_F(PosixFileSystemTest, ListsAFoldersEntriesAndTellsLinksApart) {
+  Put("f", "x");
+  std::filesystem::create_directory(folder_ / "sub");
+  std::filesystem::create_symlink(folder_ / "sub", folder_ / "to sub");
+  std::filesystem::create_symlink(folder_ / "gone", folder_ / "dangling");
+  std::optional<std::vector<FolderEntry>> entries = files_.ListFolder(PathOf(""));
+  ASSERT_TRUE(entries);
+  std::sort(entries->begin(), entries->end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries->size(), 4u);
+  const std::tuple<Text, PathKind, bool> expected[] = {{u"dangling", PathKind::Missing, true},
+                                                       {u"f", PathKind::RegularFile, false},
+                                                       {u"sub", PathKind::Folder, false},
+                                                       {u"to sub", PathKind::Folder, true}};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& [name, kind, link] = expected[i];
+    EXPECT_EQ((*entries)[i].name, name);
+    EXPECT_EQ((*entries)[i].kind, kind);
+    EXPECT_EQ((*entries)[i].link, link);
+  }
+  EXPECT_FALSE(files_.ListFolder(PathOf("missing")));
+  EXPECT_EQ(files_.LastError().kind, FileErrorKind::NotFound);
 }
 
 TEST_F(PosixFileSystemTest, OnlyAFileOnADiskHasASizeAndAPipeOrDeviceNeedsNoFlush) {

@@ -330,4 +330,30 @@ PathKind Win32FileSystem::KindOf(const Text& path) {
   return kind;
 }
 
+std::optional<std::vector<FolderEntry>> Win32FileSystem::ListFolder(const Text& folder) {
+  const bool separated = !folder.empty() && (folder.back() == u'/' || folder.back() == u'\\');
+  const Text prefix = folder.empty() || separated ? folder : folder + u"\\";
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(WideOf(prefix + u"*"), &found);
+  if (Failed(search == INVALID_HANDLE_VALUE)) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  do {
+    const Text name = TextOfWide(found.cFileName);
+    if (name == u"." || name == u"..") continue;
+    const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    PathKind kind = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                        ? PathKind::Folder
+                        : PathKind::RegularFile;
+    if (link) kind = KindOf(prefix + name);
+    entries.push_back({name, kind, link});
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    lastError_ = Win32Error(error);
+    return std::nullopt;
+  }
+  return entries;
+}
+
 }  // namespace vx

@@ -42,6 +42,9 @@ class Win32FileSystem final : public FileSystem {
   std::optional<FilePlace> PlaceOf(const Text& path) override;
 
   // The GetLastError of the last failed call, as Win32Error gives it.
+  // FindFirstFileW and FindNextFileW over folder\\*; a reparse point (a link, a junction) is a
+  // link, its kind that of what it leads to.
+  std::optional<std::vector<FolderEntry>> ListFolder(const Text& folder) override;
   FileError LastError() const override;
 
  private:

@@ -244,6 +244,7 @@
 
   function releaseDownloads() {
     for (const url of downloads.splice(0)) URL.revokeObjectURL(url);
+    call("releaseOutputs").catch(() => {});
   }
 
   function previewText(preview, size) {
@@ -353,6 +354,8 @@
   async function decode(file) {
     if (busy) cancelWork();
     showMessage("");
+    releaseDownloads();
+    $("results").textContent = "";
     const path = pathOf(file);
     try {
       // Decoding reads whole texts: the slice is the conversion's.
@@ -364,8 +367,6 @@
         return;
       }
       const name = (await call("decodedName", [path])) || path + ".bin";
-      releaseDownloads();
-      $("results").textContent = "";
       showResult("Bytes of " + file.name, name, result, "bytes");
       setStatus("Decoded " + formatSize(result.size) + ".");
     } catch (e) {

@@ -8,7 +8,8 @@
 "use strict";
 
 const kReadBlock = 4 << 20; // the bytes read from a page file at a time
-const kBlobPart = 4 << 20; // output gathered before it becomes one part of the Blob
+const kBlobPart = 16 << 20; // output gathered before it becomes one part of the Blob
+const kFilePart = 1 << 20; // output gathered before it is written to the output file
 
 let module = null;
 const waiting = [];
@@ -40,16 +41,21 @@ function readPageFile(id, offset, view) {
   }
 }
 
-// Standard output of a run: a Blob made of parts of kBlobPart bytes, so that only one part is
-// ever held here; the browser keeps the parts (and moves big ones to disk).
+// Standard output of a run, kept in one of two ways, neither of which holds the whole text here:
+// - where the page's origin has a private file system (served over HTTP or HTTPS), the text is
+//   written to a file there as it is made, and the download is that file;
+// - elsewhere (a page opened from a folder has none), the text becomes a Blob made of parts of
+//   kBlobPart bytes: only one part is ever held here, and the browser keeps the parts (moving
+//   big ones to disk).
 class OutputSink {
-  constructor(previewBytes) {
-    this.parts = [];
-    this.buffer = new Uint8Array(kBlobPart);
-    this.used = 0;
+  // Gathers the text in parts of partBytes, each handed to emit(bytes) when full.
+  constructor(previewBytes, partBytes) {
     this.size = 0;
     this.preview = new Uint8Array(previewBytes);
     this.previewUsed = 0;
+    this.buffer = new Uint8Array(partBytes);
+    this.used = 0;
+    this.failed = false;
   }
   write(view) {
     if (this.previewUsed < this.preview.length) {
@@ -63,22 +69,111 @@ class OutputSink {
       this.buffer.set(view.subarray(at, at + n), this.used);
       this.used += n;
       at += n;
-      if (this.used === this.buffer.length) this.flush();
+      if (this.used === this.buffer.length && !this.flush()) return false;
     }
     this.size += view.length;
     return true;
   }
   flush() {
-    if (this.used === 0) return;
-    this.parts.push(new Blob([this.buffer.subarray(0, this.used)]));
+    if (this.used === 0) return true;
+    const ok = this.emit(this.buffer.subarray(0, this.used));
     this.used = 0;
+    return ok;
   }
-  finish(type) {
-    this.flush();
-    const blob = new Blob(this.parts, {type});
-    this.parts = [];
+  result(blob) {
     return {blob, size: this.size, preview: this.preview.slice(0, this.previewUsed)};
   }
+}
+
+class BlobSink extends OutputSink {
+  constructor(previewBytes) {
+    super(previewBytes, kBlobPart);
+    this.parts = [];
+  }
+  emit(bytes) {
+    this.parts.push(new Blob([bytes]));
+    return true;
+  }
+  async finish(type) {
+    if (!this.flush()) throw new Error("cannot keep the text");
+    const blob = new Blob(this.parts, {type});
+    this.parts = [];
+    return this.result(blob);
+  }
+  abandon() {
+    this.parts = [];
+  }
+}
+
+class FileSink extends OutputSink {
+  constructor(previewBytes, handle, access) {
+    super(previewBytes, kFilePart);
+    this.handle = handle;
+    this.access = access;
+    this.written = 0;
+  }
+  emit(bytes) {
+    try {
+      if (this.access.write(bytes, {at: this.written}) !== bytes.length) return false;
+    } catch (e) {
+      return false; // the disk or the origin's quota is full: vxt reports the write as failed
+    }
+    this.written += bytes.length;
+    return true;
+  }
+  async finish(type) {
+    const flushed = this.flush();
+    this.access.flush();
+    this.access.close();
+    if (!flushed) throw new Error("cannot write the text: the disk or the browser's storage is full");
+    const file = await this.handle.getFile();
+    return this.result(new Blob([file], {type}));
+  }
+  abandon() {
+    try {
+      this.access.close();
+    } catch (e) {}
+  }
+}
+
+// The folder of this worker's outputs in the origin's private file system; null where there is
+// none. Outputs of visits more than a day old are removed when a worker starts.
+let outputFolder = null;
+let outputCount = 0;
+const kOutputsName = "voxtrel-outputs";
+async function openOutputFolder() {
+  try {
+    const root = await (await navigator.storage.getDirectory()).getDirectoryHandle(kOutputsName, {create: true});
+    const now = Date.now();
+    for await (const name of root.keys()) {
+      const started = Number(name.split("-")[0]);
+      if (!(now - started < 24 * 3600 * 1000)) await root.removeEntry(name, {recursive: true}).catch(() => {});
+    }
+    outputFolder = await root.getDirectoryHandle(now + "-" + Math.random().toString(36).slice(2), {create: true});
+  } catch (e) {
+    outputFolder = null;
+  }
+}
+
+async function newSink(previewBytes) {
+  if (outputFolder) {
+    try {
+      const handle = await outputFolder.getFileHandle("output-" + ++outputCount, {create: true});
+      const access = await handle.createSyncAccessHandle();
+      access.truncate(0);
+      return new FileSink(previewBytes, handle, access);
+    } catch (e) {
+      // No room or no access: the Blob parts instead.
+    }
+  }
+  return new BlobSink(previewBytes);
+}
+
+// Removes the files of earlier outputs, whose downloads the page no longer offers.
+async function releaseOutputs() {
+  if (!outputFolder) return true;
+  for await (const name of outputFolder.keys()) await outputFolder.removeEntry(name).catch(() => {});
+  return true;
 }
 
 let sink = null;
@@ -86,7 +181,7 @@ function writeOutput(view) {
   return sink ? sink.write(view) : true;
 }
 
-function run(id, message) {
+async function run(id, message) {
   // The sizes the page saw: a file that went away since may arrive here as an empty one.
   pageFiles = message.files.map((f) => ({file: f.file, size: f.size ?? f.file.size}));
   // A file that went away after it was chosen may show as empty: one that cannot be read is
@@ -114,14 +209,17 @@ function run(id, message) {
       }
     },
   };
-  sink = new OutputSink(message.previewBytes || 0);
+  sink = await newSink(message.previewBytes || 0);
   const files = message.files.map((f, i) => ({path: f.path, id: i, size: pageFiles[i].size}));
+  let finished = false;
   try {
     const answer = module.run(message.args, files, message.settings || null);
-    const output = sink.finish(message.type || "text/plain");
+    const output = await sink.finish(message.type || "text/plain");
+    finished = true;
     // The engine's memory, for the benchmark.
     return {exitCode: answer.exitCode, errors: answer.errors, wasmBytes: module.HEAPU8.length, ...output};
   } finally {
+    if (!finished && sink) sink.abandon();
     sink = null;
     progress = null;
     pageFiles = [];
@@ -129,12 +227,14 @@ function run(id, message) {
   }
 }
 
-function answer(message) {
+async function answer(message) {
   const {id, call} = message;
   try {
     let result;
     if (call === "run") {
-      result = run(id, message);
+      result = await run(id, message);
+    } else if (call === "releaseOutputs") {
+      result = await releaseOutputs();
     } else if (call === "describe") {
       result = {styles: module.builtInStyles(), toolTips: module.toolTips()};
     } else if (typeof module[call] === "function" && call !== "run") {
@@ -148,15 +248,22 @@ function answer(message) {
   }
 }
 
+// One call at a time, in the order asked: a run waits for its output file, and nothing may come
+// between.
+let queue = Promise.resolve();
+const enqueue = (message) => {
+  queue = queue.then(() => answer(message));
+};
+
 self.onmessage = (event) => {
-  if (module) answer(event.data);
+  if (module) enqueue(event.data);
   else waiting.push(event.data);
 };
 
-createVxtModule({readPageFile, writeOutput})
-  .then((m) => {
+Promise.all([createVxtModule({readPageFile, writeOutput}), openOutputFolder()])
+  .then(([m]) => {
     module = m;
     self.postMessage({ready: true});
-    for (const message of waiting.splice(0)) answer(message);
+    for (const message of waiting.splice(0)) enqueue(message);
   })
   .catch((e) => self.postMessage({failed: String(e && e.message ? e.message : e)}));

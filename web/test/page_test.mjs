@@ -516,6 +516,9 @@ test("served over HTTP it works and asks for its own files only", async () => {
     await until(page, () => document.querySelector("#results a[download]")?.download === "served.inc");
     const want = native(["--no-settings", "-o", "-", "served.bin"], {"served.bin": Buffer.from([0, 255, 16])});
     assert.equal(await page.$eval("#results pre", (e) => e.textContent), want.stdout.toString("utf8"));
+    // Served, the text is a file of the origin's private file system.
+    await page.click("#results a[download]");
+    assert.ok((await waitForDownload(served.downloads, "served.inc")).equals(want.stdout));
     const foreign = served.requests.filter((u) => !u.startsWith(origin) && !u.startsWith("blob:") && !u.startsWith("data:"));
     assert.deepEqual(foreign, []);
     assert.deepEqual(served.problems, []);
