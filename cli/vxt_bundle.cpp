@@ -238,6 +238,8 @@ class BundleText {
       Line(out, "pub mod " + ns_ + " {");
     } else if (style_ == u"nasm") {
       Line(out, "  section .rodata");
+    } else if (style_ == u"ca65") {
+      Line(out, "  .segment \"RODATA\"");
     }
     return out;
   }
@@ -298,6 +300,8 @@ class BundleText {
            "    ENTRIES.binary_search_by(|entry| entry.0.cmp(path)).ok().map(|at| ENTRIES[at].1)");
       Line(out, "}");
       Line(out, "}");
+    } else if (style_ == u"ca65" || style_ == u"z80") {
+      SmallTable(out, entries);
     } else {
       AssemblerTable(out, entries);
     }
@@ -367,6 +371,27 @@ class BundleText {
     }
   }
 
+  // The 8-bit assemblers' table: rows of three 16-bit words (the path's address, a zero-ended
+  // string; the data's address; the size) ended by a row of zeros, then the paths.
+  void SmallTable(std::string& out, const std::vector<TableEntry>& entries) const {
+    const bool ca65 = style_ == u"ca65";
+    const std::string words = ca65 ? "  .word " : "  defw ";
+    const std::string table = ns_ + "_entries";
+    if (ca65) Line(out, "  .export " + table);
+    Line(out, table + ":");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      Line(out, words + ns_ + "_path_" + std::to_string(i) + ", " + entries[i].name + ", " +
+                    std::to_string(entries[i].size));
+    }
+    Line(out, words + "0, 0, 0");
+    for (size_t i = 0; i < entries.size(); ++i) {
+      Line(out, ns_ + "_path_" + std::to_string(i) + ":");
+      Line(out, (ca65 ? "  .byte \"" : "  defb \"") + entries[i].relative + "\", 0");
+    }
+    Line(out, ca65 ? ns_ + "_count = " + std::to_string(entries.size())
+                   : ns_ + "_count: equ " + std::to_string(entries.size()));
+  }
+
   Text style_;
   std::string ns_;
   std::string lineEnd_;
@@ -374,7 +399,7 @@ class BundleText {
 
 bool IsBundleStyle(TextView style) {
   return style == u"c" || style == u"cpp" || style == u"rust" || style == u"gas" ||
-         style == u"nasm";
+         style == u"nasm" || style == u"ca65" || style == u"z80";
 }
 
 int BundleUsageError(VxtSystem& system, const Text& message) {
@@ -387,7 +412,8 @@ int BundleUsageError(VxtSystem& system, const Text& message) {
 Text CheckBundlePlan(const VxtArguments& arguments, ByteForm form) {
   const Text& style = *arguments.around.style;
   if (!IsBundleStyle(style)) {
-    return u"--bundle writes the styles c, cpp, rust, gas and nasm, not " + QuotedText(style);
+    return u"--bundle writes the styles c, cpp, rust, gas, nasm, ca65 and z80, not " +
+           QuotedText(style);
   }
   if (form != ByteForm::Incbin && form != ByteForm::String) {
     return u"--bundle carries the bytes as --form incbin or string, not " +
@@ -407,7 +433,8 @@ int RunBundle(VxtSystem& system, const VxtArguments& arguments) {
     return BundleUsageError(system, u"--bundle writes one source: name it with -o");
   }
   if (!arguments.around.style) {
-    return BundleUsageError(system, u"--bundle needs a --style (c, cpp, rust, gas, nasm)");
+    return BundleUsageError(system,
+                            u"--bundle needs a --style (c, cpp, rust, gas, nasm, ca65, z80)");
   }
   const ByteForm form = arguments.around.form.value_or(ByteForm::Incbin);
   if (Text problem = CheckBundlePlan(arguments, form); !problem.empty()) {
@@ -465,7 +492,11 @@ int RunBundle(VxtSystem& system, const VxtArguments& arguments) {
     auto put = [&out](const std::string& piece) {
       return out.Write({reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
     };
-    if (!put(text.Opening(collected->files.size()))) return false;
+    // The 8-bit assemblers' table comes first, at the start of the bytes of an image made from
+    // the text alone; their texts wait for it.
+    const bool tableFirst = style == u"ca65" || style == u"z80";
+    std::string waiting;
+    if (!tableFirst && !put(text.Opening(collected->files.size()))) return false;
     std::vector<TableEntry> entries;
     for (const BundledFile& file : collected->files) {
       const FileHandle input = system.files.Open(file.path, kReadShared);
@@ -504,8 +535,15 @@ int RunBundle(VxtSystem& system, const VxtArguments& arguments) {
         }
         piece += frame.after;
       }
-      if (!put(piece)) return false;
+      if (tableFirst) {
+        waiting += piece;
+      } else if (!put(piece)) {
+        return false;
+      }
       entries.push_back({file.relative, formed.name, size});
+    }
+    if (tableFirst) {
+      return put(text.Opening(entries.size())) && put(text.Closing(entries)) && put(waiting);
     }
     return put(text.Closing(entries));
   };

@@ -1,6 +1,7 @@
 // vxt --bundle: many files, named one by one or found in folders, in one source with a table of
-// their paths relative to a root, their data and sizes, in one of the forms that carry bytes
-// fastest (the assembler's include of each file, or string literals).
+// their paths relative to a root, their data and sizes (c, cpp, rust, gas, nasm, ca65, z80), in
+// one of the forms that carry bytes fastest (the assembler's include of each file, or string
+// literals).
 #pragma once
 
 #include <string>

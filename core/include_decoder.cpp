@@ -412,7 +412,8 @@ class Decoder {
   // that differs, which the plain reader then reads.
   bool LinesAtOnce() {
     const size_t lineBytes = lineKernel_.lineBytes;
-    const size_t after = 128 + (templates_.HasFooter() ? templates_.footerWindow() : 0);
+    const size_t after =
+        LineRunKernel::kReach + (templates_.HasFooter() ? templates_.footerWindow() : 0);
     bool any = false;
     for (;;) {
       text_.Fill(TextWindow::kBytes / 2);

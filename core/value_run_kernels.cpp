@@ -149,31 +149,39 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
 
 template <Kind Group>
 VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
-  constexpr size_t kPerHalf = 64 / (Group == Kind::Hex2 ? 2 : Group == Kind::Binary8 ? 8 : 4);
-  const __m512i patternLow = _mm512_load_si512(k.pattern.data());
-  const __m512i patternHigh = _mm512_load_si512(k.pattern.data() + 64);
-  const __m512i gatherLow = _mm512_load_si512(k.gather.data());
-  const __m512i gatherHigh = _mm512_load_si512(k.gather.data() + 64);
-  const uint64_t literalLow = k.literalBits[0];
-  const uint64_t literalHigh = k.literalBits[1];
-  const uint64_t digitsLow = k.digitBits[0];
-  const uint64_t digitsHigh = k.digitBits[1];
+  __m512i pattern[4];
+  uint64_t literal[4];
+  for (size_t c = 0; c < 4; ++c) {
+    pattern[c] = _mm512_load_si512(k.pattern.data() + 64 * c);
+    literal[c] = k.literalBits[c];
+  }
+  const __m512i gatherFirst = _mm512_load_si512(k.gather[0].data());
+  const __m512i gatherSecond = _mm512_load_si512(k.gather[1].data());
+  const uint64_t digitsFirst = k.digitBits[0];
+  const uint64_t digitsSecond = k.digitBits[1];
+  const size_t firstAt = k.windowAt[0];
+  const size_t secondAt = k.windowAt[1];
   const size_t lineBytes = k.lineBytes;
   const size_t perLine = k.perLine;
-  const bool twoHalves = perLine > kPerHalf;
-  const size_t lowValues = twoHalves ? kPerHalf : perLine;
+  const size_t chunks = k.chunks;
+  const bool twoHalves = perLine > k.perHalf;
+  const size_t firstValues = twoHalves ? k.perHalf : perLine;
   for (size_t line = 0; line < lines; ++line) {
-    const __m512i low = _mm512_loadu_si512(in);
-    const __m512i high = _mm512_loadu_si512(in + 64);
-    if ((_mm512_mask_cmpneq_epi8_mask(literalLow, low, patternLow) |
-         _mm512_mask_cmpneq_epi8_mask(literalHigh, high, patternHigh)) != 0) {
-      return line;
+    uint64_t differs = 0;
+    for (size_t c = 0; c < chunks; ++c) {
+      differs |=
+          _mm512_mask_cmpneq_epi8_mask(literal[c], _mm512_loadu_si512(in + 64 * c), pattern[c]);
     }
-    bool ok = PackDigits<Group>(_mm512_permutex2var_epi8(low, gatherLow, high), digitsLow, out,
-                                lowValues);
+    if (differs != 0) return line;
+    bool ok =
+        PackDigits<Group>(_mm512_permutex2var_epi8(_mm512_loadu_si512(in + firstAt), gatherFirst,
+                                                   _mm512_loadu_si512(in + firstAt + 64)),
+                          digitsFirst, out, firstValues);
     if (twoHalves) {
-      ok &= PackDigits<Group>(_mm512_permutex2var_epi8(low, gatherHigh, high), digitsHigh,
-                              out + kPerHalf, perLine - kPerHalf);
+      ok &= PackDigits<Group>(
+          _mm512_permutex2var_epi8(_mm512_loadu_si512(in + secondAt), gatherSecond,
+                                   _mm512_loadu_si512(in + secondAt + 64)),
+          digitsSecond, out + firstValues, perLine - firstValues);
     }
     if (!ok) return line;
     in += lineBytes;
@@ -200,26 +208,35 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   const size_t gathered = GatheredPerValue(compact.group);
   const uint64_t lineBytes =
       head.size() + perLine * compact.unit - (arrayMode ? 0 : 1) + lineEnd.size();
-  if (lineBytes > kernel.pattern.size() || perLine * gathered > kernel.gather.size()) return kernel;
+  // A half's digits fit one permute's 64 bytes, from a window of 128.
+  const size_t groupBytes = ValueReader::GroupLength(compact.group);
+  const size_t perHalf = std::min(64 / gathered, (128 - groupBytes) / compact.unit + 1);
+  if (lineBytes > LineRunKernel::kLongestLine || perLine > 2 * perHalf) return kernel;
   kernel.lineBytes = static_cast<size_t>(lineBytes);
   kernel.perLine = static_cast<size_t>(perLine);
+  kernel.chunks = (kernel.lineBytes + 63) / 64;
+  kernel.perHalf = perHalf;
   const auto literal = [&](size_t at, uint8_t byte) {
     kernel.pattern[at] = byte;
     kernel.literalBits[at / 64] |= uint64_t{1} << (at % 64);
   };
   size_t at = 0;
   for (const char c : head) literal(at++, static_cast<uint8_t>(c));
+  for (size_t half = 0; half < 2; ++half) {
+    kernel.windowAt[half] = at + half * perHalf * compact.unit + compact.groupAt;
+  }
   for (size_t value = 0; value < perLine; ++value) {
     const size_t start = at + value * compact.unit;
     const size_t bytes = value + 1 < perLine || arrayMode ? compact.unit : compact.unit - 1;
     for (size_t b = 0; b < bytes; ++b) {
       if (values.literalBits >> b & 1) literal(start + b, values.pattern[b]);
     }
+    const size_t half = value / perHalf;
     for (size_t digit = 0; digit < gathered; ++digit) {
-      const size_t j = value * gathered + digit;
-      kernel.gather[j] =
-          static_cast<uint8_t>(start + compact.groupAt + GatherSource(compact.group, digit));
-      if (values.digitBits >> digit & 1) kernel.digitBits[j / 64] |= uint64_t{1} << (j % 64);
+      const size_t j = (value % perHalf) * gathered + digit;
+      kernel.gather[half][j] = static_cast<uint8_t>(
+          start + compact.groupAt + GatherSource(compact.group, digit) - kernel.windowAt[half]);
+      if (values.digitBits >> digit & 1) kernel.digitBits[half] |= uint64_t{1} << j;
     }
   }
   at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : 1);

@@ -35,22 +35,27 @@ struct ValueRunKernel {
   alignas(64) std::array<uint8_t, 64> gather{};
 };
 
-// Whole lines of fixed-width values without line numbers, read many at a time: each line is
-// compared with the one line that the options write, up to 128 bytes, and its digits are
-// gathered from both halves with one permute each.
+// Whole lines of fixed-width values without line numbers, read many at a time: each line (up to
+// 256 bytes) is compared with the one line that the options write, and its digits are gathered
+// with one permute per half of its values, each half from a window of 128 bytes.
 struct LineRunKernel {
   // Reads up to lines lines at in, each exactly as the options write it (lineBytes long, its line
   // end included); returns how many from the first matched, their bytes in out (perLine each).
-  // The text must hold 128 bytes from the start of each line read.
+  // The text must hold kReach bytes from the start of each line read.
   using Reader = size_t (*)(const LineRunKernel& kernel, const uint8_t* in, size_t lines,
                             uint8_t* out);
+  static constexpr size_t kLongestLine = 256;
+  static constexpr size_t kReach = kLongestLine + 128;  // the second half's window may start late
   Reader read = nullptr;
   size_t lineBytes = 0;
   size_t perLine = 0;
-  std::array<uint64_t, 2> literalBits{};  // per half of the line
-  std::array<uint64_t, 2> digitBits{};    // per gathered half
-  alignas(64) std::array<uint8_t, 128> pattern{};
-  alignas(64) std::array<uint8_t, 128> gather{};
+  size_t chunks = 0;  // 64-byte pieces of the line
+  alignas(64) std::array<uint8_t, kLongestLine> pattern{};
+  std::array<uint64_t, 4> literalBits{};  // per piece
+  size_t perHalf = 0;                     // values of the first half; the second has the rest
+  std::array<size_t, 2> windowAt{};       // where each half's window starts in the line
+  std::array<uint64_t, 2> digitBits{};    // the gathered bytes that are digits, per half
+  alignas(64) std::array<std::array<uint8_t, 64>, 2> gather{};  // from the half's window
 };
 
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd

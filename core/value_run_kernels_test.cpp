@@ -160,7 +160,7 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
     SCOPED_TRACE(shape.name);
     for (int round = 0; round < 1500; ++round) {
       ConversionOptions options = OptionsOf(shape);
-      options.bytesPerLine = static_cast<int32_t>(1 + random() % 40);
+      options.bytesPerLine = static_cast<int32_t>(1 + random() % 70);
       options.arrayMode = random() % 2 == 0;
       options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
       options.dataPrefix = std::array<const char16_t*, 3>{u"", u"db ", u".byte "}[random() % 3];
@@ -180,7 +180,7 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
         text[random() % text.size()] = likely[random() % likely.size()];
       }
       const PlainAnswer expected = PlainLines(reader, options, text, lines);
-      text.append(128, ' ');
+      text.append(LineRunKernel::kReach, ' ');
       std::vector<uint8_t> out(input.size());
       const size_t read =
           kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/vxt_arguments.h"
+#include "core/style.h"
 #include "core/utf8.h"
 #include "test_support/scratch_folder.h"
 
@@ -155,6 +156,19 @@ TEST(FlagDocsTest, TheBashCompletionOffersEveryFlagAndKnowsWhichTakeAValue) {
       }
     }
   }
+}
+
+TEST(FlagDocsTest, TheBashCompletionOffersEveryBuiltInStyle) {
+  const std::map<std::string, std::string> branches =
+      CompletionBranches(ReadText(VX_BASH_COMPLETION));
+  const auto style = branches.find("--style");
+  ASSERT_NE(style, branches.end());
+  std::string names;
+  for (const Style& builtIn : BuiltInStyles()) {
+    names.append(names.empty() ? "" : " ").append(Utf8FromText(builtIn.name));
+  }
+  EXPECT_NE(style->second.find("'" + names + "'"), std::string::npos)
+      << "--style does not offer '" << names << "'";
 }
 
 }  // namespace

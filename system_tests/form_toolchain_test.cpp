@@ -230,7 +230,23 @@ constexpr char kBundleRustMain[] =
     "    assert!(bytes == *data && res::find(path) == Some(*data));\n    println!(\"{}\", path);\n"
     "  }\n  assert!(res::find(\"missing\").is_none());\n}\n";
 
+// The 8-bit tables start the image at address 0: rows of (path, data, size) in 16-bit words.
+constexpr char kWalkSmallTable[] =
+    "cat >walk.py <<'PY'\nimport struct\nimage = open('image.bin', 'rb').read()\nat = 0\n"
+    "while True:\n    path, data, size = struct.unpack_from('<HHH', image, at)\n"
+    "    if path == 0: break\n    name = image[path:image.index(0, path)].decode()\n"
+    "    if image[data:data + size] != open('assets/' + name, 'rb').read(): raise SystemExit(1)\n"
+    "    print(name)\n    at += 6\nPY\n"
+    "printf '#!/bin/sh\\nexec python3 walk.py\\n' >prog && chmod +x prog\n";
+
 const BundleChain kBundles[] = {
+    {"ca65_incbin", "--style ca65", "ca65 ld65 python3",
+     "printf 'MEMORY { M: start = 0, size = $10000, file = %%O; }\\n"
+     "SEGMENTS { RODATA: load = M, type = ro; }\\n' >x.cfg\n"
+     "ca65 -o res.o res.h && ld65 -C x.cfg -o image.bin res.o\n"
+     "%s"},
+    {"z80_incbin_with_z80asm", "--style z80 --name pak", "z80asm python3", "z80asm -o image.bin res.h\n%s"},
+    {"z80_incbin_with_pasmo", "--style z80 --name pak", "pasmo python3", "pasmo res.h image.bin\n%s"},
     {"c_incbin", "--style c", "gcc",
      "gcc -std=c89 -pedantic-errors -Wall -Wextra -Werror -o prog main.c\n"},
     {"c_string_clang", "--style c --form string", "clang",
@@ -274,7 +290,10 @@ TEST_P(BundleToolchainTest, LooksUpEveryPathAndItsBytes) {
       std::string("'") + VXT_BINARY +
       "' --no-settings --bundle --root assets --exclude '*.tmp' --name res " + chain.flags +
       " -o res.h assets\n";
-  ASSERT_TRUE(Run(dir_, convert + chain.build + "./prog >listed\n"))
+  // "%s" at the end of a build stands for the walk of an 8-bit table.
+  std::string build = chain.build;
+  if (build.ends_with("%s")) build.replace(build.size() - 2, 2, kWalkSmallTable);
+  ASSERT_TRUE(Run(dir_, convert + build + "./prog >listed\n"))
       << ReadWhole(dir_ / "err") << "\n--- res.h:\n"
       << ReadWhole(dir_ / "res.h").substr(0, 6000);
   EXPECT_EQ(ReadWhole(dir_ / "listed"),

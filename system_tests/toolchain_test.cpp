@@ -147,6 +147,13 @@ constexpr char kCa65[] =
     ">refs.s\n"
     "ca65 -o x.o x.inc && ca65 -o refs.o refs.s\n"
     "ld65 -C x.cfg -o out.bin x.o refs.o >ld65.log 2>&1 && ! test -s ld65.log\n";
+// cc65's C imports both (its C names are the assembler's without the leading "_"), and the
+// 6502 simulator runs the program.
+constexpr char kCa65FromC[] =
+    "printf '#include <stdio.h>\\nextern const unsigned char data_bin[], data_bin_len[];\\n"
+    "int main(void) {\\n  fwrite(data_bin, 1, (size_t)data_bin_len, stdout);\\n"
+    "  return 0;\\n}\\n' >main.c\n"
+    "cp x.inc x.s && cl65 -t sim6502 -O -o prog main.c x.s && sim65 prog >out.bin\n";
 constexpr char kCa65Bare[] =
     "printf 'MEMORY { M: start = 0, size = $10000, file = %%O; }\\n"
     "SEGMENTS { CODE: load = M, type = ro; }\\n' >x.cfg\n"
@@ -213,6 +220,7 @@ const Toolchain kToolchains[] = {
      "nasm", kNasmBin, 60},
     {"ca65", "ca65", "", "ca65 ld65", kCa65},
     {"ca65_binary_numbered", "ca65", "--base bin --line-numbers after", "ca65 ld65", kCa65},
+    {"ca65_from_cc65_c", "ca65", "--name _data_bin", "cl65 sim65", kCa65FromC},
     {"ca65_bare_suffix_hex", "ca65", "--table-only --hex-format 0%sh --lowercase", "ca65 ld65",
      kCa65Bare},
     {"z80_with_z80asm", "z80", "", "z80asm", kZ80asm},

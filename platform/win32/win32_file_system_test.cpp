@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,25 @@ TEST_F(Win32FileSystemTest, KindsOfPaths) {
   EXPECT_EQ(files_.KindOf(file), PathKind::RegularFile);
   EXPECT_EQ(files_.KindOf(folder_ / u"sub"), PathKind::Folder);
   EXPECT_EQ(files_.KindOf(folder_ / u"missing"), PathKind::Missing);
+}
+
+TEST_F(Win32FileSystemTest, ListsAFoldersFilesAndFolders) {
+  folder_.Write(u"f.bin", "x");
+  folder_.Write(u"b\u00e9.txt", "");
+  CreateDirectoryW(WideOf(folder_ / u"sub"), nullptr);
+  std::optional<std::vector<FolderEntry>> entries = files_.ListFolder(folder_.path());
+  ASSERT_TRUE(entries);
+  std::sort(entries->begin(), entries->end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[0].name, u"b\u00e9.txt");
+  EXPECT_EQ((*entries)[0].kind, PathKind::RegularFile);
+  EXPECT_EQ((*entries)[1].name, u"f.bin");
+  EXPECT_EQ((*entries)[2].name, u"sub");
+  EXPECT_EQ((*entries)[2].kind, PathKind::Folder);
+  EXPECT_FALSE((*entries)[2].link);
+  EXPECT_FALSE(files_.ListFolder(folder_ / u"missing"));
+  EXPECT_EQ(files_.LastError().kind, FileErrorKind::NotFound);
 }
 
 TEST_F(Win32FileSystemTest, ShareModesDecideWhoMayOpenBesideAnotherHandle) {
