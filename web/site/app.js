@@ -403,7 +403,7 @@
   async function refreshStyles(selected) {
     const select = $("style");
     select.textContent = "";
-    select.append(new Option("(none: the options below)", ""));
+    select.append(new Option("(none: the options above)", ""));
     for (const style of builtInStyles) select.append(new Option(style.name + " — " + style.description, style.name));
     const users = settingsBytes ? await call("userStyles", [settingsBytes]) : [];
     for (const name of users) select.append(new Option(name + " — from " + settingsName, name));
@@ -541,20 +541,30 @@
     document.addEventListener("keydown", (e) => {
       if (e.key === "Escape" && busy) cancelWork();
     });
-    // Files dropped anywhere on the page are converted; the drop zone shows where.
+    // Files dropped on "Back to bytes" are decoded; anywhere else on the page, converted. The
+    // zone that takes them shows it.
     const drop = $("drop");
+    const reverse = $("reverse");
+    const decodes = (e) => reverse.contains(e.target);
     document.addEventListener("dragover", (e) => {
       e.preventDefault();
-      drop.classList.add("over");
+      drop.classList.toggle("over", !decodes(e));
+      reverse.classList.toggle("over", decodes(e));
     });
     document.addEventListener("dragleave", (e) => {
-      if (!e.relatedTarget) drop.classList.remove("over");
+      if (!e.relatedTarget) {
+        drop.classList.remove("over");
+        reverse.classList.remove("over");
+      }
     });
     document.addEventListener("drop", (e) => {
       e.preventDefault();
       drop.classList.remove("over");
+      reverse.classList.remove("over");
       const files = Array.from(e.dataTransfer ? e.dataTransfer.files : []);
-      if (files.length) convert(files).catch((err) => showMessage(err.message));
+      if (!files.length) return;
+      if (decodes(e)) decode(files[0]);
+      else convert(files).catch((err) => showMessage(err.message));
     });
   }
 

@@ -353,6 +353,16 @@ test("decoding gives the bytes back or the first error; a check compares", async
   await page.click("#results a[download]");
   assert.ok((await waitForDownload(downloads, "rom")).equals(bytes), "decoded bytes");
 
+  // Dropped on "Back to bytes", a text is decoded too.
+  await page.evaluate((text) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))], "dropped.inc"));
+    document.getElementById("reverse-title").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true}));
+  }, include.toString("base64"));
+  await until(page, () => document.querySelector("#results a[download]")?.download === "dropped");
+  await page.click("#results a[download]");
+  assert.ok((await waitForDownload(downloads, "dropped")).equals(bytes), "decoded bytes of the dropped text");
+
   const broken = Buffer.from(include.toString("latin1").replace(/(\r?\n[^\r\n]*?)\$?[0-9A-F]{2}h?,/, "$1zz,"), "latin1");
   assert.ok(!broken.equals(include));
   await (await page.$("#decodePick")).uploadFile(scratchFile("bad.inc", broken));
@@ -449,9 +459,8 @@ test("bad input gets vxt's message in the page", async () => {
   await importSettings(page, kSettings);
 });
 
-test("screenshots at desktop and phone width", async () => {
-  if (!shots) return;
-  fs.mkdirSync(shots, {recursive: true});
+test("at desktop and phone width nothing runs off the side (and screenshots)", async () => {
+  if (shots) fs.mkdirSync(shots, {recursive: true});
   const sizes = [
     ["web-desktop.png", {width: 1280, height: 900}],
     ["web-phone.png", {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true}],
@@ -464,8 +473,11 @@ test("screenshots at desktop and phone width", async () => {
     await (await page.$("#pick")).uploadFile(scratchFile("sprite.bin", randomBytes(random(1), 4000)));
     await until(page, () => document.querySelector("#results a[download]")?.download === "sprite.inc");
     await idle(page);
-    await page.screenshot({path: path.join(shots, name)});
-    await page.screenshot({path: path.join(shots, name.replace(".png", "-full.png")), fullPage: true});
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), name);
+    if (shots) {
+      await page.screenshot({path: path.join(shots, name)});
+      await page.screenshot({path: path.join(shots, name.replace(".png", "-full.png")), fullPage: true});
+    }
     await page.close();
   }
 });
@@ -485,6 +497,15 @@ test("every control is labelled and reached by Tab", async () => {
   }
   const missed = wanted.filter((id) => !reached.has(id) && !["lowercase"].includes(id));
   assert.deepEqual(missed, []);
+  for (const id of ["pick", "decodePick", "checkInput", "checkInclude", "check"]) assert.ok(reached.has(id), id);
+  // A hidden file input shows its focus on the label that stands for it.
+  await page.focus("#pick");
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  await page.keyboard.press("Tab");
+  const outline = await page.$eval("label[for=pick]", (e) => getComputedStyle(e).outlineStyle);
+  assert.equal(outline, "solid");
 });
 
 test("the page opened from its folder asks for its own files only", async () => {
