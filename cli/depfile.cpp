@@ -70,29 +70,33 @@ bool CanNameInDepfile(TextView path) {
   return true;
 }
 
-std::optional<std::string> DepfileText(std::span<const DependencyRule> rules,
-                                       std::span<const Text> extraFiles, Text* unnamable,
-                                       CarriedBytes carried) {
+Result<std::string> DepfileText(std::span<const DependencyRule> rules,
+                                std::span<const Text> extraFiles, CarriedBytes carried) {
   std::string text;
+  std::optional<Text> unnamable;
   auto name = [&](const Text& path) {
     if (!CanNameInDepfile(path)) {
-      *unnamable = path;
+      unnamable = path;
       return false;
     }
     text += Escaped(path, carried);
     return true;
   };
+  auto refusal = [&] {
+    return Failure{u"cannot name '" + *unnamable +
+                   u"' in a dependency file: Make or Ninja would misread it"};
+  };
   for (const DependencyRule& rule : rules) {
-    if (!name(rule.target)) return std::nullopt;
+    if (!name(rule.target)) return refusal();
     text += ':';
     for (const Text& prerequisite : rule.prerequisites) {
       text += ' ';
-      if (!name(prerequisite)) return std::nullopt;
+      if (!name(prerequisite)) return refusal();
     }
     text += '\n';
   }
   for (const Text& file : extraFiles) {
-    if (!name(file)) return std::nullopt;
+    if (!name(file)) return refusal();
     text += ":\n";
   }
   return text;

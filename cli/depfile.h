@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
 #include "core/text.h"
 #include "core/utf8.h"
 
@@ -29,12 +30,13 @@ bool CanNameInDepfile(TextView path);
 
 // The text of the dependency file in UTF-8: "target: prerequisite ..." for each rule, then an
 // empty rule for each of extraFiles (as "gcc -MP" writes them) so that Make does not stop when
-// such a file is removed later. Lines end in LF. Nullopt when a path cannot be named (see
-// CanNameInDepfile); *unnamable is then that path. With carried Restored, a byte that a path
+// such a file is removed later. Lines end in LF. A Failure when a path cannot be named (see
+// CanNameInDepfile): "cannot name 'PATH' in a dependency file: Make or Ninja would misread it".
+// With carried Restored, a byte that a path
 // carries (see TextFromUtf8Escaped) is written as that byte, so that a name that is not UTF-8
 // names the same file.
-std::optional<std::string> DepfileText(std::span<const DependencyRule> rules,
-                                       std::span<const Text> extraFiles, Text* unnamable,
-                                       CarriedBytes carried = CarriedBytes::Replaced);
+[[nodiscard]] Result<std::string> DepfileText(std::span<const DependencyRule> rules,
+                                              std::span<const Text> extraFiles,
+                                              CarriedBytes carried = CarriedBytes::Replaced);
 
 }  // namespace vx

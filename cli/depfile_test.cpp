@@ -9,8 +9,13 @@ namespace {
 
 std::string OneRule(const Text& target, const Text& prerequisite) {
   const DependencyRule rule{target, {prerequisite}};
-  Text unnamable;
-  return DepfileText({&rule, 1}, {}, &unnamable).value_or("(refused)");
+  const Result<std::string> text = DepfileText({&rule, 1}, {});
+  return text ? *text : "(refused)";
+}
+
+// The refusal of a path that a dependency file cannot name.
+Text Unnamable(const Text& path) {
+  return u"cannot name '" + path + u"' in a dependency file: Make or Ninja would misread it";
 }
 
 TEST(DepfileTest, EscapesWhatMakeAndNinjaReadSpecially) {
@@ -48,10 +53,10 @@ TEST(DepfileTest, RefusesNamesThatMakeOrNinjaWouldMisread) {
   };
   for (const char16_t* path : refused) {
     EXPECT_FALSE(CanNameInDepfile(path)) << Utf8FromText(path);
-    Text unnamable;
     const DependencyRule rule{u"out.inc", {u"in.bin", path}};
-    EXPECT_FALSE(DepfileText({&rule, 1}, {}, &unnamable));
-    EXPECT_EQ(unnamable, path);
+    const Result<std::string> text = DepfileText({&rule, 1}, {});
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error(), Unnamable(path));
   }
 }
 
@@ -62,34 +67,29 @@ TEST(DepfileTest, OneLinePerOutputThenAnEmptyRulePerExtraFile) {
       {u"stdin.inc", {u"vxt.ini"}},
   };
   const Text extra[] = {u"vxt.ini"};
-  Text unnamable;
-  EXPECT_EQ(DepfileText(rules, extra, &unnamable),
+  const Result<std::string> text = DepfileText(rules, extra);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text,
             "a.inc: a.bin vxt.ini\n"
             "b\\ b.inc: b.bin vxt.ini\n"
             "stdin.inc: vxt.ini\n"
             "vxt.ini:\n");
-  EXPECT_TRUE(unnamable.empty());
 }
 
 TEST(DepfileTest, NamesThatCarryBytesAreWrittenWithThoseBytesWhenAsked) {
   // "lat\xE9n" as a POSIX name that is not UTF-8 carries the byte E9 as U+DCE9.
   const DependencyRule rules[] = {{u"lat\xDCE9n.inc", {u"lat\xDCE9n.bin"}}};
-  Text unnamable;
-  EXPECT_EQ(DepfileText(rules, {}, &unnamable, CarriedBytes::Restored),
-            "lat\xE9n.inc: lat\xE9n.bin\n");
-  EXPECT_EQ(DepfileText(rules, {}, &unnamable), "lat\xEF\xBF\xBDn.inc: lat\xEF\xBF\xBDn.bin\n");
+  EXPECT_EQ(*DepfileText(rules, {}, CarriedBytes::Restored), "lat\xE9n.inc: lat\xE9n.bin\n");
+  EXPECT_EQ(*DepfileText(rules, {}), "lat\xEF\xBF\xBDn.inc: lat\xEF\xBF\xBDn.bin\n");
 }
 
 TEST(DepfileTest, AnUnnamableTargetOrExtraFileIsReported) {
   const DependencyRule badTarget{u"out;1.inc", {u"in.bin"}};
-  Text unnamable;
-  EXPECT_FALSE(DepfileText({&badTarget, 1}, {}, &unnamable));
-  EXPECT_EQ(unnamable, u"out;1.inc");
+  EXPECT_EQ(DepfileText({&badTarget, 1}, {}).error(), Unnamable(u"out;1.inc"));
 
   const DependencyRule good{u"out.inc", {u"in.bin"}};
   const Text extra[] = {u"set|tings.ini"};
-  EXPECT_FALSE(DepfileText({&good, 1}, extra, &unnamable));
-  EXPECT_EQ(unnamable, u"set|tings.ini");
+  EXPECT_EQ(DepfileText({&good, 1}, extra).error(), Unnamable(u"set|tings.ini"));
 }
 
 }  // namespace

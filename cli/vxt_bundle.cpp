@@ -473,14 +473,10 @@ int RunBundle(VxtSystem& system, const VxtArguments& arguments) {
     DependencyRule rule{output, {}};
     for (const BundledFile& file : collected->files) rule.prerequisites.push_back(file.path);
     for (const Text& folder : collected->folders) rule.prerequisites.push_back(folder);
-    Text unnamable;
     const DependencyRule rules[] = {rule};
-    depfileText = DepfileText(rules, {}, &unnamable, carried);
-    if (!depfileText) {
-      return BundleUsageError(
-          system,
-          u"cannot name '" + unnamable + u"' in a dependency file: Make or Ninja would misread it");
-    }
+    Result<std::string> named = DepfileText(rules, {}, carried);
+    if (!named) return BundleUsageError(system, named.error());
+    depfileText = std::move(*named);
   }
 
   const LineEnd lineEnd = arguments.overrides.lineEnd.value_or(rules->options.lineEnd);

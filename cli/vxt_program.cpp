@@ -140,15 +140,14 @@ Dependencies DependenciesOf(const VxtArguments& arguments, const SettingsChoice&
 
 // The dependency file's text, or nullopt after reporting a path that it cannot name.
 std::optional<std::string> DepfileTextOf(VxtSystem& system, const Dependencies& dependencies) {
-  Text unnamable;
-  std::optional<std::string> text = DepfileText(
-      dependencies.rules, dependencies.settingsFiles, &unnamable,
+  Result<std::string> text = DepfileText(
+      dependencies.rules, dependencies.settingsFiles,
       system.console.ArgumentsCarryBytes() ? CarriedBytes::Restored : CarriedBytes::Replaced);
   if (!text) {
-    UsageError(system, u"cannot name '" + unnamable +
-                           u"' in a dependency file: Make or Ninja would misread it");
+    UsageError(system, text.error());
+    return std::nullopt;
   }
-  return text;
+  return std::move(*text);
 }
 
 // Whether the dependency file can be made where it is named: not a folder. False after

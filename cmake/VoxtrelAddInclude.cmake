@@ -140,13 +140,20 @@ endfunction()
 
 # Sets ${out} to the form vxt writes for style in target when form (FORM) is empty: for C and
 # C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC up to
-# the 65,535 bytes that one of its literals holds, else the array. Other styles keep the array.
+# the 65,535 bytes that one of its literals holds, else the array. Other styles, and interface
+# libraries, keep the array.
 function(_voxtrel_pick_form out target style form input)
   if(form)
     set(${out} "${form}" PARENT_SCOPE)
     return()
   endif()
   set(picked array)
+  # An interface library compiles nothing of its own to define the bytes in once.
+  get_target_property(type "${target}" TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(${out} array PARENT_SCOPE)
+    return()
+  endif()
   if(style STREQUAL "c" OR style STREQUAL "cpp")
     set(language C)
     if(style STREQUAL "cpp")
@@ -487,6 +494,11 @@ function(voxtrel_add_resources)
   endif()
   if(NOT ARG_NAMESPACE OR NOT ARG_ROOT)
     message(FATAL_ERROR "voxtrel_add_resources: NAMESPACE and ROOT are required")
+  endif()
+  get_target_property(type "${ARG_TARGET}" TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    message(FATAL_ERROR "voxtrel_add_resources: TARGET must compile sources of its own, which "
+                        "define the bytes once; ${ARG_TARGET} is an interface library")
   endif()
   get_filename_component(root "${ARG_ROOT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set(files)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/path_names.h"
 #include "platform/win32/interrupt_cleanup.h"
@@ -145,6 +146,32 @@ Text TemporaryName(const Text& path) {
   return PathPart(path) + TextOfWide(name);
 }
 
+// The access rights (DACL) of an existing file as a security descriptor that takes none from
+// the folder it is made in; empty for a missing file, when they cannot be read, or when they do
+// not let this process remove the file (a read-only file, say): the replacement is refused then,
+// and a temporary file with those rights could not be removed.
+std::vector<unsigned char> ProtectedRightsOf(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(WideOf(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return {};
+  }
+  HANDLE removable =
+      CreateFileW(WideOf(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!IsOpen(removable)) return {};
+  CloseHandle(removable);
+  DWORD needed = 0;
+  GetFileSecurityW(WideOf(path), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<unsigned char> descriptor(needed);
+  if (!GetFileSecurityW(WideOf(path), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                        &needed) ||
+      !SetSecurityDescriptorControl(descriptor.data(), SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+    return {};
+  }
+  return descriptor;
+}
+
 // The full path of a name relative to the current directory; the name itself when it has none.
 Text FullPath(const Text& path) {
   const DWORD size = GetFullPathNameW(WideOf(path), 0, nullptr, nullptr);
@@ -174,10 +201,15 @@ FileHandle Win32FileSystem::Open(const Text& path, const FileOpenMode& mode) {
 
 FileHandle Win32FileSystem::CreateTemporaryBeside(const Text& path, Text* tempPath) {
   constexpr unsigned kAttempts = 16;
+  // The temporary file of an existing file gets its access rights from the start, none of the
+  // folder's added: a protected output stays protected while its new text is written.
+  std::vector<unsigned char> rights = ProtectedRightsOf(path);
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), rights.data(), FALSE};
   for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
     const Text name = TemporaryName(path);
     // Shared for deletion only, so that an interruption can remove it while it is open.
-    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    HANDLE handle = CreateFileW(WideOf(name), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                rights.empty() ? nullptr : &security, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (IsOpen(handle)) {
       RemoveOnInterrupt(name);

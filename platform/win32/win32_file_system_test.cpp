@@ -1,6 +1,9 @@
 #include "platform/win32/win32_file_system.h"
 
+#include <windows.h>
 #include <gtest/gtest.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <algorithm>
 #include <string>
@@ -60,6 +63,50 @@ TEST_F(Win32FileSystemTest, AScratchFileKeepsWhatIsWrittenAndGoesWhenClosed) {
   EXPECT_EQ(scratch->Read(buffer), std::optional<size_t>(10));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 10), "kept aside");
   EXPECT_TRUE(scratch->Close());
+}
+
+// The access rights of a file in the form of security descriptor strings ("D:P(A;;FA;;;OW)").
+std::wstring RightsOf(const Text& path) {
+  DWORD needed = 0;
+  GetFileSecurityW(WideOf(path), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<unsigned char> descriptor(needed);
+  wchar_t* text = nullptr;
+  if (needed == 0 ||
+      !GetFileSecurityW(WideOf(path), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                        &needed) ||
+      !ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          descriptor.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    return L"";
+  }
+  std::wstring rights = text;
+  LocalFree(text);
+  return rights;
+}
+
+TEST_F(Win32FileSystemTest, TheTemporaryFileOfAProtectedFileIsProtectedFromTheStart) {
+  const Text target = folder_ / u"secret.inc";
+  FileHandle file = files_.Open(target, kCreateShared);
+  ASSERT_NE(file, nullptr);
+  file->Close();
+  // Only administrators and the system may use it, and nothing comes from the folder.
+  PSECURITY_DESCRIPTOR owner = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;;FA;;;BA)(A;;FA;;;SY)", SDDL_REVISION_1, &owner, nullptr));
+  const bool set = SetFileSecurityW(WideOf(target), DACL_SECURITY_INFORMATION, owner);
+  LocalFree(owner);
+  const std::wstring rights = RightsOf(target);
+  if (!set || rights.empty()) GTEST_SKIP() << "this system keeps no access rights on files";
+  Text tempPath;
+  FileHandle temp = files_.CreateTemporaryBeside(target, &tempPath);
+  ASSERT_NE(temp, nullptr);
+  EXPECT_EQ(RightsOf(tempPath), rights);
+  ASSERT_TRUE(temp->Write(BytesOf("new")));
+  ASSERT_TRUE(temp->Close());
+  // Put in place as every output is: the rights stay (Wine's ReplaceFileW takes the new file's),
+  // no temporary file is left.
+  EXPECT_TRUE(files_.ReplaceWith(tempPath, target));
+  EXPECT_EQ(RightsOf(target), rights);
+  EXPECT_EQ(folder_.Listing(), L"secret.inc;");
 }
 
 TEST_F(Win32FileSystemTest, DispositionsCreateTruncateOrRequireTheFile) {
