@@ -7,9 +7,9 @@
 // Cancelling is the page's: it ends this worker and starts another.
 "use strict";
 
-const kReadBlock = 4 << 20; // the bytes read from a page file at a time
+const kReadBlock = 16 << 20; // the bytes read from a page file at a time
 const kBlobPart = 16 << 20; // output gathered before it becomes one part of the Blob
-const kFilePart = 1 << 20; // output gathered before it is written to the output file
+const kFilePart = 4 << 20; // output gathered before it is written to the output file
 
 let module = null;
 const waiting = [];
