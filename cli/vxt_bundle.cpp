@@ -221,9 +221,12 @@ class BundleText {
       Line(out, "  size_t size;");
       Line(out, "};");
       Line(out, "enum { " + ns_ + "_count = " + std::to_string(count) + " };");
+      // A C++ translation unit that includes the C text links with the C definitions.
+      for (const char* line : {"#ifdef __cplusplus", "extern \"C\" {", "#endif"}) Line(out, line);
       Line(out, "extern const struct " + ns_ + "_entry " + ns_ + "_entries[" +
                     std::to_string(count) + "];");
       Line(out, "const struct " + ns_ + "_entry *" + ns_ + "_find(const char *path);");
+      for (const char* line : {"#ifdef __cplusplus", "}", "#endif"}) Line(out, line);
       Line(out, "#endif");
     } else if (style_ == u"cpp") {
       Line(out, "#ifndef VOXTREL_BUNDLE_" + ns_);

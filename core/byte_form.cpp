@@ -118,9 +118,16 @@ void CDeclarations(Lines& lines, TextView style, const FormedBytes& b, bool asmL
           << "inline constexpr std::size_t " + n + "_size = " + n + "_len;"
           << "#endif";
   } else {
+    // A C++ translation unit that includes the C text links with the C definitions.
     lines << "#include <stddef.h>"
+          << "#ifdef __cplusplus"
+          << "extern \"C\" {"
+          << "#endif"
           << "extern const unsigned char " + n + bounds + label + ";"
-          << "extern const size_t " + n + "_len;";
+          << "extern const size_t " + n + "_len;"
+          << "#ifdef __cplusplus"
+          << "}"
+          << "#endif";
   }
   lines << "#if defined(VOXTREL_DEFINE) && !defined(VOXTREL_DEFINED_" + n + ")"
         << "#define VOXTREL_DEFINED_" + n;

@@ -47,6 +47,20 @@ struct FormChain {
   "  std::fwrite(data_bin, 1, data_bin_size, std::fopen(\"out.bin\", \"wb\"));\\n}\\n' " \
   ">main.cpp\n" compile " -Wall -Wextra -Werror -o prog main.cpp def.cpp\n"
 #define RUN "./prog\n"
+// def.c defines the bytes in C and main.cpp uses the C text's declaration from C++. The same use
+// compiled for MSVC's ABI, which decorates the C++ names of variables, still names the C symbols.
+#define C_USED_FROM_CPP(cc, cxx)                                                         \
+  "printf '#define VOXTREL_DEFINE\\n#include \"x.h\"\\n' >def.c\n"                       \
+  "printf '#include <cstdio>\\n#include \"x.h\"\\nint main() {\\n"                       \
+  "  std::fwrite(data_bin, 1, data_bin_len, std::fopen(\"out.bin\", \"wb\"));\\n}\\n' "  \
+  ">main.cpp\n" cc " -Wall -Wextra -Werror -c def.c\n" cxx                               \
+  " -Wall -Wextra -Werror -o prog main.cpp def.o\n"                                      \
+  "printf '#include \"x.h\"\\nsize_t used() { return data_bin_len + data_bin[0]; }\\n' " \
+  ">abi.cpp\n"                                                                           \
+  "clang++ --target=x86_64-pc-windows-msvc -Wall -Wextra -Werror -c -o abi.o abi.cpp\n"  \
+  "x86_64-w64-mingw32-nm abi.o >abi.sym\n"                                               \
+  "grep -q ' U data_bin$' abi.sym && grep -q ' U data_bin_len$' abi.sym\n"
+#define CPP_USED_TOOLS " clang++ x86_64-w64-mingw32-nm"
 
 constexpr char kRust[] =
     "printf 'include!(\"x.h\");\\nuse std::io::Write;\\n"
@@ -73,7 +87,11 @@ const FormChain kChains[] = {
     {"rust_string_lf", "--style rust --form string --eol lf", "rustc", kRust},
     {"c_string_slice", "--style c --form string --offset 7 --length 2000", "gcc",
      C_PROGRAM("gcc -std=c99 -pedantic-errors") RUN, 7, 2000},
+    {"c_string_used_from_cpp", "--style c --form string", "gcc g++" CPP_USED_TOOLS,
+     C_USED_FROM_CPP("gcc -std=c99 -pedantic-errors", "g++ -std=c++17 -pedantic-errors") RUN},
     {"c_incbin", "--style c --form incbin", "gcc", C_PROGRAM("gcc -std=c89 -pedantic-errors") RUN},
+    {"c_incbin_used_from_cpp", "--style c --form incbin", "clang clang++" CPP_USED_TOOLS,
+     C_USED_FROM_CPP("clang -std=c99 -pedantic-errors", "clang++ -std=c++17 -pedantic-errors") RUN},
     {"c_incbin_clang", "--style c --form incbin", "clang",
      C_PROGRAM("clang -std=c99 -pedantic-errors") RUN},
     {"c_incbin_mingw", "--style c --form incbin", "x86_64-w64-mingw32-gcc /usr/lib/wine/wine64",
@@ -245,8 +263,10 @@ const BundleChain kBundles[] = {
      "SEGMENTS { RODATA: load = M, type = ro; }\\n' >x.cfg\n"
      "ca65 -o res.o res.h && ld65 -C x.cfg -o image.bin res.o\n"
      "%s"},
-    {"z80_incbin_with_z80asm", "--style z80 --name pak", "z80asm python3", "z80asm -o image.bin res.h\n%s"},
-    {"z80_incbin_with_pasmo", "--style z80 --name pak", "pasmo python3", "pasmo res.h image.bin\n%s"},
+    {"z80_incbin_with_z80asm", "--style z80 --name pak", "z80asm python3",
+     "z80asm -o image.bin res.h\n%s"},
+    {"z80_incbin_with_pasmo", "--style z80 --name pak", "pasmo python3",
+     "pasmo res.h image.bin\n%s"},
     {"c_incbin", "--style c", "gcc",
      "gcc -std=c89 -pedantic-errors -Wall -Wextra -Werror -o prog main.c\n"},
     {"c_string_clang", "--style c --form string", "clang",

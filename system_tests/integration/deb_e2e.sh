@@ -85,7 +85,9 @@ mkdir "$work/cloned"
 printf '[style x$(touch${IFS}MARK)]\r\n[style `touch MARK`]\r\n[style a b]\r\n[style mine.v2]\r\n' \
   >"$work/cloned/vxt.ini"
 offered=$(cd "$work/cloned" && complete_words vxt --style '' | tr '\n' ' ')
-[ "$offered" = "c c-declare c-define cpp rust pascal fpc nasm gas masm ca65 z80 basic c64 applesoft bbc mine.v2 " ] ||
+# The built-in styles as --help lists them, then the one usable group of the file.
+builtin=$("$vxt" --help | sed -n '/^Styles:/,/^$/p' | awk 'NR > 1 && NF { printf "%s ", $1 }')
+[ "$offered" = "${builtin}mine.v2 " ] ||
   fail "completion of the styles of a hostile settings file: $offered"
 [ ! -e "$work/cloned/MARK" ] || fail "the completion ran code from the settings file"
 echo "deb: passed"
