@@ -57,6 +57,7 @@ constexpr std::u16string_view kBaseWords[] = {u"bin", u"dec", u"hex"};
 constexpr std::u16string_view kLineNumberWords[] = {u"none", u"first", u"after"};
 constexpr std::u16string_view kLineEndWords[] = {u"crlf", u"lf"};
 constexpr std::u16string_view kFormWords[] = {u"array", u"string", u"incbin", u"embed"};
+constexpr std::u16string_view kObjectFormatWords[] = {u"elf", u"coff"};
 
 using Out = VxtArguments;
 
@@ -222,6 +223,16 @@ constexpr VxtFlag kFlags[] = {
        const Result<int32_t> word = WordOf(flag, value, u"form");
        if (!word) return Failure{word.error()};
        out.around.form = static_cast<ByteForm>(*word);
+       return Ok();
+     }},
+    {.longName = u"object-format",
+     .words = kObjectFormatWords,
+     .help = u"gas --form incbin: the sections and symbols of ELF (the\n"
+             u"default) or of PE/COFF (mingw-w64)",
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       const Result<int32_t> word = WordOf(flag, value, u"object format");
+       if (!word) return Failure{word.error()};
+       out.around.objectFormat = static_cast<ObjectFormat>(*word);
        return Ok();
      }},
     {.longName = u"table-only",

@@ -42,7 +42,8 @@ struct TextAroundOverrides {
   bool zeroTerminated = false;     // --zero-terminated: a 0 after the data, not in its length
   int64_t offset = 0;              // negative: from the end
   std::optional<uint64_t> length;
-  std::optional<ByteForm> form;  // --form: how the style carries the bytes
+  std::optional<ByteForm> form;              // --form: how the style carries the bytes
+  std::optional<ObjectFormat> objectFormat;  // --object-format: of gas's incbin text
 };
 
 // Where the stored options are read from.

@@ -426,6 +426,9 @@ Text CheckBundlePlan(const VxtArguments& arguments, ByteForm form) {
   if (const char16_t* flag = ArrayFlagGiven(arguments)) {
     return Text(flag) + u" shapes the array form only, not a bundle";
   }
+  if (arguments.around.objectFormat) {
+    return u"--bundle's gas and nasm tables are for ELF: --object-format does not apply";
+  }
   return {};
 }
 

@@ -158,6 +158,7 @@ FormedBytes FormedBytesOf(const TextAround& around, const ConversionOptions& opt
   bytes.size = size;
   bytes.path = Utf8Of(around.includedPath, carried);
   bytes.lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+  bytes.objectFormat = around.objectFormat;
   return bytes;
 }
 

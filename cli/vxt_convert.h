@@ -52,7 +52,8 @@ struct TextAround {
   ByteForm form = ByteForm::Array;
   Text formStyle{};
   Text includedPath{};
-  bool writesValues = true;      // false: header and footer only, no byte is read
+  ObjectFormat objectFormat = ObjectFormat::Elf;  // of gas's incbin text
+  bool writesValues = true;                       // false: header and footer only, no byte is read
   bool endsWithLineEnd = false;  // the text's last line is ended, the footer's included
   bool zeroTerminated = false;   // one more value, 0, after the slice's, which ${size} leaves out
 };

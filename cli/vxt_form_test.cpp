@@ -60,6 +60,12 @@ TEST(VxtFormTest, RefusesWhatAFormCannotDo) {
        u"vxt: the path of the input holds '\"', which --form incbin cannot write in style ca65"},
       {{u"--decode", u"--style", u"c", u"--form", u"string", u"in.inc"},
        u"vxt: --decode reads the array form only"},
+      {{u"--style", u"gas", u"--form", u"incbin", u"--object-format", u"macho", u"in.bin"},
+       u"vxt: invalid object format 'macho' (choose elf or coff)"},
+      {{u"--style", u"nasm", u"--form", u"incbin", u"--object-format", u"coff", u"in.bin"},
+       u"vxt: --object-format applies to --form incbin in style gas"},
+      {{u"--style", u"gas", u"--object-format", u"coff", u"in.bin"},
+       u"vxt: --object-format applies to --form incbin in style gas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.error.begin(), c.error.end()));

@@ -135,6 +135,9 @@ Result<RunPlan> PlanRun(const VxtArguments& arguments, FileSystem& files,
       return Failure{std::move(error)};
     }
   }
+  if (around.objectFormat && (plan.form != ByteForm::Incbin || plan.style->name != u"gas")) {
+    return Failure{u"--object-format applies to --form incbin in style gas"};
+  }
   return plan;
 }
 
@@ -147,6 +150,7 @@ Status PlanFormInput(const RunPlan& plan, const VxtArguments& arguments, const T
   const Text& style = plan.style->name;
   text.form = plan.form;
   text.formStyle = style;
+  text.objectFormat = arguments.around.objectFormat.value_or(ObjectFormat::Elf);
   text.mostBytes.reset();
   text.emptyRefusal.clear();
   if (plan.form == ByteForm::Embed) {

@@ -212,16 +212,26 @@ std::string CEmbed(TextView style, const FormedBytes& b) {
   return std::move(lines).text();
 }
 
+// ELF: .rodata, the symbol's type and size, and the note that the stack is not executable.
+// PE/COFF has none of those: its read-only data is .rdata, and x86-64 C names have no prefix.
 std::string GasIncbin(const FormedBytes& b) {
   const std::string& n = b.name;
+  const bool elf = b.objectFormat == ObjectFormat::Elf;
   Lines lines(b.lineEnd);
-  lines << "  .section .rodata"
-        << "  .globl " + n << "  .type " + n + ", %object"
-        << "  .size " + n + ", " + Number(b.size) << "  .balign 16" << n + ":";
+  if (elf) {
+    lines << "  .section .rodata"
+          << "  .globl " + n << "  .type " + n + ", %object"
+          << "  .size " + n + ", " + Number(b.size);
+  } else {
+    lines << "  .section .rdata,\"dr\""
+          << "  .globl " + n;
+  }
+  lines << "  .balign 16" << n + ":";
   if (b.size > 0) {
     lines << "  .incbin " + GasString(b.path) + ", " + Number(b.skip) + ", " + Number(b.size);
   }
-  lines << "  .set " + n + "_len, " + Number(b.size) << "  .section .note.GNU-stack,\"\",%progbits";
+  lines << "  .set " + n + "_len, " + Number(b.size);
+  if (elf) lines << "  .section .note.GNU-stack,\"\",%progbits";
   return std::move(lines).text();
 }
 

@@ -15,6 +15,10 @@ namespace vx {
 
 enum class ByteForm { Array, String, Incbin, Embed };
 
+// The object format that the GNU as text of the incbin form is spelled for: ELF, or PE/COFF
+// (mingw-w64).
+enum class ObjectFormat { Elf, Coff };
+
 // The form a word names (array, string, incbin, embed), or nullopt.
 std::optional<ByteForm> ByteFormNamed(TextView word);
 
@@ -46,12 +50,14 @@ struct FormedBytes {
   uint64_t fileSize = 0;  // the whole file's bytes (included forms)
   std::string path;       // the input file as the build opens it (included forms)
   std::string lineEnd = "\r\n";
+  ObjectFormat objectFormat = ObjectFormat::Elf;  // of the GNU as text
 };
 
 // The whole text of a form that includes the input file (incbin, embed) in the style's target,
 // the path written in the target's string syntax. The C and C++ texts declare the bytes (an
-// array of their size, and the size) wherever they are included; C's definitions, and the assembler's include of C++,
-// are made where VOXTREL_DEFINE is defined before the include, once a program.
+// array of their size, and the size) wherever they are included; C's definitions, and the
+// assembler's include of C++, are made where VOXTREL_DEFINE is defined before the include, once a
+// program.
 std::string IncludingText(TextView style, ByteForm form, const FormedBytes& bytes);
 
 // The text around the string literal pieces of the string form (c, cpp, rust), and how the

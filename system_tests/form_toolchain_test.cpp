@@ -69,6 +69,17 @@ constexpr char kRust[] =
 constexpr char kGas[] =
     "as --fatal-warnings -o x.o x.h && objcopy -O binary -j .rodata x.o out.bin\n"
     "readelf -sW x.o | grep -q 'OBJECT  GLOBAL DEFAULT .* data_bin$' || test ! -s out.bin\n";
+// mingw-w64's assembler and linker take the PE/COFF text into a Windows program, which writes as
+// many bytes as the text's length symbol says; the bytes lie in a read-only section.
+constexpr char kGasCoff[] = R"(x86_64-w64-mingw32-as --fatal-warnings -o x.o x.h
+x86_64-w64-mingw32-objdump -h x.o | grep -A1 ' \.rdata ' | grep -q READONLY
+printf '#include <stdio.h>\n#include <stdlib.h>\nextern const unsigned char data_bin[];\n' >main.c
+printf 'int main(int argc, char **argv) {\n  (void)argc;\n' >>main.c
+printf '  fwrite(data_bin, 1, strtoul(argv[1], 0, 10), fopen("out.bin", "wb"));\n}\n' >>main.c
+x86_64-w64-mingw32-gcc -Wall -Wextra -Werror -o prog.exe main.c x.o
+length=$(tr -d '\r' <x.h | sed -n 's/^  \.set data_bin_len, //p')
+WINEDEBUG=-all /usr/lib/wine/wine64 ./prog.exe "$length"
+)";
 constexpr char kCa65[] =
     "printf 'MEMORY { M: start = 0, size = $20000, file = %%O; }\\n"
     "SEGMENTS { CODE: load = M, type = ro; }\\n' >x.cfg\n"
@@ -110,6 +121,9 @@ const FormChain kChains[] = {
     {"gas_incbin", "--style gas --form incbin", "as objcopy readelf", kGas},
     {"gas_incbin_slice", "--style gas --form incbin --offset 7 --length 2000", "as objcopy readelf",
      kGas, 7, 2000},
+    {"gas_incbin_coff_slice", "--style gas --form incbin --object-format coff --offset 7",
+     "x86_64-w64-mingw32-as x86_64-w64-mingw32-objdump x86_64-w64-mingw32-gcc /usr/lib/wine/wine64",
+     kGasCoff, 7},
     {"nasm_incbin", "--style nasm --form incbin", "nasm", "nasm -f bin -o out.bin x.h\n"},
     {"nasm_incbin_slice_with_yasm", "--style nasm --form incbin --offset 7 --length 2000", "yasm",
      "yasm -f bin -o out.bin x.h\n", 7, 2000},
