@@ -8,7 +8,7 @@
 "use strict";
 
 const kReadBlock = 16 << 20; // the bytes read from a page file at a time
-const kBlobPart = 16 << 20; // output gathered before it becomes one part of the Blob
+const kBlobPart = 4 << 20; // output gathered before it becomes one part of the Blob
 const kFileReserve = 32 << 20; // the least the output file is lengthened by ahead of its writes
 
 let module = null;
@@ -70,8 +70,8 @@ class OutputSink {
   }
 }
 
-// A Blob costs more the more parts it has: the engine's pieces are gathered into parts of
-// kBlobPart bytes.
+// Each part of a Blob has a cost of its own, so the engine's pieces are gathered into parts of
+// kBlobPart bytes; parts much bigger than that come out slower again (copied out of the cache).
 class BlobSink extends OutputSink {
   constructor(previewBytes) {
     super(previewBytes);
