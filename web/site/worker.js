@@ -9,7 +9,7 @@
 
 const kReadBlock = 16 << 20; // the bytes read from a page file at a time
 const kBlobPart = 16 << 20; // output gathered before it becomes one part of the Blob
-const kFilePart = 4 << 20; // output gathered before it is written to the output file
+const kFileReserve = 32 << 20; // the least the output file is lengthened by ahead of its writes
 
 let module = null;
 const waiting = [];
@@ -48,54 +48,55 @@ function readPageFile(id, offset, view) {
 //   kBlobPart bytes: only one part is ever held here, and the browser keeps the parts (moving
 //   big ones to disk).
 class OutputSink {
-  // Gathers the text in parts of partBytes, each handed to emit(bytes) when full.
-  constructor(previewBytes, partBytes) {
+  constructor(previewBytes) {
     this.size = 0;
     this.preview = new Uint8Array(previewBytes);
     this.previewUsed = 0;
-    this.buffer = new Uint8Array(partBytes);
-    this.used = 0;
-    this.failed = false;
   }
+  // Keeps the start of the text for the preview and hands view to keep(view), which tells
+  // whether the bytes were kept.
   write(view) {
     if (this.previewUsed < this.preview.length) {
       const n = Math.min(view.length, this.preview.length - this.previewUsed);
       this.preview.set(view.subarray(0, n), this.previewUsed);
       this.previewUsed += n;
     }
-    let at = 0;
-    while (at < view.length) {
-      const n = Math.min(view.length - at, this.buffer.length - this.used);
-      this.buffer.set(view.subarray(at, at + n), this.used);
-      this.used += n;
-      at += n;
-      if (this.used === this.buffer.length && !this.flush()) return false;
-    }
+    if (!this.keep(view)) return false;
     this.size += view.length;
     return true;
-  }
-  flush() {
-    if (this.used === 0) return true;
-    const ok = this.emit(this.buffer.subarray(0, this.used));
-    this.used = 0;
-    return ok;
   }
   result(blob) {
     return {blob, size: this.size, preview: this.preview.slice(0, this.previewUsed)};
   }
 }
 
+// A Blob costs more the more parts it has: the engine's pieces are gathered into parts of
+// kBlobPart bytes.
 class BlobSink extends OutputSink {
   constructor(previewBytes) {
-    super(previewBytes, kBlobPart);
+    super(previewBytes);
     this.parts = [];
+    this.buffer = new Uint8Array(kBlobPart);
+    this.used = 0;
   }
-  emit(bytes) {
-    this.parts.push(new Blob([bytes]));
+  keep(view) {
+    let at = 0;
+    while (at < view.length) {
+      const n = Math.min(view.length - at, this.buffer.length - this.used);
+      this.buffer.set(view.subarray(at, at + n), this.used);
+      this.used += n;
+      at += n;
+      if (this.used === this.buffer.length) this.flush();
+    }
     return true;
   }
+  flush() {
+    if (this.used === 0) return;
+    this.parts.push(new Blob([this.buffer.subarray(0, this.used)]));
+    this.used = 0;
+  }
   async finish(type) {
-    if (!this.flush()) throw new Error("cannot keep the text");
+    this.flush();
     const blob = new Blob(this.parts, {type});
     this.parts = [];
     return this.result(blob);
@@ -105,27 +106,49 @@ class BlobSink extends OutputSink {
   }
 }
 
+// The engine's pieces are written to the file as they come, straight from its memory. The file
+// is lengthened ahead of the writes, doubling, and cut to the text's size at the end: each
+// lengthening asks the browser for room, which costs far more than a write.
 class FileSink extends OutputSink {
   constructor(previewBytes, handle, access) {
-    super(previewBytes, kFilePart);
+    super(previewBytes);
     this.handle = handle;
     this.access = access;
     this.written = 0;
+    this.reserved = 0;
   }
-  emit(bytes) {
+  keep(view) {
     try {
-      if (this.access.write(bytes, {at: this.written}) !== bytes.length) return false;
+      const end = this.written + view.length;
+      if (end > this.reserved) {
+        const reserved = Math.max(end, 2 * this.reserved, kFileReserve);
+        try {
+          this.access.truncate(reserved);
+          this.reserved = reserved;
+        } catch (e) {
+          // Not that much room: lengthen the file only as far as the text goes.
+          this.access.truncate(end);
+          this.reserved = end;
+        }
+      }
+      if (this.access.write(view, {at: this.written}) !== view.length) return false;
     } catch (e) {
       return false; // the disk or the origin's quota is full: vxt reports the write as failed
     }
-    this.written += bytes.length;
+    this.written += view.length;
     return true;
   }
   async finish(type) {
-    const flushed = this.flush();
-    this.access.flush();
+    // Closing makes the writes visible to getFile(); the file is only the download's source, so
+    // it is not forced to the disk.
+    let cut = true;
+    try {
+      this.access.truncate(this.written);
+    } catch (e) {
+      cut = false;
+    }
     this.access.close();
-    if (!flushed) throw new Error("cannot write the text: the disk or the browser's storage is full");
+    if (!cut) throw new Error("cannot write the text: the disk or the browser's storage is full");
     const file = await this.handle.getFile();
     return this.result(new Blob([file], {type}));
   }
