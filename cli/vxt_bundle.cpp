@@ -531,7 +531,7 @@ int RunBundle(VxtSystem& system, const VxtArguments& arguments) {
         if (frame.rust) {
           RustByteStringWriter(piece, frame.indent, eol).Write(data);
         } else {
-          CStringWriter writer(piece, frame.indent, eol);
+          CStringWriter writer(piece, frame.indent, eol, frame.rowBytes);
           writer.Write(data);
           writer.Finish();
         }

@@ -175,7 +175,7 @@ void StreamStrings(ByteSource& input, const WriteFunction& write, const Conversi
     text.clear();
   };
   const std::string_view lineEnd = options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
-  CStringWriter cWriter(text, frame.indent, lineEnd);
+  CStringWriter cWriter(text, frame.indent, lineEnd, frame.rowBytes);
   RustByteStringWriter rustWriter(text, frame.indent, lineEnd);
   SliceSource slice(input, {0, size});
   for (auto block = slice.NextBlock(); !block.empty() && !result.writeFailed;

@@ -139,9 +139,9 @@ function(_voxtrel_settings_file out)
 endfunction()
 
 # Sets ${out} to the form vxt writes for style in target when form (FORM) is empty: for C and
-# C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC up to
-# the 65,535 bytes that one of its literals holds, else the array. Other styles, and interface
-# libraries, keep the array.
+# C++, the assembler's include with GCC and Clang (not clang-cl), string literals with MSVC (in
+# C++ up to the 65,535 bytes that one of its literals holds; C's text is a literal a row above
+# that), else the array. Other styles, and interface libraries, keep the array.
 function(_voxtrel_pick_form out target style form input)
   if(form)
     set(${out} "${form}" PARENT_SCOPE)
@@ -168,7 +168,7 @@ function(_voxtrel_pick_form out target style form input)
       if(input)
         file(SIZE "${input}" size)
       endif()
-      if(size LESS_EQUAL 65535)
+      if(language STREQUAL "C" OR size LESS_EQUAL 65535)
         set(picked string)
       endif()
     endif()

@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "core/byte_string.h"
+
 namespace vx {
 namespace {
 
@@ -103,13 +105,31 @@ class Lines {
 
 bool IsCpp(TextView style) { return style == u"cpp"; }
 
+// The rows of C's string form, or 0 when one literal holds the bytes.
+uint64_t CStringRows(const FormedBytes& b) {
+  return b.size <= kCStringRowBytes ? 0 : (b.size + kCStringRowBytes - 1) / kCStringRowBytes;
+}
+
+// The two-dimensional array of C's string form in rows, and the bounds of its declarations.
+std::string CStringRowsName(const FormedBytes& b) { return b.name + "_rows"; }
+std::string CStringRowsBounds(const FormedBytes& b) {
+  std::string bounds = "[";
+  bounds += Number(CStringRows(b));
+  bounds += "][";
+  bounds += Number(kCStringRowBytes);
+  return bounds + "]";
+}
+
 // The declarations that every translation unit sees, and the opening of the part that one of
-// them defines.
-void CDeclarations(Lines& lines, TextView style, const FormedBytes& b, bool asmLabel) {
+// them defines. Rows: the bytes are C's string form in rows, and the name stands for their
+// address.
+void CDeclarations(Lines& lines, TextView style, const FormedBytes& b, bool asmLabel,
+                   bool rows = false) {
   const std::string& n = b.name;
   const std::string label = asmLabel ? " __asm__(\"" + n + "\")" : "";
   // A complete type, so that sizeof works where only the declaration is seen.
   const std::string bounds = b.size == 0 ? "[]" : "[" + Number(b.size) + "]";
+  const std::string declared = rows ? CStringRowsName(b) + CStringRowsBounds(b) : n + bounds;
   if (IsCpp(style)) {
     lines << "#ifndef VOXTREL_INCLUDED_" + n << "#define VOXTREL_INCLUDED_" + n
           << "#include <cstddef>";
@@ -123,11 +143,13 @@ void CDeclarations(Lines& lines, TextView style, const FormedBytes& b, bool asmL
           << "#ifdef __cplusplus"
           << "extern \"C\" {"
           << "#endif"
-          << "extern const unsigned char " + n + bounds + label + ";"
+          << "extern const unsigned char " + declared + label + ";"
           << "extern const size_t " + n + "_len;"
           << "#ifdef __cplusplus"
           << "}"
           << "#endif";
+    // The rows lie one after the other with nothing between them: the bytes are contiguous.
+    if (rows) lines << "#define " + n + " ((const unsigned char *)" + CStringRowsName(b) + ")";
   }
   lines << "#if defined(VOXTREL_DEFINE) && !defined(VOXTREL_DEFINED_" + n + ")"
         << "#define VOXTREL_DEFINED_" + n;
@@ -375,11 +397,22 @@ StringFrame StringFrameOf(TextView style, const FormedBytes& b) {
           << "inline constexpr std::size_t " + n + "_size = " + n + "_len;"
           << "#endif";
   } else {
-    CDeclarations(before, style, b, false);
+    // MSVC takes no longer literal than a row: more bytes are a literal a row.
+    const bool rows = CStringRows(b) > 0;
+    CDeclarations(before, style, b, false, rows);
     for (const std::string& line : quiet) before << line;
-    // C takes a literal without its terminating zero when the array is exactly as long; an
-    // array of no elements does not exist, so no bytes keep the zero.
-    before << "const unsigned char " + n + "[" + (b.size == 0 ? "1" : size) + "] =";
+    if (rows) {
+      frame.rowBytes = kCStringRowBytes;
+      before << "const unsigned char " + CStringRowsName(b) + CStringRowsBounds(b) + " = {";
+      after = Lines(b.lineEnd);
+      after << ""
+            << "};";
+      for (const std::string& line : loud) after << line;
+    } else {
+      // C takes a literal without its terminating zero when the array is exactly as long; an
+      // array of no elements does not exist, so no bytes keep the zero.
+      before << "const unsigned char " + n + "[" + (b.size == 0 ? "1" : size) + "] =";
+    }
     CLengthDefinition(after, style, b);
     after << "#endif";
   }

@@ -65,8 +65,9 @@ std::string IncludingText(TextView style, ByteForm form, const FormedBytes& byte
 struct StringFrame {
   std::string before;  // ends where the first piece begins
   std::string after;
-  std::string indent;  // before each piece
-  bool rust = false;   // RustByteStringWriter, else CStringWriter
+  std::string indent;     // before each piece
+  bool rust = false;      // RustByteStringWriter, else CStringWriter
+  uint64_t rowBytes = 0;  // CStringWriter's rows, 0 for one literal
 };
 StringFrame StringFrameOf(TextView style, const FormedBytes& bytes);
 

@@ -68,7 +68,20 @@ void CStringWriter::FlushPendingOctal(bool beforeOctalDigit) {
   pieceCharacters_ += out_.size() - before;
 }
 
+void CStringWriter::EndRowIfFull() {
+  if (rowBytes_ == 0 || bytesInRow_ < rowBytes_) return;
+  // An escape never reaches into the next literal, so the pending one takes its fewest digits.
+  FlushPendingOctal(false);
+  out_ += "\",";
+  out_ += lineEnd_;
+  open_ = false;
+  bytesInRow_ = 0;
+  questionMarks_ = 0;
+}
+
 void CStringWriter::Put(uint8_t byte) {
+  EndRowIfFull();
+  ++bytesInRow_;
   const bool literal = IsPrintable(byte) && byte != '"' && byte != '\\' &&
                        !(questionMarks_ == 2 && EndsTrigraph(byte));
   FlushPendingOctal(literal && IsOctalDigit(byte));

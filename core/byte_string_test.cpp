@@ -35,13 +35,25 @@ TEST(CStringWriterTest, WritesTheShortestEscapesThatStayExact) {
       {"\a\b\t\n\v\f\r", R"("\a\b\t\n\v\f\r")"},
       // Octal escapes take up to three digits: before an octal digit all three are written.
       {std::string("\0x", 2), R"("\0x")"},
-      {std::string("\0" "1", 2), R"("\0001")"},
-      {std::string("\0" "8", 2), R"("\08")"},
-      {"\x1b" "7", R"("\0337")"},
-      {"\xff" "0", R"("\3770")"},
+      {std::string("\0"
+                   "1",
+                   2),
+       R"("\0001")"},
+      {std::string("\0"
+                   "8",
+                   2),
+       R"("\08")"},
+      {"\x1b"
+       "7",
+       R"("\0337")"},
+      {"\xff"
+       "0",
+       R"("\3770")"},
       {"\x7f\x80", R"("\177\200")"},
       // A hex digit after an escape is harmless: no hex escapes are written.
-      {"\x01" "a", R"("\1a")"},
+      {"\x01"
+       "a",
+       R"("\1a")"},
       // "??" and one of =(/)'<!>- is a trigraph; the third character is escaped instead.
       {"\?\?=", R"("??\75")"},
       {"\?\?\?/", R"("???\57")"},
@@ -79,6 +91,33 @@ TEST(CStringWriterTest, ATrigraphCannotFormAcrossPieces) {
   bytes += "\?\?=";
   const std::string text = CText(bytes);
   EXPECT_EQ(text.substr(text.size() - 7), "?\"\n\"?=\"");
+}
+
+TEST(CStringWriterTest, EndsALiteralEveryRow) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  // Rows of 3 bytes: an escape at the end of a row takes its fewest digits, since the next
+  // literal's digit cannot extend it, and no row ends with a "," of its own.
+  const Case cases[] = {
+      {"abc", R"("abc")"},
+      {"abcd", "\"abc\",\n\"d\""},
+      {std::string("ab\0"
+                   "1",
+                   4),
+       "\"ab\\0\",\n\"1\""},
+      {"a\?\?=", "\"a??\",\n\"=\""},
+      {"abcdef", "\"abc\",\n\"def\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    CStringWriter writer(out, "", "\n", 3);
+    writer.Write({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()});
+    writer.Finish();
+    EXPECT_EQ(out, c.text);
+  }
 }
 
 TEST(RustByteStringWriterTest, EscapesAndBreaksLines) {

@@ -27,7 +27,7 @@ struct FormChain {
   const char* build;
   int64_t offset = 0;  // the slice the flags ask for
   int64_t length = -1;
-  size_t largest = 70000;  // the Z80's 64 KiB hold less
+  size_t largest = 70000;  // the Z80's 64 KiB hold less; C's string rows hold 65534 bytes
 };
 
 // def.c defines the bytes, main.c uses the same declaration and writes them with their length
@@ -59,7 +59,7 @@ struct FormChain {
   ">abi.cpp\n"                                                                           \
   "clang++ --target=x86_64-pc-windows-msvc -Wall -Wextra -Werror -c -o abi.o abi.cpp\n"  \
   "x86_64-w64-mingw32-nm abi.o >abi.sym\n"                                               \
-  "grep -q ' U data_bin$' abi.sym && grep -q ' U data_bin_len$' abi.sym\n"
+  "grep -q ' U data_bin\\(_rows\\)\\?$' abi.sym && grep -q ' U data_bin_len$' abi.sym\n"
 #define CPP_USED_TOOLS " clang++ x86_64-w64-mingw32-nm"
 
 constexpr char kRust[] =
@@ -89,7 +89,7 @@ const FormChain kChains[] = {
     {"c_string_c89_trigraphs", "--style c --form string", "gcc",
      C_PROGRAM("gcc -std=c89 -trigraphs -pedantic-errors") RUN},
     {"c_string_clang_c99", "--style c --form string --eol lf", "clang",
-     C_PROGRAM("clang -std=c99 -pedantic-errors") RUN},
+     C_PROGRAM("clang -std=c99 -pedantic-errors") RUN, 0, -1, 3 * 65534},
     {"cpp_string_trigraphs", "--style cpp --form string", "g++",
      CPP_PROGRAM("g++ -std=c++17 -trigraphs -pedantic-errors") RUN},
     {"cpp_string_clang", "--style cpp --form string", "clang++",
