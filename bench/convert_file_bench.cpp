@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/headless/headless_environment.h"
 #include "conversion/convert_file.h"
+#include "platform/headless/headless_environment.h"
 
 namespace vx {
 namespace {

@@ -3,10 +3,10 @@
 #include <new>
 #include <string>
 
-#include "core/include_text.h"
-#include "core/utf8.h"
 #include "conversion/input_reader.h"
 #include "conversion/output_name.h"
+#include "core/include_text.h"
+#include "core/utf8.h"
 
 namespace vx {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "conversion/input_reader.h"
 #include "core/include_text.h"
 #include "core/utf8.h"
 #include "platform/headless/headless_environment.h"
-#include "conversion/input_reader.h"
 #include "test_support/memory_file_system.h"
 #include "test_support/recording_view.h"
 

@@ -104,11 +104,15 @@ TEST(IncludeDecoder, ReadsWhatTheConversionWritesAndWhatEditorsMakeOfIt) {
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"complete last line", Hex(2), "db 0x00,0x7F\r\ndb 0xFF,0x10\r\n", Bytes({0, 0x7F, 0xFF, 0x10})},
+      {"complete last line", Hex(2), "db 0x00,0x7F\r\ndb 0xFF,0x10\r\n",
+       Bytes({0, 0x7F, 0xFF, 0x10})},
       {"short last line", Hex(2), "db 0x00,0x7F\r\ndb 0xFF", Bytes({0, 0x7F, 0xFF})},
       {"LF line ends", Hex(2), "db 0x00,0x7F\ndb 0xFF\n", Bytes({0, 0x7F, 0xFF})},
       {"no final line end", Hex(2), "db 0x00,0x7F", Bytes({0, 0x7F})},
-      {"byte order mark", Hex(2), "\xEF\xBB\xBF" "db 0x0a,0xfF", Bytes({10, 255})},
+      {"byte order mark", Hex(2),
+       "\xEF\xBB\xBF"
+       "db 0x0a,0xfF",
+       Bytes({10, 255})},
       {"empty text", Hex(2), "", Bytes({})},
       {"decimal", Decimal(0), "db 0,9,10,99\r\ndb 100,255", Bytes({0, 9, 10, 99, 100, 255})},
       {"decimal width 5", Decimal(5), "db 00000,00255,00010", Bytes({0, 255, 10})},
@@ -145,7 +149,8 @@ TEST(IncludeDecoder, NamesWhereATextStopsMatching) {
   const Case cases[] = {
       {"value out of range", Decimal(0), "db 12,256,3",
        "1:7: expected a value 0 to 255 without leading zeros, found '256'"},
-      {"leading zero", Decimal(0), "db 012", "1:4: expected a value 0 to 255 without leading zeros, found '012'"},
+      {"leading zero", Decimal(0), "db 012",
+       "1:4: expected a value 0 to 255 without leading zeros, found '012'"},
       {"missing comma", Hex(4), "db 0x01 0x02", "1:8: expected ',', found ' '"},
       {"wrong line number", Numbered(LineNumberMode::NumberFirst, false),
        "10db 0x01,0x02\r\n30db 0x03", "2:1: expected line number 20, found '30'"},
@@ -157,27 +162,37 @@ TEST(IncludeDecoder, NamesWhereATextStopsMatching) {
        "1:9: expected a value '0x00' to '0xFF', found '0x0'"},
       {"stray character", Hex(4), "db 0x01,0x02,0x03,0x04x\r\n",
        "1:23: expected a line end, found 'x'"},
-      {"carriage return alone", Hex(1), "db 0x01\rdb 0x02", "1:8: expected a line end, found '\\r'"},
+      {"carriage return alone", Hex(1), "db 0x01\rdb 0x02",
+       "1:8: expected a line end, found '\\r'"},
       {"empty line in the middle", Hex(2), "db 0x01,0x02\r\n\r\ndb 0x03",
        "2:1: expected 'db ', found a line end"},
       {"short line in the middle", Hex(4), "db 0x01,0x02\r\ndb 0x03",
        "1:13: expected ',', found a line end"},
       {"too many values", Hex(2), "db 0x01,0x02,0x03", "1:13: expected a line end, found ','"},
-      {"not a digit", Hex(4), "db 0x01,0xG2", "1:9: expected a value '0x00' to '0xFF', found '0xG2'"},
+      {"not a digit", Hex(4), "db 0x01,0xG2",
+       "1:9: expected a value '0x00' to '0xFF', found '0xG2'"},
       {"wrong prefix", Hex(4), "dw 0x01", "1:1: expected 'db ', found 'dw '"},
       {"array line without its comma, then more", Numbered(LineNumberMode::NoLineNumber, true),
        "db 0x01,0x02\r\ndb 0x03",
        "2:1: expected the end of the text after a line without a ',' at its end, found 'db 0x03'"},
       {"array comma, then the end", Numbered(LineNumberMode::NoLineNumber, true),
        "db 0x01,0x02,\r\n", "2:1: expected 'db ', found the end of the text"},
-      {"a character after the byte order mark counts from 1", Hex(4), "\xEF\xBB\xBF" "db 0x01;",
+      {"a character after the byte order mark counts from 1", Hex(4),
+       "\xEF\xBB\xBF"
+       "db 0x01;",
        "1:8: expected ',', found ';'"},
-      {"columns count characters", Hex(4), "db 0x01,\xC3\xA9", "1:9: expected a value '0x00' to '0xFF', found '\xC3\xA9'"},
+      {"columns count characters", Hex(4), "db 0x01,\xC3\xA9",
+       "1:9: expected a value '0x00' to '0xFF', found '\xC3\xA9'"},
       {"control characters are shown escaped", Hex(4), "db 0x01,\x1B[31mX\x7F\t",
        "1:9: expected a value '0x00' to '0xFF', found '\\x1B[31mX\\x7F'"},
-      {"a NUL is shown escaped", Hex(4), std::string("db 0x01\0" "0x02", 12),
+      {"a NUL is shown escaped", Hex(4),
+       std::string("db 0x01\0"
+                   "0x02",
+                   12),
        "1:8: expected ',', found '\\x00'"},
-      {"bytes that are not UTF-8 are shown escaped", Hex(4), "\xFF\xFE" "d\0b\0",
+      {"bytes that are not UTF-8 are shown escaped", Hex(4),
+       "\xFF\xFE"
+       "d\0b\0",
        "1:1: expected 'db ', found '\\xFF\\xFEd'"},
       {"a control character in the expected text is escaped", PrefixedWith(u"\x1B"), "db ",
        "1:1: expected '\\x1B', found 'd'"},
@@ -207,11 +222,13 @@ TEST(IncludeDecoder, NamesWhereATextStopsMatching) {
 TEST(IncludeDecoder, AKnownNameMustStandThere) {
   DecodeLayout layout = CStyle();
   layout.name = u"logo";
-  const std::string text = "const unsigned char logo[] = {\n  0x05\n};\nconst unsigned int logo_len = 1;\n";
+  const std::string text =
+      "const unsigned char logo[] = {\n  0x05\n};\nconst unsigned int logo_len = 1;\n";
   EXPECT_EQ(Decode(text, layout).bytes, Bytes({5}));
   layout.name = u"icon";
-  EXPECT_EQ(Message(Decode(text, layout)),
-            "1:1: expected 'const unsigned char icon[] = {', found 'const unsigned char logo[] = {'");
+  EXPECT_EQ(
+      Message(Decode(text, layout)),
+      "1:1: expected 'const unsigned char icon[] = {', found 'const unsigned char logo[] = {'");
 }
 
 // Where the values per line depend on the name (a line limit that counts the header's part of
@@ -234,9 +251,10 @@ TEST(IncludeDecoder, PlansTheValuesPerLineWithTheNameTheTextHolds) {
       {{}, "ab db 0x01,0x02\r\ndb 0x03\r\nab_end\n", Bytes({1, 2, 3}), "(no mismatch)"},
       {{}, "a db 0x01,0x02,0x03\r\ndb 0x04\r\na_end\n", Bytes({1, 2, 3, 4}), "(no mismatch)"},
       {u"ab", "ab db 0x01,0x02\r\ndb 0x03\r\nab_end\n", Bytes({1, 2, 3}), "(no mismatch)"},
-      {{}, "ab db 0x01,0x02,0x03\r\nab_end\n", {},
-       "1:16: expected a line end, found ','"},
-      {{}, "abcd db 0x01\r\nabcd_end\n", {},
+      {{}, "ab db 0x01,0x02,0x03\r\nab_end\n", {}, "1:16: expected a line end, found ','"},
+      {{},
+       "abcd db 0x01\r\nabcd_end\n",
+       {},
        "1:1: expected a name that leaves room for one value a line within the line limit, "
        "found 'abcd'"},
   };
@@ -256,9 +274,9 @@ TEST(IncludeDecoder, ReadsNamesUpToTheLongestAConversionWrites) {
            "_len = 1;\n";
   };
   EXPECT_EQ(Decode(text(kLongestReadName), layout).bytes, Bytes({5}));
-  EXPECT_EQ(Message(Decode(text(kLongestReadName + 1), layout)),
-            "1:21: expected a name of at most 4096 characters, found '" + std::string(40, 'n') +
-                "'");
+  EXPECT_EQ(
+      Message(Decode(text(kLongestReadName + 1), layout)),
+      "1:21: expected a name of at most 4096 characters, found '" + std::string(40, 'n') + "'");
 }
 
 TEST(IncludeDecoder, CountsLinesAndColumnsAcrossManyWindows) {
@@ -294,8 +312,8 @@ TEST(IncludeDecoder, StopsAtTheFirstChunkTheOutputRefuses) {
   for (int i = 0; i < 200000; ++i) text += i == 0 ? "0x01" : ",0x01";
   TextSource source(text, 4096);
   int chunks = 0;
-  const DecodeResult result =
-      DecodeIncludeText(source, Hex(1000000), [&](std::span<const uint8_t>) { return ++chunks < 2; });
+  const DecodeResult result = DecodeIncludeText(
+      source, Hex(1000000), [&](std::span<const uint8_t>) { return ++chunks < 2; });
   EXPECT_EQ(result.outcome, DecodeResult::Outcome::OutputFailed);
   EXPECT_EQ(chunks, 2);
 }
@@ -315,9 +333,18 @@ TEST(IncludeDecoder, RefusesOptionsUnderWhichTwoBytesShareATextAndOnlyThose) {
       {Decimal(1), "a decimal width of 1 cuts the digits (2, 25 and 255 are all written '2')"},
       {Decimal(2), "a decimal width of 2 cuts the digits (25 and 255 are both written '25')"},
       {Decimal(-4), "a negative decimal width writes every value as empty text"},
-      {with(Hex(4), [](ConversionOptions& o) { o.hexFormatIndex = 0; o.hexTemplates = u"%s%s"; }), ""},
+      {with(Hex(4),
+            [](ConversionOptions& o) {
+              o.hexFormatIndex = 0;
+              o.hexTemplates = u"%s%s";
+            }),
+       ""},
       {with(Hex(4), [](ConversionOptions& o) { o.hexTemplates.clear(); }), ""},
-      {with(Hex(4), [](ConversionOptions& o) { o.hexFormatIndex = 0; o.hexTemplates = u"x|%s"; }),
+      {with(Hex(4),
+            [](ConversionOptions& o) {
+              o.hexFormatIndex = 0;
+              o.hexTemplates = u"x|%s";
+            }),
        "the hexadecimal template 'x' has no %s, so every byte is written the same"},
       {with(Hex(4), [](ConversionOptions& o) { o.hexFormatIndex = 5; }),
        "no hexadecimal template is selected, so every value is empty"},

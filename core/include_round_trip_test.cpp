@@ -22,7 +22,9 @@ class Randomizer {
  public:
   explicit Randomizer(uint32_t seed) : random_(seed) {}
 
-  size_t Below(size_t bound) { return std::uniform_int_distribution<size_t>(0, bound - 1)(random_); }
+  size_t Below(size_t bound) {
+    return std::uniform_int_distribution<size_t>(0, bound - 1)(random_);
+  }
   bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
   template <class T>
   T Pick(std::initializer_list<T> items) {
@@ -74,10 +76,12 @@ DecodeLayout RandomLayout(Randomizer& r) {
     layout.footer = r.Piece({VX_TEMPLATE_PARTS}, 5);
   }
   ConversionOptions& o = layout.options;
-  if (r.Chance(70)) o.numberBase = r.Pick({NumberBase::Binary, NumberBase::Decimal,
-                                           NumberBase::Hexadecimal, NumberBase::Hexadecimal,
-                                           static_cast<NumberBase>(-1), static_cast<NumberBase>(3)});
-  if (r.Chance(70)) o.bytesPerLine = r.Pick<int32_t>({1, 2, 3, 7, 16, -5, static_cast<int32_t>(r.Below(40) + 1)});
+  if (r.Chance(70))
+    o.numberBase =
+        r.Pick({NumberBase::Binary, NumberBase::Decimal, NumberBase::Hexadecimal,
+                NumberBase::Hexadecimal, static_cast<NumberBase>(-1), static_cast<NumberBase>(3)});
+  if (r.Chance(70))
+    o.bytesPerLine = r.Pick<int32_t>({1, 2, 3, 7, 16, -5, static_cast<int32_t>(r.Below(40) + 1)});
   if (r.Chance(60)) o.dataPrefix = r.Piece({VX_TEXT_PARTS}, 3);
   if (r.Chance(50)) o.binaryPrefix = r.Piece({VX_TEXT_PARTS}, 2);
   if (r.Chance(50)) o.decimalWidth = r.Pick<int32_t>({0, 0, 1, 2, 3, 4, 70, -1});
@@ -107,8 +111,8 @@ std::string Convert(const std::vector<uint8_t>& input, const DecodeLayout& layou
   text += Utf8FromText(BuildIncludeText(input, o));
   // The footer starts on a line of its own.
   const auto perLine = static_cast<size_t>(std::max(o.bytesPerLine, 1));
-  const bool atLineStart = input.empty() ? text.empty() || text.back() == '\n'
-                                         : input.size() % perLine == 0;
+  const bool atLineStart =
+      input.empty() ? text.empty() || text.back() == '\n' : input.size() % perLine == 0;
   if (!layout.footer.empty() && !atLineStart) text += o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
   text += Utf8FromText(ExpandTemplate(layout.footer, values, o.lineEnd));
   return text;
@@ -175,8 +179,8 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
       // Where a number or a name taken from the text runs into what follows it, the reader
       // cannot tell where it ends while reading.
       ++templateRefused;
-      ASSERT_TRUE(refusal.find(u"${size}") != Text::npos || refusal.find(u"${last}") != Text::npos ||
-                  refusal.find(u"name") != Text::npos)
+      ASSERT_TRUE(refusal.find(u"${size}") != Text::npos ||
+                  refusal.find(u"${last}") != Text::npos || refusal.find(u"name") != Text::npos)
           << Utf8FromText(refusal);
       continue;
     }
@@ -202,7 +206,8 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
     }
     ++decodable;
     ASSERT_FALSE(TwoBytesShareAText(layout.options));
-    const std::vector<uint8_t> input = r.Input(static_cast<size_t>(std::max(layout.options.bytesPerLine, 1)));
+    const std::vector<uint8_t> input =
+        r.Input(static_cast<size_t>(std::max(layout.options.bytesPerLine, 1)));
     const std::string text = Convert(input, layout);
     // The built-in templates also read back without being told the name.
     if (IsBuiltInTemplate(layout) && r.Chance(50)) {
@@ -211,14 +216,16 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
     }
     TextSource source(text, r);
     std::vector<uint8_t> decoded;
-    const DecodeResult result = DecodeIncludeText(source, layout, [&](std::span<const uint8_t> chunk) {
-      decoded.insert(decoded.end(), chunk.begin(), chunk.end());
-      return true;
-    });
+    const DecodeResult result =
+        DecodeIncludeText(source, layout, [&](std::span<const uint8_t> chunk) {
+          decoded.insert(decoded.end(), chunk.begin(), chunk.end());
+          return true;
+        });
     ASSERT_EQ(result.outcome, DecodeResult::Outcome::Decoded)
         << "round " << round << ": " << Utf8FromText(result.mismatch.Message()) << "\n"
         << Describe(layout) << "\ntext: [" << text << "]";
-    ASSERT_EQ(decoded, input) << "round " << round << "\n" << Describe(layout) << "\ntext: [" << text << "]";
+    ASSERT_EQ(decoded, input) << "round " << round << "\n"
+                              << Describe(layout) << "\ntext: [" << text << "]";
     EXPECT_EQ(result.bytes, input.size());
   }
   EXPECT_GT(decodable, 500);
@@ -281,7 +288,8 @@ TEST(IncludeRoundTrip, AChangedTextIsRefusedOrReadAsTheBytesItStandsFor) {
     ASSERT_EQ(result.outcome, DecodeResult::Outcome::Decoded);
     ++decodedAnyway;
     ASSERT_EQ(Folded(Convert(decoded, layout)), Folded(text))
-        << "round " << round << "\n" << Describe(layout) << "\ntext: [" << text << "]";
+        << "round " << round << "\n"
+        << Describe(layout) << "\ntext: [" << text << "]";
   }
   EXPECT_GT(mismatches, 1000);
   EXPECT_GT(decodedAnyway, 10);

@@ -13,9 +13,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/code_units.h"
 #include "core/conversion_options.h"
 #include "core/output_cursor.h"
-#include "core/code_units.h"
 
 namespace vx {
 

@@ -24,7 +24,7 @@ struct NameRule {
   bool reservesUnderscoreCapital = false;           // "__..." and "_X..." are the implementation's
   size_t maxLength = 0;                             // 0: no limit
   std::span<const std::u16string_view> reserved{};  // words that cannot be names
-  std::span<const std::u16string_view> reservedToo{};  // more of them (lower case)
+  std::span<const std::u16string_view> reservedToo{};      // more of them (lower case)
   std::span<const std::u16string_view> reservedByTools{};  // the tools' own (see reserved_words.h)
   bool reservesDoubleUnderscores = false;  // "__...__" is the assembler's own (NASM's macros)
 };

@@ -27,10 +27,14 @@ int ReadText(const ValueReader& reader, const std::string& text, size_t* length)
 
 TEST(ValueReader, ReadsEveryByteBackFromItsText) {
   const ConversionOptions sets[] = {
-      Options(NumberBase::Binary, 0, u""),           Options(NumberBase::Decimal, 0, u""),
-      Options(NumberBase::Decimal, 3, u""),          Options(NumberBase::Decimal, 80, u""),
-      Options(NumberBase::Hexadecimal, 0, u""),      Options(NumberBase::Hexadecimal, 0, u"0x%s"),
-      Options(NumberBase::Hexadecimal, 0, u"%s-%s"), Options(NumberBase::Hexadecimal, 0, u"\u00E9%sh"),
+      Options(NumberBase::Binary, 0, u""),
+      Options(NumberBase::Decimal, 0, u""),
+      Options(NumberBase::Decimal, 3, u""),
+      Options(NumberBase::Decimal, 80, u""),
+      Options(NumberBase::Hexadecimal, 0, u""),
+      Options(NumberBase::Hexadecimal, 0, u"0x%s"),
+      Options(NumberBase::Hexadecimal, 0, u"%s-%s"),
+      Options(NumberBase::Hexadecimal, 0, u"\u00E9%sh"),
   };
   for (const ConversionOptions& options : sets) {
     const ValueReader reader(options);

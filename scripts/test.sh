@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the native build, the sanitizer build,
 # the fuzz targets, the web page in Chromium, and the Windows build under Wine. The builds treat
-# warnings as errors.
+# warnings as errors, and the C++ files must be formatted as .clang-format says
+# (scripts/check-format.sh --fix formats them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "=== format"
+scripts/check-format.sh
 
 for preset in native sanitize; do
   echo "=== $preset build"

@@ -21,7 +21,8 @@ SettingsText FromUtf16(std::string_view bytes, bool bigEndian) {
 
 SettingsText DecodeSettings(std::string_view bytes) {
   if (bytes.starts_with(kUtf8ByteOrderMark)) {
-    return {SettingsEncoding::Utf8WithMark, std::string(bytes.substr(kUtf8ByteOrderMark.size())), true};
+    return {SettingsEncoding::Utf8WithMark, std::string(bytes.substr(kUtf8ByteOrderMark.size())),
+            true};
   }
   if (bytes.starts_with(kUtf16LeMark)) return FromUtf16(bytes.substr(kUtf16LeMark.size()), false);
   if (bytes.starts_with(kUtf16BeMark)) return FromUtf16(bytes.substr(kUtf16BeMark.size()), true);

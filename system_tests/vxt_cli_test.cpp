@@ -934,7 +934,9 @@ TEST_F(VxtCliTest, ByteOrderMarksInsideATextAreTextAndShowInMessages) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Get("empty.out"), "");
   // A mark further on takes no room: the message shows it escaped.
-  Put("marked.inc", "db 01\r\n\xEF\xBB\xBF" "db 02\r\n");
+  Put("marked.inc",
+      "db 01\r\n\xEF\xBB\xBF"
+      "db 02\r\n");
   r = Vxt("--no-settings -b hex -n 1 -p 'db ' -d -o marked.out marked.inc");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "vxt: marked.inc:2:1: expected 'db ', found '\\uFEFFdb'\n");

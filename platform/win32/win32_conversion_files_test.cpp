@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "conversion/convert_file.h"
 #include "core/include_text.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_text.h"
-#include "conversion/convert_file.h"
 #include "settings/settings_file.h"
 #include "test_support/recording_view.h"
 #include "test_support/win32/test_folder.h"

@@ -25,8 +25,8 @@ std::string Utf8(const std::wstring& text) {
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 1;
   HWND window = FindWindowW(vx::kMainWindowClass, nullptr);
-  HWND list = window ? GetDlgItem(window, static_cast<int>(std::wcstol(argv[1], nullptr, 10)))
-                     : nullptr;
+  HWND list =
+      window ? GetDlgItem(window, static_cast<int>(std::wcstol(argv[1], nullptr, 10))) : nullptr;
   if (list == nullptr) return 1;
   const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
