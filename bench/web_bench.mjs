@@ -69,6 +69,8 @@ try {
   await (await page.$("#checkInput")).uploadFile(path.resolve(input));
   let best = null;
   for (let run = 0; run < Number(runsText); ++run) {
+    // As the page does before each conversion: the earlier outputs' files go (not timed).
+    await page.evaluate(() => window.voxtrelPage.call("releaseOutputs"));
     const before = sample(root);
     const peak = {...before};
     const timer = setInterval(() => {
