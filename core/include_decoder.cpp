@@ -423,10 +423,10 @@ class Decoder {
                                     static_cast<size_t>((output_.size() - outputUsed_) / perLine_));
       const size_t read =
           lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
-      for (size_t line = 0; line < read; ++line) {
-        const size_t lineEnd = text_.pos() + lineBytes;
-        if (oneLfPerFastLine_) text_.CountLineRead(lineEnd);
-        text_.MoveTo(lineEnd);
+      if (oneLfPerFastLine_) {
+        text_.SkipLinesRead(read, lineBytes);
+      } else {
+        text_.Skip(read * lineBytes);
       }
       outputUsed_ += read * static_cast<size_t>(perLine_);
       linesStarted_ += read;
