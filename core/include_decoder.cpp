@@ -341,9 +341,8 @@ class Decoder {
   bool LineOf(Values values) {
     const uint8_t* in = text_.here();
     if (numberFirst_) {
-      char number[12];
-      const size_t length = WriteNumber(number, lineNumber_);
-      if (std::memcmp(in, number, length) != 0) return false;
+      const size_t length = NumberAt(in);
+      if (length == 0) return false;
       in += length;
     }
     if (!HeadAt(in)) return false;
@@ -351,9 +350,8 @@ class Decoder {
     if (output_.size() - outputUsed_ < perLine_) FlushOutput();
     if (!values(in, output_.data() + outputUsed_)) return false;
     if (numberAfter_) {
-      char number[12];
-      const size_t length = WriteNumber(number, lineNumber_);
-      if (*in != ';' || std::memcmp(in + 1, number, length) != 0) return false;
+      const size_t length = *in == ';' ? NumberAt(in + 1) : 0;
+      if (length == 0) return false;
       in += 1 + length;
     }
     if (in[0] == '\n') {
@@ -445,9 +443,23 @@ class Decoder {
     return ((word ^ headWord_) & headMask_) == 0;
   }
 
-  // The line number as DecimalText writes it; returns its length.
-  static size_t WriteNumber(char* out, uint32_t pattern) {
-    return static_cast<size_t>(WriteLineNumber(out, pattern) - out);
+  // The line number's length where it stands at in (16 readable bytes) as DecimalText writes
+  // it, or 0. Compared as two words: a call of memcmp per line cost more than the line's values.
+  size_t NumberAt(const uint8_t* in) const {
+    char number[16] = {};
+    const auto length = static_cast<size_t>(WriteLineNumber(number, lineNumber_) - number);
+    if constexpr (std::endian::native != std::endian::little) {
+      return std::memcmp(in, number, length) == 0 ? length : 0;
+    }
+    uint64_t want[2], have[2];
+    std::memcpy(want, number, 16);
+    std::memcpy(have, in, 16);
+    const auto bytes = [](size_t count) {
+      return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+    };
+    const uint64_t differs = ((want[0] ^ have[0]) & bytes(length)) |
+                             ((want[1] ^ have[1]) & bytes(length > 8 ? length - 8 : 0));
+    return differs == 0 ? length : 0;
   }
 
   // The longest line that FastLine reads, with room for its 16-byte reads; 0 where lines are

@@ -57,7 +57,8 @@ VX_AVX512 bool PackDigits(__m512i chars, uint64_t wanted, uint8_t* out, size_t v
   } else if constexpr (Group == Kind::Binary8) {
     bad = wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(2));
     const uint64_t bits = _mm512_test_epi8_mask(digits, _mm512_set1_epi8(1));
-    std::memcpy(out, &bits, values);
+    _mm_mask_storeu_epi8(out, static_cast<__mmask16>(LowBits(values)),
+                         _mm_cvtsi64_si128(static_cast<long long>(bits)));
   } else {
     bad = wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
     const __m512i tens = _mm512_maddubs_epi16(digits, _mm512_set1_epi32(0x00010A64));
