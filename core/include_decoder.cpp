@@ -19,8 +19,10 @@
 namespace vx {
 namespace {
 
-// The output held before it is handed on.
+// The output held before it is handed on, and the room after it that the kernels may write
+// spare bytes into.
 constexpr size_t kOutputBytes = size_t{1} << 16;
+constexpr size_t kOutputSpare = 8;
 
 struct OutputRefused {};
 
@@ -34,7 +36,7 @@ class Decoder {
         bytesPerLineFor_(layout.bytesPerLineFor),
         text_(source),
         templates_(text_, layout),
-        output_(kOutputBytes) {
+        output_(kOutputBytes + kOutputSpare) {
     const ConversionOptions& o = layout.options;
     kernelLineEnd_ = o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     arrayMode_ = o.arrayMode;
@@ -70,7 +72,12 @@ class Decoder {
       templates_.MatchHeader();
       if (!templates_.endedInHeader()) {
         PlanLines();
-        Lines();
+        // The kernels are chosen once: without them, the lines are read without asking.
+        if (lineKernel_.read != nullptr || runKernel_.read != nullptr) {
+          Lines<true>();
+        } else {
+          Lines<false>();
+        }
       }
       templates_.CheckCounts(BytesRead());
       FlushOutput();
@@ -180,7 +187,7 @@ class Decoder {
   // --- values
 
   void Emit(uint8_t value) {
-    if (outputUsed_ == output_.size()) FlushOutput();
+    if (outputUsed_ == kOutputBytes) FlushOutput();
     output_[outputUsed_++] = value;
   }
 
@@ -276,9 +283,9 @@ class Decoder {
   // each (a value with its comma takes at most unit bytes).
   uint64_t RunRoom(uint64_t count, size_t unit) {
     if (text_.Available() < TextWindow::kBytes / 4) text_.Fill(TextWindow::kBytes / 2);
-    if (outputUsed_ == output_.size()) FlushOutput();
+    if (outputUsed_ == kOutputBytes) FlushOutput();
     const size_t inWindow = text_.Available() < 16 ? 0 : (text_.Available() - 16) / unit + 1;
-    return std::min<uint64_t>({count, inWindow, output_.size() - outputUsed_});
+    return std::min<uint64_t>({count, inWindow, kOutputBytes - outputUsed_});
   }
 
   // With a fixed length, the place of each value is known before the one before it is read.
@@ -309,11 +316,13 @@ class Decoder {
   }
 
   // A whole line of the common shape that the window holds, read at once; false, leaving
-  // everything as it was, where anything differs from the common case.
+  // everything as it was, where anything differs from the common case. Kernels: the run
+  // reader may apply.
+  template <bool Kernels>
   bool FastLine() {
     const ValueReader::Compact& compact = reader_.compact();
     if (!compact.usable) {
-      if (runKernel_.read != nullptr) {
+      if (Kernels && runKernel_.read != nullptr) {
         return LineOf(
             [this](const uint8_t*& in, uint8_t* out) { return DecimalKernelValues(in, out); });
       }
@@ -322,15 +331,15 @@ class Decoder {
     switch (compact.group) {
       case ValuePiece::Kind::Hex2:
         return LineOf([this](const uint8_t*& in, uint8_t* out) {
-          return CompactLine<ValuePiece::Kind::Hex2>(in, out);
+          return CompactLine<ValuePiece::Kind::Hex2, Kernels>(in, out);
         });
       case ValuePiece::Kind::Binary8:
         return LineOf([this](const uint8_t*& in, uint8_t* out) {
-          return CompactLine<ValuePiece::Kind::Binary8>(in, out);
+          return CompactLine<ValuePiece::Kind::Binary8, Kernels>(in, out);
         });
       default:
         return LineOf([this](const uint8_t*& in, uint8_t* out) {
-          return CompactLine<ValuePiece::Kind::Decimal3>(in, out);
+          return CompactLine<ValuePiece::Kind::Decimal3, Kernels>(in, out);
         });
     }
   }
@@ -347,7 +356,7 @@ class Decoder {
     }
     if (!HeadAt(in)) return false;
     in += head_.size();
-    if (output_.size() - outputUsed_ < perLine_) FlushOutput();
+    if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
     if (!values(in, output_.data() + outputUsed_)) return false;
     if (numberAfter_) {
       const size_t length = *in == ';' ? NumberAt(in + 1) : 0;
@@ -371,13 +380,13 @@ class Decoder {
 
   // A line's values of one fixed length: the place of each is known before the one before it
   // is read, and a bad value only shows in the answer.
-  template <ValuePiece::Kind Group>
+  template <ValuePiece::Kind Group, bool Kernels>
   bool CompactLine(const uint8_t*& in, uint8_t* out) const {
     const size_t unit = reader_.compact().unit;
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     bool ok = true;
     size_t i = 0;
-    if (runKernel_.read != nullptr && lastValue > 0) {
+    if (Kernels && runKernel_.read != nullptr && lastValue > 0) {
       if (runKernel_.read(runKernel_, in, lastValue, out) == nullptr) return false;
       i = lastValue;
     }
@@ -416,9 +425,9 @@ class Decoder {
     for (;;) {
       text_.Fill(TextWindow::kBytes / 2);
       if (text_.Available() < after + lineBytes) return any;
-      if (output_.size() - outputUsed_ < perLine_) FlushOutput();
+      if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
       const size_t lines = std::min((text_.Available() - after) / lineBytes,
-                                    static_cast<size_t>((output_.size() - outputUsed_) / perLine_));
+                                    static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_));
       const size_t read =
           lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
       if (oneLfPerFastLine_) {
@@ -473,6 +482,7 @@ class Decoder {
 
   // --- lines
 
+  template <bool Kernels>
   void Lines() {
     bool promised = false;  // the last line ended with ",": another value follows
     for (;;) {
@@ -487,13 +497,13 @@ class Decoder {
           footerMiss = std::move(miss);
         }
       }
-      if (lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
+      if (Kernels && lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
         promised = arrayMode_;
         continue;
       }
       LineKind kind;
       try {
-        kind = Line();
+        kind = Line<Kernels>();
       } catch (const MismatchFound& lineMiss) {
         if (footerMiss && footerMiss->offset > lineMiss.offset) throw *footerMiss;
         throw;
@@ -504,9 +514,12 @@ class Decoder {
   }
 
   // One line, from its number to its line end. Last: the line holds the text's last byte.
+  template <bool Kernels>
   LineKind Line() {
     ++linesStarted_;
-    if (fastLineBytes_ != 0 && text_.Fill(fastLineBytes_) && FastLine()) return LineKind::More;
+    if (fastLineBytes_ != 0 && text_.Fill(fastLineBytes_) && FastLine<Kernels>()) {
+      return LineKind::More;
+    }
     if (numberFirst_) MatchLineNumber();
     text_.MatchLiteral(head_);
     uint64_t inLine = 0;
