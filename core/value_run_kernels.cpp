@@ -196,6 +196,8 @@ VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lin
 
 #endif
 
+#if VX_X86_KERNELS
+
 // Values of group per AVX2 window: as many as its 16 bytes hold, and as the packing takes.
 size_t PerWindow(const ValueReader::Compact& compact) {
   const size_t fit = (16 - ValueReader::GroupLength(compact.group)) / compact.unit + 1;
@@ -239,6 +241,8 @@ WindowPair PairOf(const ValueReader::Compact& compact, size_t base, size_t first
   PlaceWindow(pair, 1, compact, base, first + inFirst, count - inFirst);
   return pair;
 }
+
+#endif
 
 bool UnfilledDecimal(const ValueReader& reader) {
   return reader.fixedLength() == 0 && reader.pieces().size() == 1 &&
