@@ -22,6 +22,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -218,19 +219,22 @@ VX_AVX2 inline char* Avx2Prefix(char* out, const LineParts& parts, __m256i prefi
   return out + parts.prefixUnits;
 }
 
-// Values with two halves per chunk when at most 16 of them fill 64 units, else one.
-template <bool Nibbles, bool Bits, bool Decimal, int Halves>
+// Chunks of Pieces 32-unit halves, each from 16 input bytes: a whole line of at most 16 values,
+// or 64 units when at most 16 values fill them, else 32. The constants of the halves are
+// loaded once; those that do not fit registers are reloaded from the stack.
+template <bool Nibbles, bool Bits, bool Decimal, size_t Pieces>
 VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                         uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
-  const Avx2Half first = HalfOf(k, 0);
-  const Avx2Half second = HalfOf(k, Halves == 2 ? 32 : 0);
+  Avx2Half halves[Pieces];
+  for (size_t piece = 0; piece < Pieces; ++piece) halves[piece] = HalfOf(k, 32 * piece);
   const __m256i digits = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
   const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
   const __m256i prefixHigh =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
-  const Chunks chunks = ChunksOf(k, 32 * Halves);
+  // A whole line is one last chunk.
+  const Chunks chunks = ChunksOf(k, 32 * Pieces);
   const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
   const size_t wholeInput = lines * parts.perLine;
   const uint8_t* const end = bytes + wholeInput;
@@ -245,11 +249,9 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
       DecimalPlanes planes{};
       if constexpr (Decimal) planes = DecimalDigits(input);
       const __m256i both = _mm256_broadcastsi128_si256(input);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                          HalfText<Nibbles, Bits, Decimal>(first, both, planes, digits));
-      if constexpr (Halves == 2) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
-                            HalfText<Nibbles, Bits, Decimal>(second, both, planes, digits));
+      for (size_t piece = 0; piece < Pieces; ++piece) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                            HalfText<Nibbles, Bits, Decimal>(halves[piece], both, planes, digits));
       }
       const bool whole = chunk < chunks.full;
       out += whole ? chunks.units : chunks.tailUnits;
@@ -262,69 +264,20 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
   return out;
 }
 
-// Lines of at most 16 values laid out whole: one input load per line and as few 32-unit stores
-// as the line's values take; the constants of each 32 units are loaded (from L1) per line.
-template <bool Nibbles, bool Bits, bool Decimal, size_t Pieces>
-VX_AVX2 char* Avx2WholeLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
-                             uint32_t* lineNumber) {
-  const LineParts parts = PartsOf(k);
-  const __m256i digits = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
-  const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
-  const __m256i prefixHigh =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
-  const size_t valueUnits = parts.perLine * k.valueUnits;
-  Avx2Half halves[Pieces];
-  for (size_t piece = 0; piece < Pieces; ++piece) halves[piece] = HalfOf(k, 32 * piece);
-  const size_t wholeInput = lines * parts.perLine;
-  const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    out = Avx2Prefix(out, parts, prefix, prefixHigh);
-    const __m128i input = static_cast<size_t>(end - bytes) >= 16
-                              ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
-                              : LoadInput(bytes, end, wholeInput);
-    DecimalPlanes planes{};
-    if constexpr (Decimal) planes = DecimalDigits(input);
-    const __m256i both = _mm256_broadcastsi128_si256(input);
-    for (size_t piece = 0; piece < Pieces; ++piece) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          HalfText<Nibbles, Bits, Decimal>(halves[piece], both, planes, digits));
-    }
-    out += valueUnits;
-    bytes += parts.perLine;
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
-  return out;
+// The writers of 1 to 8 pieces.
+template <bool Nibbles, bool Bits, bool Decimal, size_t... Pieces>
+LineKernel::Writer Avx2LinesOf(size_t pieces, std::index_sequence<Pieces...>) {
+  constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
+      &Avx2Lines<Nibbles, Bits, Decimal, Pieces + 1>...};
+  return writers[pieces - 1];
 }
 
 template <bool Nibbles, bool Bits, bool Decimal>
 LineKernel::Writer Avx2WithHalves(const LineKernel& k) {
-  if (k.perLine <= 16 && k.perLine * k.valueUnits <= LineKernel::kLineUnits) {
-    switch ((k.perLine * k.valueUnits + 31) / 32) {
-      case 1:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 1>;
-      case 2:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 2>;
-      case 3:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 3>;
-      case 4:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 4>;
-      case 5:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 5>;
-      case 6:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 6>;
-      case 7:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 7>;
-      default:
-        return &Avx2WholeLines<Nibbles, Bits, Decimal, 8>;
-    }
-  }
-  return k.valueUnits >= 4 ? &Avx2Lines<Nibbles, Bits, Decimal, 2>
-                           : &Avx2Lines<Nibbles, Bits, Decimal, 1>;
+  const size_t lineUnits = k.perLine * k.valueUnits;
+  const bool wholeLine = k.perLine <= 16 && lineUnits <= LineKernel::kLineUnits;
+  const size_t pieces = wholeLine ? (lineUnits + 31) / 32 : k.valueUnits >= 4 ? 2 : 1;
+  return Avx2LinesOf<Nibbles, Bits, Decimal>(pieces, std::make_index_sequence<8>());
 }
 
 template <bool Nibbles, bool Bits>
