@@ -206,8 +206,8 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   if (values.read == nullptr || values.unit == 0 || perLine == 0) return kernel;
   const ValueReader::Compact& compact = reader.compact();
   const size_t gathered = GatheredPerValue(compact.group);
-  const uint64_t lineBytes =
-      head.size() + perLine * compact.unit - (arrayMode ? 0 : 1) + lineEnd.size();
+  const uint64_t lineBytes = head.size() + perLine * compact.unit -
+                             (arrayMode ? 0 : compact.separatorBytes) + lineEnd.size();
   // A half's digits fit one permute's 64 bytes, from a window of 128.
   const size_t groupBytes = ValueReader::GroupLength(compact.group);
   const size_t perHalf = std::min(64 / gathered, (128 - groupBytes) / compact.unit + 1);
@@ -227,7 +227,8 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   }
   for (size_t value = 0; value < perLine; ++value) {
     const size_t start = at + value * compact.unit;
-    const size_t bytes = value + 1 < perLine || arrayMode ? compact.unit : compact.unit - 1;
+    const size_t bytes =
+        value + 1 < perLine || arrayMode ? compact.unit : compact.unit - compact.separatorBytes;
     for (size_t b = 0; b < bytes; ++b) {
       if (values.literalBits >> b & 1) literal(start + b, values.pattern[b]);
     }
@@ -239,7 +240,7 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
       if (values.digitBits >> digit & 1) kernel.digitBits[half] |= uint64_t{1} << j;
     }
   }
-  at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : 1);
+  at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : compact.separatorBytes);
   for (const char c : lineEnd) literal(at++, static_cast<uint8_t>(c));
 #if VX_X86_KERNELS
   switch (compact.group) {

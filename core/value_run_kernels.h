@@ -15,7 +15,7 @@
 namespace vx {
 
 struct ValueRunKernel {
-  // Reads count values at in, each followed by ","; returns the end of the last comma and puts
+  // Reads count values at in, each followed by its separator; returns the end of the last and puts
   // the bytes in out[0..count), or returns null when some value is not one the conversion
   // writes. The text must hold 64 bytes beyond the longest such run (count values of the
   // reader's maxLength() and their commas).
