@@ -236,7 +236,7 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
   }
   PlanDecimalPlaces(kernel);
   kernel.perLine = plan.bytesPerLine;
-  kernel.dropComma = !plan.arrayMode;
+  kernel.dropComma = !plan.arrayMode && plan.separatorUnits != 0;
   kernel.lineNumbers = plan.lineNumberMode;
   kernel.lineStep = plan.lineStep;
   kernel.prefix = plan.prefix;

@@ -75,7 +75,7 @@ struct LineKernel {
   std::array<char, 2> lineEnd{};
   size_t lineEndUnits = 0;
 
-  // Fixed-width values: valueUnits units each, comma included; per unit of the values laid
+  // Fixed-width values: valueUnits units each, separator included; per unit of the values laid
   // out from the start of a chunk (64 units) or of a whole line of at most 16 values
   // (kLineUnits), the value it belongs to, its constant (the zero digit of a bit), and its hole.
   static constexpr size_t kLineUnits = 256;
