@@ -45,8 +45,11 @@ VX_AVX2 bool PackDigits(__m256i chars, const WindowPair& pair, uint8_t* out) {
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bits01, _mm256_set1_epi8('0'))));
     // Each gathered byte's lowest bit to its top, the lowest bit of the value first.
     const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(chars, 7)));
-    out[pair.to[0]] = static_cast<uint8_t>(bits);
-    out[pair.to[1]] = static_cast<uint8_t>(bits >> 16);
+    // A window holds up to two values (without separators), a byte each.
+    const auto first = static_cast<uint16_t>(bits);
+    const auto second = static_cast<uint16_t>(bits >> 16);
+    std::memcpy(out + pair.to[0], &first, 2);
+    std::memcpy(out + pair.to[1], &second, 2);
     return (pair.wanted & ~ok) == 0;
   } else {
     const uint32_t ok = AtMost(digits, 9);

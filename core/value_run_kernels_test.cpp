@@ -297,6 +297,7 @@ TEST_P(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
       {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
       {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
       {"hex pairs", NumberBase::Hexadecimal, u"%s", u"%", 0, ValueSeparator::None},
+      {"binary without prefix", NumberBase::Binary, u"", u"", 0},
   };
   const char16_t* prefixes[] = {u"", u"db ", u".byte ", u"\t.byte "};
   const std::string likely = "0123456789ABCDEFxG,;\r\n ";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/engine_outputs.h"
@@ -57,8 +58,8 @@ std::string Render(const vx::Plan<char>& plan, const std::vector<uint8_t>& input
   return text;
 }
 
-void CheckRunReader(const vx::ValueReader& reader, std::string text, size_t values, uint8_t at,
-                    uint8_t changed, KernelIsa isa) {
+void CheckRunReader(const vx::ValueReader& reader, std::string text, std::string_view separator,
+                    size_t values, uint8_t at, uint8_t changed, KernelIsa isa) {
   const vx::ValueRunKernel kernel = vx::PlanValueRunKernel(reader, isa);
   if (kernel.read == nullptr || text.empty()) return;
   text[at % text.size()] = static_cast<char>(changed);
@@ -69,9 +70,10 @@ void CheckRunReader(const vx::ValueReader& reader, std::string text, size_t valu
   for (size_t i = 0; i < values && ok; ++i) {
     size_t length = 0;
     const int value = reader.Read(data + end, text.size() - end, &length);
-    ok = value >= 0 && end + length < text.size() && data[end + length] == ',';
+    ok = value >= 0 && end + length + separator.size() <= text.size() &&
+         text.compare(end + length, separator.size(), separator) == 0;
     if (ok) plain.push_back(static_cast<uint8_t>(value));
-    end += length + 1;
+    end += length + separator.size();
   }
   text.append(64, ' ');
   data = reinterpret_cast<const uint8_t*>(text.data());
@@ -143,11 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The values of the input as one run, each with its comma.
+  // The values of the input as one run, each with its separator.
+  const std::string_view separator = options.separator == vx::ValueSeparator::None ? "" : ",";
   std::string run;
-  for (const uint8_t byte : input) run += vx::Utf8FromText(vx::FormatValue(byte, options)) + ",";
+  for (const uint8_t byte : input) {
+    run += vx::Utf8FromText(vx::FormatValue(byte, options));
+    run += separator;
+  }
   for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
-    CheckRunReader(vx::ValueReader(options), run, input.size(), at, changed, isa);
+    CheckRunReader(vx::ValueReader(options), run, separator, input.size(), at, changed, isa);
   }
   return 0;
 }
