@@ -216,7 +216,7 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
     if (!PlanUnfilledDecimal(plan, kernel)) return kernel;
   }
   kernel.perLine = plan.bytesPerLine;
-  kernel.dropComma = !plan.arrayMode;
+  kernel.dropComma = !plan.arrayMode && plan.separatorUnits != 0;
   kernel.lineNumbers = plan.lineNumberMode;
   kernel.lineStep = plan.lineStep;
   kernel.prefix = plan.prefix;

@@ -84,7 +84,7 @@ struct LineKernel {
   std::array<char, 2> lineEnd{};
   size_t lineEndUnits = 0;
 
-  // Fixed-width values: valueUnits units each, comma included; per unit of one 64-byte chunk of
+  // Fixed-width values: valueUnits units each, separator included; per unit of one 64-byte chunk of
   // values, the value it belongs to, its constant (the zero digit of a bit), and its hole.
   size_t valueUnits = 0;
   bool unfilledDecimal = false;  // the decimal digits with leading zeros dropped instead

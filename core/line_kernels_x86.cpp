@@ -9,9 +9,12 @@
 #if VX_X86_KERNELS
 
 // GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which
-// its own uninitialised-use warnings report at every inlined use.
+// its own uninitialised-use warnings report at every inlined use (the second warning is GCC's
+// alone: clang would warn about an unknown option).
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <array>
