@@ -337,8 +337,8 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
       {"hex template", NumberBase::Hexadecimal, 0, u"0x%s", true},
       {"plain hex", NumberBase::Hexadecimal, 0, u"", true},
       {"hex without separator", NumberBase::Hexadecimal, 0, u"%s", true, ValueSeparator::None},
-      {"binary", NumberBase::Binary, 0, u"", false},
-      {"filled decimal", NumberBase::Decimal, 3, u"", false},
+      {"binary", NumberBase::Binary, 0, u"", true},
+      {"filled decimal", NumberBase::Decimal, 3, u"", true},
       {"unfilled decimal", NumberBase::Decimal, 0, u"", false},
   };
   for (const Case& c : cases) {
