@@ -58,8 +58,10 @@ std::string Render(const vx::Plan<char>& plan, const std::vector<uint8_t>& input
   return text;
 }
 
-void CheckRunReader(const vx::ValueReader& reader, std::string text, std::string_view separator,
-                    size_t values, uint8_t at, uint8_t changed, KernelIsa isa) {
+// The run reader of isa against the plain reader, over text of values each followed by
+// separator, with one byte changed.
+void CheckRunReader(const vx::ValueReader& reader, KernelIsa isa, std::string text,
+                    std::string_view separator, size_t values, uint8_t at, uint8_t changed) {
   const vx::ValueRunKernel kernel = vx::PlanValueRunKernel(reader, isa);
   if (kernel.read == nullptr || text.empty()) return;
   text[at % text.size()] = static_cast<char>(changed);
@@ -70,8 +72,7 @@ void CheckRunReader(const vx::ValueReader& reader, std::string text, std::string
   for (size_t i = 0; i < values && ok; ++i) {
     size_t length = 0;
     const int value = reader.Read(data + end, text.size() - end, &length);
-    ok = value >= 0 && end + length + separator.size() <= text.size() &&
-         text.compare(end + length, separator.size(), separator) == 0;
+    ok = value >= 0 && text.compare(end + length, separator.size(), separator) == 0;
     if (ok) plain.push_back(static_cast<uint8_t>(value));
     end += length + separator.size();
   }
@@ -146,14 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The values of the input as one run, each with its separator.
-  const std::string_view separator = options.separator == vx::ValueSeparator::None ? "" : ",";
+  const std::string separator = options.separator == vx::ValueSeparator::Comma ? "," : "";
   std::string run;
   for (const uint8_t byte : input) {
-    run += vx::Utf8FromText(vx::FormatValue(byte, options));
-    run += separator;
+    run += vx::Utf8FromText(vx::FormatValue(byte, options)) + separator;
   }
   for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
-    CheckRunReader(vx::ValueReader(options), run, separator, input.size(), at, changed, isa);
+    CheckRunReader(vx::ValueReader(options), isa, run, separator, input.size(), at, changed);
   }
   return 0;
 }
