@@ -327,8 +327,8 @@ VX_AVX2 const uint8_t* ReadBareHexPairsAvx2(const ValueRunKernel& kernel, const 
 }
 #endif
 
-// The reader of isa (AVX2 or none) for bare hexadecimal pairs where the values are those
-// (ReadBareHexPairs), else one with a null read.
+// The reader of isa (AVX2, WebAssembly SIMD or none) for bare hexadecimal pairs where the values
+// are those (ReadBareHexPairs), else one with a null read.
 ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]] KernelIsa isa) {
   ValueRunKernel kernel;
   if (std::endian::native != std::endian::little || !compact.usable ||
@@ -339,6 +339,9 @@ ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]
   kernel.read = &ReadBareHexPairs;
 #if VX_X86_KERNELS
   if (isa == KernelIsa::Avx2) kernel.read = &ReadBareHexPairsAvx2;
+#endif
+#if VX_WASM_KERNELS
+  if (isa == KernelIsa::Simd128) kernel.read = &ReadBareHexPairsSimd128;
 #endif
   return kernel;
 }
@@ -408,6 +411,7 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
     kernel.read = Avx2LineReader(compact.group);
     return kernel;
   }
+  if (isa != KernelIsa::Avx512) return LineRunKernel{};
   switch (compact.group) {
     case Kind::Hex2:
       kernel.read = &ReadLines<Kind::Hex2>;
@@ -480,6 +484,7 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
     kernel.read = Avx2RunReader(group);
     return kernel;
   }
+  if (isa != KernelIsa::Avx512) return ValueRunKernel{};
   switch (group) {
     case Kind::Hex2:
       kernel.read = &ReadRun<Kind::Hex2>;

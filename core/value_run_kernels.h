@@ -86,14 +86,20 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
 // them (values of one hexadecimal, binary or filled decimal digit group; decimal values without
-// zero fill with AVX-512; bare hexadecimal pairs without a separator by a portable reader with
-// either).
+// zero fill with AVX-512; bare hexadecimal pairs without a separator also with AVX2 and
+// WebAssembly SIMD).
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 
 #if VX_X86_KERNELS
 // The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
 ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group);
+#endif
+
+#if VX_WASM_KERNELS
+// The reader of bare hexadecimal pairs (no separator) with WebAssembly SIMD, as Reader says.
+const uint8_t* ReadBareHexPairsSimd128(const ValueRunKernel& kernel, const uint8_t* in,
+                                       size_t count, uint8_t* out);
 #endif
 
 }  // namespace vx
