@@ -286,6 +286,107 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
                        : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
+// ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
+
+// Per group of four values, indexed by which of them are 10 or more (bits 0-3) and 100 or more
+// (bits 4-7): the shuffle that keeps their written digits and commas out of four-unit lanes
+// (hundreds, tens, ones, comma), and the units that the first 1 to 4 of them take.
+struct CompactTables {
+  alignas(16) std::array<std::array<uint8_t, 16>, 256> shuffle{};
+  std::array<std::array<uint8_t, 4>, 256> units{};
+};
+
+constexpr CompactTables kCompact = [] {
+  CompactTables tables;
+  for (size_t index = 0; index < 256; ++index) {
+    size_t at = 0;
+    for (size_t value = 0; value < 4; ++value) {
+      const bool tens = (index >> value) & 1;
+      const bool hundreds = (index >> (value + 4)) & 1;
+      for (size_t unit = 0; unit < 4; ++unit) {
+        const bool kept = unit >= 2 || (unit == 1 && tens) || (unit == 0 && hundreds);
+        if (kept) tables.shuffle[index][at++] = static_cast<uint8_t>(4 * value + unit);
+      }
+      tables.units[index][value] = static_cast<uint8_t>(at);
+    }
+    for (; at < 16; ++at) tables.shuffle[index][at] = 0x80;
+  }
+  return tables;
+}();
+
+// Writes the first count (1 to 4) values of the group in lane, whose table index is index.
+VX_AVX2 inline char* CompactGroup(char* out, __m128i lane, uint32_t index, uint32_t count) {
+  const __m128i shuffle =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[index].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lane, shuffle));
+  return out + kCompact.units[index][count - 1];
+}
+
+VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                                uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
+  const __m256i prefixHigh =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
+  const __m256i tenthMagic = _mm256_set1_epi16(6554);  // x * 6554 >> 16 is x / 10
+  const __m256i hundredthMagic = _mm256_set1_epi16(656);
+  const __m256i ten = _mm256_set1_epi16(10);
+  const __m256i zeros = _mm256_set1_epi16(0x3030);
+  const __m256i zeroComma = _mm256_set1_epi16(0x2C30);
+  const __m128i ten8 = _mm_set1_epi8(10);
+  const __m128i hundred8 = _mm_set1_epi8(100);
+  const uint32_t blocks = (parts.perLine + 15) / 16;  // of 16 values
+  const uint32_t lastValues = parts.perLine - 16 * (blocks - 1);
+  const size_t wholeInput = lines * parts.perLine;
+  const uint8_t* const end = bytes + wholeInput;
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    out = Avx2Prefix(out, parts, prefix, prefixHigh);
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+    for (uint32_t block = 0; block < blocks; ++block) {
+      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                     : LoadInput(bytes, end, wholeInput);
+      const __m256i x = _mm256_cvtepu8_epi16(input);
+      const __m256i tenths = _mm256_mulhi_epu16(x, tenthMagic);
+      const __m256i hundreds = _mm256_mulhi_epu16(x, hundredthMagic);
+      const __m256i ones = _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten));
+      const __m256i tens = _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten));
+      const __m256i hundredsTens =
+          _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), zeros);
+      const __m256i onesComma = _mm256_or_si256(ones, zeroComma);
+      // Lanes of values 0-3 | 8-11 and 4-7 | 12-15.
+      const __m256i low = _mm256_unpacklo_epi16(hundredsTens, onesComma);
+      const __m256i high = _mm256_unpackhi_epi16(hundredsTens, onesComma);
+      const auto tensFrom = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(input, ten8), input)));
+      const auto hundredsFrom = static_cast<uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(input, hundred8), input)));
+      const auto indexOf = [&](uint32_t group) {
+        return ((tensFrom >> (4 * group)) & 15) | (((hundredsFrom >> (4 * group)) & 15) << 4);
+      };
+      const uint32_t values = block + 1 < blocks ? 16 : lastValues;
+      const __m128i lanes[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
+                                _mm256_extracti128_si256(low, 1),
+                                _mm256_extracti128_si256(high, 1)};
+      if (values == 16) {
+        for (uint32_t group = 0; group < 4; ++group) {
+          out = CompactGroup(out, lanes[group], indexOf(group), 4);
+        }
+      } else {
+        for (uint32_t group = 0; 4 * group < values; ++group) {
+          out = CompactGroup(out, lanes[group], indexOf(group), std::min(values - 4 * group, 4u));
+        }
+      }
+      bytes += values;
+    }
+    out = EndLine(out, parts, number);
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
+}
+
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----
 
 template <bool Nibbles, bool Bits, int Lookups, bool Compress>
@@ -385,8 +486,9 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
+  if (k.unfilledDecimal) return &Avx2UnfilledLines;
   // Fewer than two values per chunk: the slot path's copies are as fast.
-  if (k.unfilledDecimal || (k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
+  if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
     return nullptr;
   const bool nibbles = k.nibbleBits != 0;
