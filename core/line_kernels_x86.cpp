@@ -389,7 +389,7 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
 
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----
 
-template <bool Nibbles, bool Bits, int Lookups, bool Compress>
+template <bool Nibbles, bool Bits, int Lookups>
 VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                             uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
@@ -410,8 +410,6 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
   const __m512i one = _mm512_set1_epi8(k.bitOne);
   const __m512i low4 = _mm512_set1_epi8(0x0F);
   const __m512i prefix = _mm512_load_si512(k.prefixSlot.data());
-  // Unfilled decimal keeps the hundreds from 100 and the tens from 10 on.
-  const __m512i keepFrom = _mm512_set1_epi32(0x00000A64);
   const Chunks chunks = ChunksOf(k, 64);
   const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
   const uint8_t* const end = bytes + lines * parts.perLine;
@@ -451,15 +449,64 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
         }
       }
       const bool whole = chunk < chunks.full;
-      if constexpr (Compress) {
-        const __mmask64 keep =
-            _mm512_cmpge_epu8_mask(v, keepFrom) & (whole ? ~uint64_t{0} : chunks.tailMask);
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, text));
-        out += _mm_popcnt_u64(keep);
-      } else {
-        _mm512_storeu_si512(out, text);
-        out += whole ? chunks.units : chunks.tailUnits;
-      }
+      _mm512_storeu_si512(out, text);
+      out += whole ? chunks.units : chunks.tailUnits;
+      bytes += whole ? chunks.values : chunks.tailValues;
+    }
+    out = EndLine(out, parts, number);
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
+}
+
+// Decimal without zero fill, 16 values a chunk in four-unit lanes (hundreds, tens, ones,
+// comma): the digits by multiply-shift, the unwritten leading zeros dropped by one compress.
+VX_AVX512 char* Avx512UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                    size_t lines, uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const __m512i index = _mm512_load_si512(k.valueIndex.data());
+  const __m512i prefix = _mm512_load_si512(k.prefixSlot.data());
+  const __m512i tenthMagic = _mm512_set1_epi16(6554);  // x * 6554 >> 16 is x / 10
+  const __m512i hundredthMagic = _mm512_set1_epi16(656);
+  const __m512i ten = _mm512_set1_epi16(10);
+  const __m512i zeros = _mm512_set1_epi32(0x2C303030);
+  // The hundreds are written from 100 and the tens from 10 on.
+  const __m512i keepFrom = _mm512_set1_epi32(0x00000A64);
+  const Chunks chunks = ChunksOf(k, 64);
+  const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
+  const uint8_t* const end = bytes + lines * parts.perLine;
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    if (parts.prefixFitsSlot) {
+      _mm512_storeu_si512(out, prefix);
+    } else {
+      std::memcpy(out, parts.prefix, parts.prefixUnits);
+    }
+    out += parts.prefixUnits;
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+    for (uint32_t chunk = 0; chunk < chunksPerLine; ++chunk) {
+      const __m512i input =
+          !nearEnd
+              ? _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)))
+              : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - bytes)), bytes);
+      // Each value in all four bytes of its lane.
+      const __m512i spread = _mm512_permutexvar_epi8(index, input);
+      const bool whole = chunk < chunks.full;
+      const __mmask64 keep =
+          _mm512_cmpge_epu8_mask(spread, keepFrom) & (whole ? ~uint64_t{0} : chunks.tailMask);
+      const __m512i x = _mm512_srli_epi32(spread, 24);
+      const __m512i tenths = _mm512_mulhi_epu16(x, tenthMagic);
+      const __m512i hundreds = _mm512_mulhi_epu16(x, hundredthMagic);
+      const __m512i ones = _mm512_sub_epi16(x, _mm512_mullo_epi16(tenths, ten));
+      const __m512i tens = _mm512_sub_epi16(tenths, _mm512_mullo_epi16(hundreds, ten));
+      // hundreds | tens << 8 | ones << 16, then the zero digits and the comma.
+      const __m512i digits = _mm512_ternarylogic_epi32(hundreds, _mm512_slli_epi32(tens, 8),
+                                                       _mm512_slli_epi32(ones, 16), 0xFE);
+      const __m512i text = _mm512_or_si512(digits, zeros);
+      _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, text));
+      out += _mm_popcnt_u64(keep);
       bytes += whole ? chunks.values : chunks.tailValues;
     }
     out = EndLine(out, parts, number);
@@ -473,13 +520,13 @@ template <bool Nibbles, bool Bits>
 LineKernel::Writer Avx512WithLookups(size_t lookups) {
   switch (lookups) {
     case 0:
-      return &Avx512Lines<Nibbles, Bits, 0, false>;
+      return &Avx512Lines<Nibbles, Bits, 0>;
     case 1:
-      return &Avx512Lines<Nibbles, Bits, 1, false>;
+      return &Avx512Lines<Nibbles, Bits, 1>;
     case 2:
-      return &Avx512Lines<Nibbles, Bits, 2, false>;
+      return &Avx512Lines<Nibbles, Bits, 2>;
     default:
-      return &Avx512Lines<Nibbles, Bits, 3, false>;
+      return &Avx512Lines<Nibbles, Bits, 3>;
   }
 }
 
@@ -498,7 +545,7 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
 }
 
 LineKernel::Writer Avx512Writer(const LineKernel& k) {
-  if (k.unfilledDecimal) return &Avx512Lines<false, false, 3, true>;
+  if (k.unfilledDecimal) return &Avx512UnfilledLines;
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
   if (nibbles)
