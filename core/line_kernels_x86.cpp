@@ -533,7 +533,9 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
-  if (k.unfilledDecimal) return &Avx2UnfilledLines;
+  // Below a block of 16 values per line, the unfilled digits cost more than the slot path's
+  // copies.
+  if (k.unfilledDecimal) return k.perLine >= 16 ? &Avx2UnfilledLines : nullptr;
   // Fewer than two values per chunk: the slot path's copies are as fast.
   if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
@@ -545,7 +547,8 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
 }
 
 LineKernel::Writer Avx512Writer(const LineKernel& k) {
-  if (k.unfilledDecimal) return &Avx512UnfilledLines;
+  // Lines of fewer than 8 unfilled values are written faster by the slot path.
+  if (k.unfilledDecimal) return k.perLine >= 8 ? &Avx512UnfilledLines : nullptr;
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
   if (nibbles)
