@@ -244,9 +244,43 @@ const uint8_t* ReadBareHexPairs(const ValueRunKernel&, const uint8_t* in, size_t
   return bad == 0 ? in + 2 * count : nullptr;
 }
 
-// The reader of bare hexadecimal pairs where the values are those (ReadBareHexPairs), else one
-// with a null read.
-ValueRunKernel BareHexPairs(const ValueReader::Compact& compact) {
+#if VX_X86_KERNELS
+#define VX_AVX2 __attribute__((target("avx2")))
+
+// Sixteen pairs at in into out; true when all 32 bytes are hexadecimal digits of either case.
+VX_AVX2 inline bool SixteenHexPairs(const uint8_t* in, uint8_t* out) {
+  const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+  const __m256i letters =
+      _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  // Unsigned at most 9, at most 5.
+  const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+  const __m256i letter = _mm256_cmpeq_epi8(_mm256_min_epu8(letters, _mm256_set1_epi8(5)), letters);
+  const __m256i nibbles =
+      _mm256_blendv_epi8(_mm256_add_epi8(letters, _mm256_set1_epi8(10)), digits, digit);
+  const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
+  const __m256i packed =
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0b1000);  // lanes 0 and 2
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  return _mm256_movemask_epi8(_mm256_or_si256(digit, letter)) == -1;
+}
+
+// ReadBareHexPairs sixteen at a time; a run that is not a multiple of 16 ends with sixteen that
+// overlap the ones before, so that fewer than 16 alone are left to the portable code.
+VX_AVX2 const uint8_t* ReadBareHexPairsAvx2(const ValueRunKernel& kernel, const uint8_t* in,
+                                            size_t count, uint8_t* out) {
+  if (count < 16) return ReadBareHexPairs(kernel, in, count, out);
+  bool ok = true;
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) ok &= SixteenHexPairs(in + 2 * i, out + i);
+  if (i < count) ok &= SixteenHexPairs(in + 2 * (count - 16), out + count - 16);
+  return ok ? in + 2 * count : nullptr;
+}
+#endif
+
+// The reader of isa (AVX2 or none) for bare hexadecimal pairs where the values are those
+// (ReadBareHexPairs), else one with a null read.
+ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]] KernelIsa isa) {
   ValueRunKernel kernel;
   if (std::endian::native != std::endian::little || !compact.usable ||
       compact.group != Kind::Hex2 || compact.unit != 2) {
@@ -254,6 +288,9 @@ ValueRunKernel BareHexPairs(const ValueReader::Compact& compact) {
   }
   kernel.unit = 2;
   kernel.read = &ReadBareHexPairs;
+#if VX_X86_KERNELS
+  if (isa == KernelIsa::Avx2) kernel.read = &ReadBareHexPairsAvx2;
+#endif
   return kernel;
 }
 
@@ -328,7 +365,7 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   ValueRunKernel kernel;
   const ValueReader::Compact& compact = reader.compact();
   if (isa == KernelIsa::Scalar || !CanRunKernels(isa)) return kernel;
-  if (isa != KernelIsa::Avx512) return BareHexPairs(compact);
+  if (isa != KernelIsa::Avx512) return BareHexPairs(compact, isa);
   if (UnfilledDecimal(reader)) {
     for (size_t j = 0; j < 64; ++j) {
       kernel.pattern[j] = static_cast<uint8_t>(j);
