@@ -151,14 +151,23 @@ struct DecimalPlanes {
   __m256i hundreds, tens, ones;
 };
 
-VX_AVX2 inline DecimalPlanes DecimalDigits(__m128i input) {
+// The digits of 16 bytes as numbers in 16-bit lanes, by multiply-shift.
+struct DecimalWords {
+  __m256i hundreds, tens, ones;
+};
+
+VX_AVX2 inline DecimalWords DecimalWordsOf(__m128i input) {
   const __m256i x = _mm256_cvtepu8_epi16(input);
   // x * 6554 >> 16 is x / 10 and x * 656 >> 16 is x / 100 for every byte value.
   const __m256i tenths = _mm256_mulhi_epu16(x, _mm256_set1_epi16(6554));
   const __m256i hundreds = _mm256_mulhi_epu16(x, _mm256_set1_epi16(656));
   const __m256i ten = _mm256_set1_epi16(10);
-  const __m256i ones = _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten));
-  const __m256i tens = _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten));
+  return {hundreds, _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten)),
+          _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten))};
+}
+
+VX_AVX2 inline DecimalPlanes DecimalDigits(__m128i input) {
+  const auto [hundreds, tens, ones] = DecimalWordsOf(input);
   const __m256i zero = _mm256_set1_epi8('0');
   // Packing works per lane: [ones 0-7, tens 0-7 | ones 8-15, tens 8-15].
   const __m256i onesTens =
@@ -328,9 +337,6 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
   const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
   const __m256i prefixHigh =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
-  const __m256i tenthMagic = _mm256_set1_epi16(6554);  // x * 6554 >> 16 is x / 10
-  const __m256i hundredthMagic = _mm256_set1_epi16(656);
-  const __m256i ten = _mm256_set1_epi16(10);
   const __m256i zeros = _mm256_set1_epi16(0x3030);
   const __m256i zeroComma = _mm256_set1_epi16(0x2C30);
   const __m128i ten8 = _mm_set1_epi8(10);
@@ -347,11 +353,7 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
     for (uint32_t block = 0; block < blocks; ++block) {
       const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
                                      : LoadInput(bytes, end, wholeInput);
-      const __m256i x = _mm256_cvtepu8_epi16(input);
-      const __m256i tenths = _mm256_mulhi_epu16(x, tenthMagic);
-      const __m256i hundreds = _mm256_mulhi_epu16(x, hundredthMagic);
-      const __m256i ones = _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten));
-      const __m256i tens = _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten));
+      const auto [hundreds, tens, ones] = DecimalWordsOf(input);
       const __m256i hundredsTens =
           _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), zeros);
       const __m256i onesComma = _mm256_or_si256(ones, zeroComma);
