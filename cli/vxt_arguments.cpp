@@ -56,6 +56,7 @@ Status SetMode(VxtMode mode, VxtArguments& out) {
 constexpr std::u16string_view kBaseWords[] = {u"bin", u"dec", u"hex"};
 constexpr std::u16string_view kLineNumberWords[] = {u"none", u"first", u"after"};
 constexpr std::u16string_view kLineEndWords[] = {u"crlf", u"lf"};
+constexpr std::u16string_view kSeparatorWords[] = {u"comma", u"none"};
 constexpr std::u16string_view kFormWords[] = {u"array", u"string", u"incbin", u"embed"};
 constexpr std::u16string_view kObjectFormatWords[] = {u"elf", u"coff"};
 
@@ -141,6 +142,15 @@ constexpr VxtFlag kFlags[] = {
     {.longName = u"no-array",
      .apply = [](const VxtFlag&, const Text&, Out& out) -> Status {
        out.overrides.arrayMode = false;
+       return Ok();
+     }},
+    {.longName = u"separator",
+     .words = kSeparatorWords,
+     .help = u"between the values of a line: a comma, or none at all",
+     .apply = [](const VxtFlag& flag, const Text& value, Out& out) -> Status {
+       const Result<int32_t> word = WordOf(flag, value, u"separator");
+       if (!word) return Failure{word.error()};
+       out.overrides.separator = static_cast<ValueSeparator>(*word);
        return Ok();
      }},
     {.longName = u"line-numbers",

@@ -29,6 +29,7 @@ struct OptionOverrides {
   std::optional<bool> arrayMode;
   std::optional<bool> lowercaseHex;
   std::optional<LineEnd> lineEnd;
+  std::optional<ValueSeparator> separator;
 };
 
 // What a style or the flags put around the values, and which part of the input is converted.

@@ -39,6 +39,7 @@ void ApplyOverrides(const OptionOverrides& o, ConversionOptions& options) {
   if (o.arrayMode) options.arrayMode = *o.arrayMode;
   if (o.lowercaseHex) options.lowercaseHex = *o.lowercaseHex;
   if (o.lineEnd) options.lineEnd = *o.lineEnd;
+  if (o.separator) options.separator = *o.separator;
 }
 
 }  // namespace vx

@@ -53,6 +53,7 @@ const char16_t* ArrayFlagGiven(const VxtArguments& arguments) {
       {o.lineStep.has_value(), u"--step"},
       {o.arrayMode.has_value(), u"--array"},
       {o.lowercaseHex.has_value(), u"--lowercase"},
+      {o.separator.has_value(), u"--separator"},
       {around.header.has_value(), u"--header"},
       {around.footer.has_value(), u"--footer"},
       {around.maxLine.has_value(), u"--max-line"},

@@ -110,7 +110,7 @@ TEST(PlanTest, UnusableValuesAreOneLineErrors) {
        u"unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, nasm, "
        u"gas, "
        u"masm, ca65, z80, "
-       u"basic, c64, applesoft, bbc)"},
+       u"basic, c64, applesoft, bbc, plain-hex)"},
       {{u"--style", u"c", u"--name", u"int", u"f"}, u"name 'int' is a reserved word in style c"},
       {{u"--style", u"rust", u"fn"},
        u"name 'fn' is a reserved word in style rust (name it with --name)"},

@@ -51,6 +51,23 @@ void ReadDesktopKeys(const SettingsFile& settings, ConversionOptions& o) {
   o.arrayMode = settings.ReadInteger(kArrayModeKey.name, o.arrayMode ? 1 : 0) != 0;
 }
 
+// The key's value, one of the two words, as the position of that word in field; a Failure that
+// names the words when it is neither.
+template <class Choice>
+Status ReadChoice(const SettingsFile& settings, const char16_t* key,
+                  const std::u16string_view (&words)[2], const Style& style, Choice& field) {
+  const std::optional<Text> value = settings.Find(key);
+  if (!value) return Ok();
+  for (size_t i = 0; i < 2; ++i) {
+    if (*value == words[i]) {
+      field = static_cast<Choice>(i);
+      return Ok();
+    }
+  }
+  return Failure{u"invalid " + Text(key) + u" " + QuotedText(*value) + u" in style " + style.name +
+                 u" (choose " + Text(words[0]) + u" or " + Text(words[1]) + u")"};
+}
+
 // The keys that only styles have; a Failure when a value is unusable.
 Status ReadStyleKeys(const SettingsFile& settings, Style& style) {
   if (const std::optional<Text> header = settings.Find(u"header")) {
@@ -61,15 +78,15 @@ Status ReadStyleKeys(const SettingsFile& settings, Style& style) {
   }
   style.options.lowercaseHex =
       settings.ReadInteger(u"lowercase", style.options.lowercaseHex ? 1 : 0) != 0;
-  if (const std::optional<Text> eol = settings.Find(u"eol")) {
-    if (*eol == u"crlf") {
-      style.options.lineEnd = LineEnd::CrLf;
-    } else if (*eol == u"lf") {
-      style.options.lineEnd = LineEnd::Lf;
-    } else {
-      return Failure{u"invalid eol " + QuotedText(*eol) + u" in style " + style.name +
-                     u" (choose crlf or lf)"};
-    }
+  constexpr std::u16string_view kLineEnds[] = {u"crlf", u"lf"};
+  constexpr std::u16string_view kSeparators[] = {u"comma", u"none"};
+  if (Status eol = ReadChoice(settings, u"eol", kLineEnds, style, style.options.lineEnd); !eol) {
+    return eol;
+  }
+  if (Status separator =
+          ReadChoice(settings, u"separator", kSeparators, style, style.options.separator);
+      !separator) {
+    return separator;
   }
   ReadField(settings, u"maxline", style.maxLine);
   return Ok();

@@ -13,13 +13,14 @@ constexpr char kSettings[] =
     "[general]\r\ndbstyle = db |dw \r\n"
     "[style Mine]\r\ndbstyle = .db |  .byte \r\ndprefix = 1\r\nhext = $%s|0x%s\r\nhexf = 1\r\n"
     "nbase = 2\r\nbpl = $20\r\nlinenum = 2\r\nnumberstart = 5\r\nnumberstep = -1\r\n"
-    "array = 1\r\nlowercase = 1\r\neol = lf\r\nmaxline = 100\r\n"
+    "array = 1\r\nlowercase = 1\r\neol = lf\r\nseparator = none\r\nmaxline = 100\r\n"
     "header = ${name}:\\n\\t; \\\\ start\\x\r\nfooter = ; ${size}\\n\r\n"
     "[style tight]\r\nfrom = gas\r\nbpl = 4\r\n"
     "[style hx]\r\nfrom = ca65\r\nhext = 0x%s\r\n"
     "[style c]\r\nbpl = 1\r\n"
     "[style broken]\r\nfrom = cobol\r\n"
     "[style badeol]\r\neol = cr\r\n"
+    "[style badseparator]\r\nseparator = ;\r\n"
     "[style big]\r\nfrom = c\r\nhext = 0x%s\r\nhexf = 2147483647\r\ndbstyle = db \r\n"
     "dprefix = 2147483647\r\n";
 
@@ -45,6 +46,7 @@ TEST(ChooseStyleTest, AUsersGroupGivesEveryKeyItsValue) {
   EXPECT_TRUE(s.options.arrayMode);
   EXPECT_TRUE(s.options.lowercaseHex);
   EXPECT_EQ(s.options.lineEnd, LineEnd::Lf);
+  EXPECT_EQ(s.options.separator, ValueSeparator::None);
   EXPECT_EQ(s.maxLine, 100);
   EXPECT_EQ(s.header, u"${name}:\n\t; \\ start\\x");
   EXPECT_EQ(s.footer, u"; ${size}\n");
@@ -85,9 +87,11 @@ TEST(ChooseStyleTest, BuiltInNamesWinAndUnknownOnesAreErrors) {
   EXPECT_EQ(c->options.bytesPerLine, FindBuiltInStyle(u"c")->options.bytesPerLine);
   EXPECT_EQ(Choose(u"nope").error(),
             u"unknown style 'nope' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, "
-            u"nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc)");
+            u"nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc, plain-hex)");
   EXPECT_EQ(Choose(u"broken").error(), u"style broken is made from unknown style 'cobol'");
   EXPECT_EQ(Choose(u"badeol").error(), u"invalid eol 'cr' in style badeol (choose crlf or lf)");
+  EXPECT_EQ(Choose(u"badseparator").error(),
+            u"invalid separator ';' in style badseparator (choose comma or none)");
   MemoryFileSystem files;
   EXPECT_FALSE(ChooseStyle(files, std::nullopt, u"mine").has_value());
   EXPECT_FALSE(ChooseStyle(files, kSettingsPath, u"mine").has_value());  // no such file

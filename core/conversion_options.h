@@ -16,6 +16,9 @@ enum class LineNumberMode : int32_t { NoLineNumber = 0, NumberFirst = 1, NumberA
 // How lines end. The desktop program always ends them with CR LF.
 enum class LineEnd { CrLf, Lf };
 
+// What stands between the values of a line. The desktop program always writes a comma.
+enum class ValueSeparator { Comma, None };
+
 // The initial texts of the controls that hold options; the control table creates the controls
 // with them, and ConversionOptions' defaults are what reading them gives.
 inline constexpr char16_t kInitialBytesPerLine[] = u"10";
@@ -48,6 +51,8 @@ struct ConversionOptions {
   // vxt's own rules; the desktop program keeps these defaults.
   bool lowercaseHex = false;  // hexadecimal digits in lower case
   LineEnd lineEnd = LineEnd::CrLf;
+  // None: the values of a line follow each other directly, and arrayMode adds nothing.
+  ValueSeparator separator = ValueSeparator::Comma;
 
   bool operator==(const ConversionOptions&) const = default;
 };

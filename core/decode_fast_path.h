@@ -42,8 +42,8 @@ inline uint64_t NewlineCount(const uint8_t* data, size_t size) {
 
 // A value of the reader's compact shape, from at least 16 readable bytes at in, compared under
 // the masks (the compact ones, or those without the comma for a line's last value). With
-// comma, the value must be followed by ",". Returns the byte plus its length (with the comma)
-// times 256, or -1.
+// comma, the value must be followed by its separator. Returns the byte plus its length (with
+// the separator) times 256, or -1.
 template <ValuePiece::Kind Group>
 int ReadCompact(const ValueReader::Compact& c, const uint8_t* in, uint64_t maskLow,
                 uint64_t maskHigh, bool comma) {
@@ -70,7 +70,7 @@ int ReadCompact(const ValueReader::Compact& c, const uint8_t* in, uint64_t maskL
     value = a * 100 + b * 10 + d;
     if ((a > 9) | (b > 9) | (d > 9) | (value > 255)) return -1;
   }
-  return static_cast<int>(value | ((comma ? c.unit : c.unit - 1) << 8));
+  return static_cast<int>(value | ((comma ? c.unit : c.unit - c.separatorBytes) << 8));
 }
 
 // A decimal value without zero fill, from at least 4 readable bytes at in; as ReadCompact.

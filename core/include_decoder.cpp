@@ -37,7 +37,10 @@ class Decoder {
         output_(kOutputBytes) {
     const ConversionOptions& o = layout.options;
     kernelLineEnd_ = o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
-    arrayMode_ = o.arrayMode;
+    separated_ = o.separator == ValueSeparator::Comma;
+    // Without a separator there is no comma to end a line with.
+    arrayMode_ = o.arrayMode && separated_;
+    moreValues_ = separated_ ? Text(u"','") : reader_.Description();
     numberFirst_ = o.lineNumberMode == LineNumberMode::NumberFirst;
     numberAfter_ = o.lineNumberMode == LineNumberMode::NumberAfter;
     lineNumber_ = static_cast<uint32_t>(o.lineStart);
@@ -50,7 +53,7 @@ class Decoder {
     lastMaskLow_ = compact.maskLow;
     lastMaskHigh_ = compact.maskHigh;
     // The last value of a line is followed by something else than its comma.
-    if (compact.usable) {
+    if (compact.usable && separated_) {
       const size_t comma = compact.unit - 1;
       (comma < 8 ? lastMaskLow_ : lastMaskHigh_) &= ~(uint64_t{0xFF} << (8 * (comma % 8)));
     }
@@ -246,7 +249,8 @@ class Decoder {
   // The bytes read so far.
   uint64_t BytesRead() const { return handedOut_ + outputUsed_; }
 
-  // Reads up to count values, each followed by ",", as long as they have the common shape and
+  // Reads up to count values, each followed by its separator, as long as they have the common
+  // shape and
   // the window holds them; returns how many. What it leaves is read by Value.
   uint64_t FastValues(uint64_t count) {
     const ValueReader::Compact& compact = reader_.compact();
@@ -273,7 +277,7 @@ class Decoder {
   }
 
   // The room for a run: how many values the window and the output hold, reading 16 bytes at
-  // each (a value with its comma takes at most unit bytes).
+  // each (a value with its separator takes at most unit bytes).
   uint64_t RunRoom(uint64_t count, size_t unit) {
     if (text_.Available() < TextWindow::kBytes / 4) text_.Fill(TextWindow::kBytes / 2);
     if (outputUsed_ == output_.size()) FlushOutput();
@@ -284,7 +288,7 @@ class Decoder {
   // With a fixed length, the place of each value is known before the one before it is read.
   template <class ReadOne>
   uint64_t RunOf(uint64_t count, ReadOne read) {
-    const size_t unit = static_cast<size_t>(reader_.maxLength()) + 1;
+    const size_t unit = static_cast<size_t>(reader_.maxLength()) + (separated_ ? 1 : 0);
     const size_t fixed = reader_.fixedLength() == 0 ? 0 : unit;
     uint64_t done = 0;
     while (done < count) {
@@ -501,16 +505,22 @@ class Decoder {
     for (;;) {
       const bool first = inLine == 0 && firstDiffers_;
       if (!first && inLine + 1 < perLine_) {
-        inLine += FastValues(perLine_ - 1 - inLine);
+        const uint64_t read = FastValues(perLine_ - 1 - inLine);
+        inLine += read;
+        // Without a separator, nothing says that the run was the last of a short line.
+        if (read > 0 && !separated_ && ValuesEndHere()) {
+          EndShortLine();
+          return LineKind::Last;
+        }
         if (inLine + 1 == perLine_) continue;
       }
       Value(first ? firstReader_ : reader_);
       if (++inLine == perLine_) break;
-      if (text_.Peek() != ',') {
+      if (separated_ ? text_.Peek() != ',' : ValuesEndHere()) {
         EndShortLine();
         return LineKind::Last;
       }
-      text_.Skip(1);
+      if (separated_) text_.Skip(1);
     }
     const bool comma = arrayMode_ && text_.Peek() == ',';
     if (comma) text_.Skip(1);
@@ -538,25 +548,32 @@ class Decoder {
   void EndShortLine() {
     const bool nearEnd = !text_.Fill(templates_.footerWindow());
     const size_t lineEnd = text_.LineEndHere();
-    if (lineEnd == 0 && !text_.AtTextEnd()) text_.Fail(0, u"','", 1, false);
+    if (lineEnd == 0 && !text_.AtTextEnd()) text_.Fail(0, moreValues_, 1, false);
     // A short line is the last one: only its line end and the footer may follow.
-    if (!nearEnd) text_.Fail(0, u"','", 1, false);
+    if (!nearEnd) text_.Fail(0, moreValues_, 1, false);
     // The rest of the text is in the window now, so places in it stay where they are.
     const size_t here = text_.pos();
     text_.Skip(lineEnd);
     if (!templates_.HasFooter()) {
       if (text_.AtTextEnd()) return;
       text_.MoveTo(here);
-      text_.FailWith(0, u"','", u"a line end");
+      text_.FailWith(0, moreValues_, u"a line end");
     }
     MismatchFound miss{};
     if (templates_.TryFooter(BytesRead(), linesStarted_ == 0, &miss)) return;
     if (lineEnd != 0 && miss.offset == text_.OffsetOf(text_.pos()) && !text_.AtTextEnd()) {
       // Something else than the footer stands there: the line was cut short.
       text_.MoveTo(here);
-      text_.FailWith(0, u"','", u"a line end");
+      text_.FailWith(0, moreValues_, u"a line end");
     }
     throw miss;
+  }
+
+  // Without a separator, whether a short line's values end here: at a line end or at the text's
+  // end, where no value begins (CheckDecodable).
+  bool ValuesEndHere() {
+    const int next = text_.Peek();
+    return next < 0 || next == '\n' || next == '\r';
   }
 
   // After a complete line that holds the last byte (array mode, no comma at its end).
@@ -616,7 +633,9 @@ class Decoder {
   uint64_t headWord_ = 0, headMask_ = 0;         // a prefix of up to 8 bytes as a word
   size_t fastLineBytes_ = 0;
   uint64_t perLine_ = 1;
+  bool separated_ = true;  // a comma between the values of a line
   bool arrayMode_ = false;
+  Text moreValues_;  // what continues a short line: the comma, or a value without a separator
   bool numberFirst_ = false;
   bool numberAfter_ = false;
   uint32_t lineNumber_ = 0;  // the signed number's pattern, wrapping

@@ -98,6 +98,7 @@ DecodeLayout RandomLayout(Randomizer& r) {
   if (r.Chance(50)) o.arrayMode = !o.arrayMode;
   if (r.Chance(30)) o.lowercaseHex = true;
   if (r.Chance(30)) o.lineEnd = LineEnd::Lf;
+  if (r.Chance(20)) o.separator = ValueSeparator::None;
   layout.name = r.Pick<const char16_t*>({u"data", u"x", u"logo_png", u"_1"});
   return layout;
 }
@@ -148,8 +149,10 @@ std::string Describe(const DecodeLayout& layout) {
          q(o.hexTemplates) + " #" + std::to_string(o.hexFormatIndex) + ", numbers " +
          std::to_string(static_cast<int>(o.lineNumberMode)) + " from " +
          std::to_string(o.lineStart) + " step " + std::to_string(o.lineStep) +
-         (o.arrayMode ? ", array" : "") + ", header " + q(layout.header) + ", footer " +
-         q(layout.footer) + ", name " + (layout.name ? q(*layout.name) : "(none)");
+         (o.arrayMode ? ", array" : "") +
+         (o.separator == ValueSeparator::None ? ", no separator" : "") + ", header " +
+         q(layout.header) + ", footer " + q(layout.footer) + ", name " +
+         (layout.name ? q(*layout.name) : "(none)");
 }
 
 bool IsBuiltInTemplate(const DecodeLayout& layout) {
@@ -171,10 +174,21 @@ bool TwoBytesShareAText(const ConversionOptions& options) {
 
 TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThem) {
   Randomizer r(20261224);
-  int decodable = 0, refused = 0, templateRefused = 0;
+  int decodable = 0, refused = 0, templateRefused = 0, runTogether = 0;
   for (int round = 0; round < 3000; ++round) {
     DecodeLayout layout = RandomLayout(r);
     const Text refusal = MessageOf(CheckDecodable(layout));
+    if (!refusal.empty() && refusal.find(u"without a separator") != Text::npos) {
+      ++runTogether;
+      const ConversionOptions& o = layout.options;
+      ASSERT_EQ(o.separator, ValueSeparator::None) << Utf8FromText(refusal);
+      if (o.numberBase == NumberBase::Decimal && o.bytesPerLine >= 3) {
+        ASSERT_EQ(BuildIncludeText(std::vector<uint8_t>{1, 2}, o),
+                  BuildIncludeText(std::vector<uint8_t>{12}, o))
+            << Utf8FromText(refusal);
+      }
+      continue;
+    }
     if (!refusal.empty() && !TwoBytesShareAText(layout.options)) {
       // Where a number or a name taken from the text runs into what follows it, the reader
       // cannot tell where it ends while reading.
@@ -231,6 +245,7 @@ TEST(IncludeRoundTrip, DecodingGivesBackTheBytesExactlyWhereTheTextDeterminesThe
   EXPECT_GT(decodable, 500);
   EXPECT_GT(refused, 100);
   EXPECT_GT(templateRefused, 0);
+  EXPECT_GT(runTogether, 0);
   EXPECT_LT(templateRefused, decodable / 10);
 }
 

@@ -60,7 +60,8 @@ Text PlainBuild(const std::vector<uint8_t>& input, const ConversionOptions& opti
       text += options.dataPrefix;
     }
     text += PlainValue(input[i], options);
-    if (!last && (column < options.bytesPerLine || options.arrayMode)) text += u",";
+    const bool comma = options.separator == ValueSeparator::Comma;
+    if (!last && comma && (column < options.bytesPerLine || options.arrayMode)) text += u",";
     column += 1;
     if (column > options.bytesPerLine) {
       column = 1;
@@ -146,6 +147,7 @@ class Randomizer {
     options.arrayMode = Below(2) == 0;
     options.lowercaseHex = Below(3) == 0;
     options.lineEnd = Below(3) == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    options.separator = Below(4) == 0 ? ValueSeparator::None : ValueSeparator::Comma;
     return options;
   }
 
@@ -168,6 +170,7 @@ class Randomizer {
     options.arrayMode = Below(2) == 0;
     options.lowercaseHex = Below(3) == 0;
     options.lineEnd = Below(2) == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    options.separator = Below(4) == 0 ? ValueSeparator::None : ValueSeparator::Comma;
     return options;
   }
 
@@ -207,7 +210,8 @@ std::string Describe(const ConversionOptions& o) {
          ", templates " + testing::PrintToString(o.hexTemplates) + ", index " +
          std::to_string(o.hexFormatIndex) + ", array " + std::to_string(o.arrayMode) +
          ", lowercase " + std::to_string(o.lowercaseHex) + ", lf " +
-         std::to_string(o.lineEnd == LineEnd::Lf);
+         std::to_string(o.lineEnd == LineEnd::Lf) + ", separated " +
+         std::to_string(o.separator == ValueSeparator::Comma);
 }
 
 // Checks one input under one set of options through every way of building.
@@ -327,12 +331,14 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
     int32_t width;
     const char16_t* templates;
     bool avx2;
+    ValueSeparator separator = ValueSeparator::Comma;
   };
   const Case cases[] = {
       {"hex template", NumberBase::Hexadecimal, 0, u"0x%s", true},
       {"plain hex", NumberBase::Hexadecimal, 0, u"", true},
-      {"binary", NumberBase::Binary, 0, u"", false},
-      {"filled decimal", NumberBase::Decimal, 3, u"", false},
+      {"hex without separator", NumberBase::Hexadecimal, 0, u"%s", true, ValueSeparator::None},
+      {"binary", NumberBase::Binary, 0, u"", true},
+      {"filled decimal", NumberBase::Decimal, 3, u"", true},
       {"unfilled decimal", NumberBase::Decimal, 0, u"", false},
   };
   for (const Case& c : cases) {
@@ -342,6 +348,7 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
     options.hexTemplates = c.templates;
     options.hexFormatIndex = 0;
     options.bytesPerLine = 16;
+    options.separator = c.separator;
     const Plan<char> plan = MakePlan<char>(options);
     for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
       if (!CanRunKernels(isa)) continue;

@@ -113,7 +113,7 @@ class Engine {
     out += plan_.lineEndUnits;
   }
 
-  // Writes count values, each followed by ",", except that the last one has its comma only
+  // Writes count values, each followed by its separator, except that the last one has it only
   // when lastHasComma.
   void Values(const uint8_t* bytes, size_t count, bool lastHasComma) {
     switch (plan_.fast.slotBytes) {
@@ -134,7 +134,7 @@ class Engine {
       const Units<Unit>& text = plan_.withComma[value];
       const bool comma = i + 1 < count || lastHasComma;
       Fill(plan_.fill[value]);
-      Append(text.data(), comma ? text.size() : text.size() - 1);
+      Append(text.data(), comma ? text.size() : text.size() - plan_.separatorUnits);
     }
   }
 

@@ -24,6 +24,7 @@ template <class Unit>
 struct Plan {
   uint32_t bytesPerLine = 1;  // at least 1
   bool arrayMode = false;
+  size_t separatorUnits = 1;  // after every value but a line's last (without arrayMode): 0 or 1
   LineNumberMode lineNumberMode = LineNumberMode::NoLineNumber;
   uint32_t lineStart = 0;  // the signed numbers' bit patterns
   uint32_t lineStep = 0;
@@ -33,7 +34,7 @@ struct Plan {
   std::array<Unit, 2> lineEnd{static_cast<Unit>('\r'), static_cast<Unit>('\n')};
   size_t lineEndUnits = 2;
   std::array<uint64_t, 256> fill{};          // zero digits before each value's text
-  std::array<Units<Unit>, 256> withComma{};  // each value's text followed by ","
+  std::array<Units<Unit>, 256> withComma{};  // each value's text followed by its separator
   SlotTable<Unit> fast;                      // the fast path; slotBytes 0 when it does not apply
   LineKernel kernel;  // UTF-8 only: the vector line writer; write null when none applies
 };
@@ -44,6 +45,7 @@ Plan<Unit> MakePlan(const ConversionOptions& options,
   Plan<Unit> plan;
   plan.bytesPerLine = ValuesPerLine(options);
   plan.arrayMode = options.arrayMode;
+  if (options.separator == ValueSeparator::None) plan.separatorUnits = 0;
   const auto mode = options.lineNumberMode;
   if (mode == LineNumberMode::NumberFirst || mode == LineNumberMode::NumberAfter) {
     plan.lineNumberMode = mode;
@@ -64,9 +66,10 @@ Plan<Unit> MakePlan(const ConversionOptions& options,
     }
     plan.fill[value] = parts.fill;
     plan.withComma[value] = Encode<Unit>(parts.text, carried);
-    plan.withComma[value].push_back(static_cast<Unit>(','));
+    if (plan.separatorUnits != 0) plan.withComma[value].push_back(static_cast<Unit>(','));
   }
-  plan.fast = PlanSlots(plan.withComma, plan.fill, plan.prefix, plan.bytesPerLine);
+  plan.fast =
+      PlanSlots(plan.withComma, plan.fill, plan.prefix, plan.bytesPerLine, plan.separatorUnits);
   if constexpr (std::is_same_v<Unit, char>) plan.kernel = PlanLineKernel(plan, BestKernelIsa());
   return plan;
 }

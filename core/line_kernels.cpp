@@ -77,31 +77,56 @@ bool ClassifyUnit(const std::array<Units<char>, 256>& texts, size_t p, LineKerne
   return true;
 }
 
-// Spreads the sources of one value's units over a 64-unit chunk of values.
+// Spreads the sources of one value's units over the units of a chunk or a line of values.
 void LayOutChunk(const std::array<UnitSource, kChunkUnits>& sources, const std::string_view first,
                  LineKernel& kernel) {
   const size_t units = kernel.valueUnits;
-  for (size_t j = 0; j < kChunkUnits; ++j) {
+  for (size_t j = 0; j < LineKernel::kLineUnits; ++j) {
     const size_t p = j % units;
     const UnitSource& source = sources[p];
-    kernel.valueIndex[j] = static_cast<uint8_t>(j / units);
-    kernel.constant[j] = static_cast<uint8_t>(source.kind == HoleKind::Constant ? first[p]
-                                              : source.kind == HoleKind::Bit    ? kernel.bitZero
-                                                                                : 0);
-    kernel.bitOf[j] = source.kind == HoleKind::Bit ? static_cast<uint8_t>(1u << source.bit) : 0;
-    const uint64_t bit = uint64_t{1} << j;
     const bool high = source.kind == HoleKind::HighNibble;
     const bool nibble = high || source.kind == HoleKind::LowNibble;
-    if (high) kernel.highNibbleBits |= bit;
-    if (nibble) kernel.nibbleBits |= bit;
-    if (source.kind == HoleKind::Bit) kernel.bitBits |= bit;
-    if (source.kind == HoleKind::Lookup) kernel.lookupBits[source.lookup] |= bit;
-    if (j < kernel.bitBytes.size()) {
-      kernel.highNibbleBytes[j] = high ? 0xFF : 0;
-      kernel.nibbleBytes[j] = nibble ? 0xFF : 0;
-      kernel.bitBytes[j] = source.kind == HoleKind::Bit ? 0xFF : 0;
+    const bool bit = source.kind == HoleKind::Bit;
+    kernel.valueIndex[j] = static_cast<uint8_t>(j / units);
+    kernel.constant[j] = static_cast<uint8_t>(source.kind == HoleKind::Constant ? first[p]
+                                              : bit                             ? kernel.bitZero
+                                                                                : 0);
+    kernel.bitOf[j] = bit ? static_cast<uint8_t>(1u << source.bit) : 0;
+    kernel.highNibbleBytes[j] = high ? 0xFF : 0;
+    kernel.nibbleBytes[j] = nibble ? 0xFF : 0;
+    if (j >= kChunkUnits) continue;
+    const uint64_t mask = uint64_t{1} << j;
+    if (high) kernel.highNibbleBits |= mask;
+    if (nibble) kernel.nibbleBits |= mask;
+    if (bit) kernel.bitBits |= mask;
+    if (source.kind == HoleKind::Lookup) kernel.lookupBits[source.lookup] |= mask;
+  }
+}
+
+// The decimal place (0 hundreds, 1 tens, 2 ones) whose digits table holds, or -1.
+int DecimalPlaceOf(const std::array<char, 256>& table) {
+  for (int place = 0; place < 3; ++place) {
+    const int divisor = place == 0 ? 100 : place == 1 ? 10 : 1;
+    if (AllValues([&](uint8_t v) { return table[v] == '0' + v / divisor % 10; })) return place;
+  }
+  return -1;
+}
+
+// Marks the kernel's lookups as decimal places when each of them is one.
+void PlanDecimalPlaces(LineKernel& kernel) {
+  if (kernel.lookups == 0) return;
+  for (auto& index : kernel.placeIndex) index.fill(0x80);
+  for (size_t t = 0; t < kernel.lookups; ++t) {
+    const int place = DecimalPlaceOf(kernel.lookup[t]);
+    if (place < 0) return;
+    for (size_t j = 0; j < LineKernel::kLineUnits; ++j) {
+      // Unit j is unit j % valueUnits of its value, which is among the first 64.
+      if ((kernel.lookupBits[t] >> (j % kernel.valueUnits)) & 1) {
+        kernel.placeIndex[place][j] = kernel.valueIndex[j];
+      }
     }
   }
+  kernel.decimalPlaces = true;
 }
 
 // The fixed-width holes of the plan's values; false when the values differ in length or some
@@ -209,8 +234,9 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
     kernel.isa = isa;
     if (!PlanUnfilledDecimal(plan, kernel)) return kernel;
   }
+  PlanDecimalPlaces(kernel);
   kernel.perLine = plan.bytesPerLine;
-  kernel.dropComma = !plan.arrayMode;
+  kernel.dropComma = !plan.arrayMode && plan.separatorUnits != 0;
   kernel.lineNumbers = plan.lineNumberMode;
   kernel.lineStep = plan.lineStep;
   kernel.prefix = plan.prefix;

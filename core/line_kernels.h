@@ -76,21 +76,22 @@ struct LineKernel {
   std::array<char, 2> lineEnd{};
   size_t lineEndUnits = 0;
 
-  // Fixed-width values: valueUnits units each, comma included; per unit of one 64-byte chunk of
-  // values, the value it belongs to, its constant (the zero digit of a bit), and its hole.
+  // Fixed-width values: valueUnits units each, separator included; per unit of the values laid
+  // out from the start of a chunk (64 units) or of a whole line of at most 16 values
+  // (kLineUnits), the value it belongs to, its constant (the zero digit of a bit), and its hole.
+  static constexpr size_t kLineUnits = 256;
   size_t valueUnits = 0;
   bool unfilledDecimal = false;  // the decimal digits with leading zeros dropped instead
-  alignas(64) std::array<uint8_t, 64> valueIndex{};
-  alignas(64) std::array<uint8_t, 64> constant{};
-  alignas(64) std::array<uint8_t, 64> bitOf{};  // a Bit hole's mask (1 << bit)
-  // The same holes as bit masks (bit j for unit j) and as byte masks of the first 32 units.
+  alignas(64) std::array<uint8_t, kLineUnits> valueIndex{};
+  alignas(64) std::array<uint8_t, kLineUnits> constant{};
+  alignas(64) std::array<uint8_t, kLineUnits> bitOf{};  // a Bit hole's mask (1 << bit)
+  // The same holes as bit masks of the first 64 units (bit j for unit j) and as byte masks.
   uint64_t highNibbleBits = 0;
   uint64_t nibbleBits = 0;
   uint64_t bitBits = 0;
   std::array<uint64_t, 3> lookupBits{};
-  alignas(32) std::array<uint8_t, 32> highNibbleBytes{};
-  alignas(32) std::array<uint8_t, 32> nibbleBytes{};
-  alignas(32) std::array<uint8_t, 32> bitBytes{};
+  alignas(64) std::array<uint8_t, kLineUnits> highNibbleBytes{};
+  alignas(64) std::array<uint8_t, kLineUnits> nibbleBytes{};
   alignas(16) std::array<char, 16> nibbleDigits{};
   char bitZero = 0;
   char bitOne = 0;
@@ -98,6 +99,11 @@ struct LineKernel {
   static constexpr size_t kMaxLookups = 3;
   size_t lookups = 0;
   alignas(64) std::array<std::array<char, 256>, kMaxLookups> lookup{};
+  // Whether every lookup table is one decimal place of the value (hundreds, tens, ones); then
+  // per place and unit, the value index where the unit is that place's digit, else 0x80 (the
+  // byte shuffles' zero).
+  bool decimalPlaces = false;
+  alignas(64) std::array<std::array<uint8_t, kLineUnits>, 3> placeIndex{};
 };
 
 template <class Unit>

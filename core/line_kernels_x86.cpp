@@ -1,7 +1,8 @@
 // The AVX2 and AVX-512 line writers. Every function that uses vector instructions carries its
 // target attribute, and only runs after CanRunKernels said yes. Per chunk of values: one byte
 // shuffle puts each input byte under the units of its value's text, the digits are made in
-// registers (a nibble table, a bit test, or a 256-entry lookup), and the whole chunk is stored;
+// registers (a nibble table, a bit test, decimal digits by multiply-shift, or a 256-entry
+// lookup), and the whole chunk is stored;
 // the next store covers its spare units. Constants live in locals (registers): stores through
 // char* may alias anything, so members would be reloaded after every store.
 #include "core/line_kernels.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -117,65 +119,140 @@ Chunks ChunksOf(const LineKernel& k, size_t chunkUnits) {
           LowBits(tail * size_t{4})};
 }
 
-// ---- AVX2: 32-unit chunks from 16 input bytes ----
+// ---- AVX2: chunks of one or two 32-unit halves from 16 input bytes ----
 
 // Shuffle indices that move the last bytes of a 16-byte load to its start.
 constexpr std::array<uint8_t, 32> kShiftDown = {
     0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
     0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
+VX_AVX2 inline __m256i Load32(const uint8_t* at) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// The 16 input bytes at bytes, of which those at and past end are zero. Loads stay inside the
+// input: near its end, the last 16 bytes are loaded and shifted down.
+VX_AVX2 inline __m128i LoadInput(const uint8_t* bytes, const uint8_t* end, size_t wholeInput) {
+  const auto available = static_cast<size_t>(end - bytes);
+  if (available >= 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  if (wholeInput >= 16) {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    return _mm_shuffle_epi8(
+        last,
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftDown.data() + 16 - available)));
+  }
+  alignas(16) uint8_t last[16] = {};
+  std::memcpy(last, bytes, available);
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+}
+
+// The decimal digits of 16 bytes, as characters, in both lanes of each plane.
+struct DecimalPlanes {
+  __m256i hundreds, tens, ones;
+};
+
+VX_AVX2 inline DecimalPlanes DecimalDigits(__m128i input) {
+  const __m256i x = _mm256_cvtepu8_epi16(input);
+  // x * 6554 >> 16 is x / 10 and x * 656 >> 16 is x / 100 for every byte value.
+  const __m256i tenths = _mm256_mulhi_epu16(x, _mm256_set1_epi16(6554));
+  const __m256i hundreds = _mm256_mulhi_epu16(x, _mm256_set1_epi16(656));
+  const __m256i ten = _mm256_set1_epi16(10);
+  const __m256i ones = _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten));
+  const __m256i tens = _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten));
+  const __m256i zero = _mm256_set1_epi8('0');
+  // Packing works per lane: [ones 0-7, tens 0-7 | ones 8-15, tens 8-15].
+  const __m256i onesTens =
+      _mm256_permute4x64_epi64(_mm256_or_si256(_mm256_packus_epi16(ones, tens), zero), 0xD8);
+  const __m256i both = _mm256_or_si256(_mm256_packus_epi16(hundreds, hundreds), zero);
+  return {_mm256_permute4x64_epi64(both, 0x88), _mm256_permute2x128_si256(onesTens, onesTens, 0x11),
+          _mm256_permute2x128_si256(onesTens, onesTens, 0x00)};
+}
+
+// The constants of one 32-unit half of a chunk.
+struct Avx2Half {
+  __m256i index, constant, highMask, nibbleMask, bitOf, hundreds, tens, ones;
+};
+
+VX_AVX2 inline Avx2Half HalfOf(const LineKernel& k, size_t at) {
+  return {Load32(k.valueIndex.data() + at),      Load32(k.constant.data() + at),
+          Load32(k.highNibbleBytes.data() + at), Load32(k.nibbleBytes.data() + at),
+          Load32(k.bitOf.data() + at),           Load32(k.placeIndex[0].data() + at),
+          Load32(k.placeIndex[1].data() + at),   Load32(k.placeIndex[2].data() + at)};
+}
+
+// The text of one half of a chunk of values.
+template <bool Nibbles, bool Bits, bool Decimal>
+VX_AVX2 inline __m256i HalfText(const Avx2Half& h, __m256i input, const DecimalPlanes& planes,
+                                __m256i digits) {
+  __m256i text = h.constant;
+  const __m256i v = _mm256_shuffle_epi8(input, h.index);
+  if constexpr (Nibbles) {
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i lowNibble = _mm256_and_si256(v, low4);
+    const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
+    const __m256i nibble = _mm256_blendv_epi8(lowNibble, highNibble, h.highMask);
+    text = _mm256_blendv_epi8(text, _mm256_shuffle_epi8(digits, nibble), h.nibbleMask);
+  }
+  if constexpr (Bits) {
+    // The bit's one digit follows its zero digit.
+    text =
+        _mm256_add_epi8(text, _mm256_min_epu8(_mm256_and_si256(v, h.bitOf), _mm256_set1_epi8(1)));
+  }
+  if constexpr (Decimal) {
+    text = _mm256_or_si256(text, _mm256_shuffle_epi8(planes.hundreds, h.hundreds));
+    text = _mm256_or_si256(text, _mm256_shuffle_epi8(planes.tens, h.tens));
+    text = _mm256_or_si256(text, _mm256_shuffle_epi8(planes.ones, h.ones));
+  }
+  return text;
+}
+
+// Stores the prefix when it fits 64 units, else copies it; returns the end of it.
+VX_AVX2 inline char* Avx2Prefix(char* out, const LineParts& parts, __m256i prefix,
+                                __m256i prefixHigh) {
+  if (parts.prefixUnits > 64) {
+    std::memcpy(out, parts.prefix, parts.prefixUnits);
+  } else if (parts.prefixUnits != 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), prefix);
+    if (parts.prefixUnits > 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), prefixHigh);
+  }
+  return out + parts.prefixUnits;
+}
+
+// Chunks of Pieces 32-unit halves, each from 16 input bytes: a whole line of at most 16 values,
+// or 64 units when at most 16 values fill them, else 32. The constants of the halves are
+// loaded once; those that do not fit registers are reloaded from the stack.
+template <bool Nibbles, bool Bits, bool Decimal, size_t Pieces>
 VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                         uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
-  const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.valueIndex.data()));
-  const __m256i constant = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.constant.data()));
-  const __m256i highMask =
-      _mm256_load_si256(reinterpret_cast<const __m256i*>(k.highNibbleBytes.data()));
-  const __m256i nibbleMask =
-      _mm256_load_si256(reinterpret_cast<const __m256i*>(k.nibbleBytes.data()));
+  Avx2Half halves[Pieces];
+  for (size_t piece = 0; piece < Pieces; ++piece) halves[piece] = HalfOf(k, 32 * piece);
   const __m256i digits = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
-  const __m256i low4 = _mm256_set1_epi8(0x0F);
   const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
   const __m256i prefixHigh =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
-  const Chunks chunks = ChunksOf(k, 32);
+  // A whole line is one last chunk.
+  const Chunks chunks = ChunksOf(k, 32 * Pieces);
+  const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
   const size_t wholeInput = lines * parts.perLine;
   const uint8_t* const end = bytes + wholeInput;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
     if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    if (parts.prefixFitsSlot) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), prefix);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), prefixHigh);
-    } else {
-      std::memcpy(out, parts.prefix, parts.prefixUnits);
-    }
-    out += parts.prefixUnits;
-    // Loads stay inside the input: near its end, the last 16 bytes are loaded and shifted down.
+    out = Avx2Prefix(out, parts, prefix, prefixHigh);
     const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
-    for (uint32_t chunk = 0; chunk <= chunks.full; ++chunk) {
-      __m128i input;
-      const auto available = static_cast<size_t>(end - bytes);
-      if (!nearEnd || available >= 16) {
-        input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-      } else if (wholeInput >= 16) {
-        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-        input = _mm_shuffle_epi8(
-            last,
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kShiftDown.data() + 16 - available)));
-      } else {
-        alignas(16) uint8_t last[16] = {};
-        std::memcpy(last, bytes, available);
-        input = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+    for (uint32_t chunk = 0; chunk < chunksPerLine; ++chunk) {
+      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                     : LoadInput(bytes, end, wholeInput);
+      DecimalPlanes planes{};
+      if constexpr (Decimal) planes = DecimalDigits(input);
+      const __m256i both = _mm256_broadcastsi128_si256(input);
+      for (size_t piece = 0; piece < Pieces; ++piece) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                            HalfText<Nibbles, Bits, Decimal>(halves[piece], both, planes, digits));
       }
-      const __m256i v = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(input), index);
-      const __m256i lowNibble = _mm256_and_si256(v, low4);
-      const __m256i highNibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), low4);
-      const __m256i nibble = _mm256_blendv_epi8(lowNibble, highNibble, highMask);
-      const __m256i text =
-          _mm256_blendv_epi8(constant, _mm256_shuffle_epi8(digits, nibble), nibbleMask);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), text);
       const bool whole = chunk < chunks.full;
       out += whole ? chunks.units : chunks.tailUnits;
       bytes += whole ? chunks.values : chunks.tailValues;
@@ -185,6 +262,28 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
   }
   *lineNumber = number;
   return out;
+}
+
+// The writers of 1 to 8 pieces.
+template <bool Nibbles, bool Bits, bool Decimal, size_t... Pieces>
+LineKernel::Writer Avx2LinesOf(size_t pieces, std::index_sequence<Pieces...>) {
+  constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
+      &Avx2Lines<Nibbles, Bits, Decimal, Pieces + 1>...};
+  return writers[pieces - 1];
+}
+
+template <bool Nibbles, bool Bits, bool Decimal>
+LineKernel::Writer Avx2WithHalves(const LineKernel& k) {
+  const size_t lineUnits = k.perLine * k.valueUnits;
+  const bool wholeLine = k.perLine <= 16 && lineUnits <= LineKernel::kLineUnits;
+  const size_t pieces = wholeLine ? (lineUnits + 31) / 32 : k.valueUnits >= 4 ? 2 : 1;
+  return Avx2LinesOf<Nibbles, Bits, Decimal>(pieces, std::make_index_sequence<8>());
+}
+
+template <bool Nibbles, bool Bits>
+LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
+  return k.lookups > 0 ? Avx2WithHalves<Nibbles, Bits, true>(k)
+                       : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----
@@ -213,6 +312,7 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
   // Unfilled decimal keeps the hundreds from 100 and the tens from 10 on.
   const __m512i keepFrom = _mm512_set1_epi32(0x00000A64);
   const Chunks chunks = ChunksOf(k, 64);
+  const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
   const uint8_t* const end = bytes + lines * parts.perLine;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
@@ -225,7 +325,7 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
     out += parts.prefixUnits;
     // Loads stay inside the input: near its end they are masked.
     const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 64;
-    for (uint32_t chunk = 0; chunk <= chunks.full; ++chunk) {
+    for (uint32_t chunk = 0; chunk < chunksPerLine; ++chunk) {
       const __m512i input =
           !nearEnd ? _mm512_loadu_si512(bytes)
                    : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - bytes)), bytes);
@@ -285,11 +385,14 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
-  // Binary digits take more work per value here than the slot path's one copy per value, so
-  // shapes with bits stay on the slot path.
   // Fewer than two values per chunk: the slot path's copies are as fast.
-  if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || k.valueUnits > 16) return nullptr;
-  return &Avx2Lines;
+  if (k.unfilledDecimal || (k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
+      (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
+    return nullptr;
+  const bool nibbles = k.nibbleBits != 0;
+  const bool bits = k.bitBits != 0;
+  if (nibbles) return bits ? Avx2WithDecimal<true, true>(k) : Avx2WithDecimal<true, false>(k);
+  return bits ? Avx2WithDecimal<false, true>(k) : Avx2WithDecimal<false, false>(k);
 }
 
 LineKernel::Writer Avx512Writer(const LineKernel& k) {

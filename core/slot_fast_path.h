@@ -1,4 +1,4 @@
-// The engine's fast path: where every value with its comma fits a slot of 8, 16 or 32 bytes, a
+// The engine's fast path: where every value with its separator fits a slot of 8, 16 or 32 bytes, a
 // value is written by copying its whole slot and moving the cursor by the value's length, which
 // the slot's last unit holds; whole lines are written in groups with a single room check.
 // Internal to the engine's files.
@@ -34,19 +34,22 @@ template <class Unit>
 struct SlotTable {
   size_t slotBytes = 0;  // 8, 16 or 32; 0 when some value does not fit a slot
   std::vector<Unit> slots;
-  size_t uniformLength = 0;  // the length that every value with its comma has, else 0
+  size_t uniformLength = 0;   // the length that every value with its separator has, else 0
+  size_t separatorUnits = 1;  // the units of the separator: 0 or 1
   bool prefixFitsSlot = false;
   std::array<Unit, kPrefixSlotBytes / sizeof(Unit)> prefixSlot{};
   size_t lineUnits = 0;  // room one whole line takes; 0 leaves lines to the value batches
 };
 
-// The slots of the values' texts with their commas, for lines of bytesPerLine values after
-// prefix; slotBytes 0 when a value has a zero fill of its own or does not fit 32 bytes.
+// The slots of the values' texts with their separators of separatorUnits, for lines of
+// bytesPerLine values after prefix; slotBytes 0 when a value has a zero fill of its own or does
+// not fit 32 bytes.
 template <class Unit>
 SlotTable<Unit> PlanSlots(const std::array<Units<Unit>, 256>& withComma,
                           const std::array<uint64_t, 256>& fill, const Units<Unit>& prefix,
-                          uint32_t bytesPerLine) {
+                          uint32_t bytesPerLine, size_t separatorUnits = 1) {
   SlotTable<Unit> table;
+  table.separatorUnits = separatorUnits;
   size_t longest = 0;
   size_t shortest = std::numeric_limits<size_t>::max();
   for (int value = 0; value < 256; ++value) {
@@ -101,7 +104,7 @@ template <size_t SlotBytes, bool Uniform, class Unit, class Cursor>
   const Unit* const slots = fast.slots.data();
   const uint32_t perLine = plan.bytesPerLine;
   const size_t length = fast.uniformLength;
-  const size_t dropComma = plan.arrayMode ? 0 : 1;
+  const size_t dropComma = plan.arrayMode ? 0 : plan.separatorUnits;
   const LineNumberMode mode = plan.lineNumberMode;
   const bool prefixFitsSlot = fast.prefixFitsSlot;
   const Unit* const prefix = prefixFitsSlot ? fast.prefixSlot.data() : plan.prefix.data();
@@ -172,7 +175,7 @@ uint32_t SlotWholeLines(const Plan<Unit>& plan, Cursor& cursor, const uint8_t* b
   }
 }
 
-// Writes count values, each followed by ",", except that the last one has its comma only
+// Writes count values, each followed by its separator, except that the last one has it only
 // when lastHasComma.
 template <size_t SlotBytes, class Unit, class Cursor>
 void SlotValues(const SlotTable<Unit>& fast, Cursor& cursor, const uint8_t* bytes, size_t count,
@@ -187,7 +190,7 @@ void SlotValues(const SlotTable<Unit>& fast, Cursor& cursor, const uint8_t* byte
       out += CopySlot<SlotBytes>(out, slots + bytes[i] * kSlotUnits);
     bytes += batch;
     count -= batch;
-    if (count == 0 && !lastHasComma) --out;
+    if (count == 0 && !lastHasComma) out -= fast.separatorUnits;
     cursor.at = out;
   }
 }

@@ -29,6 +29,7 @@ constexpr Words kNasmHex[] = {u"0x%s", u"0X%s", u"0%sh", u"0%sH", u"$0%s"};
 constexpr Words kSuffixHex[] = {u"0%sh", u"0%sH"};
 constexpr Words kCa65Hex[] = {u"$%s", u"0%sh", u"0%sH"};
 constexpr Words kZ80Hex[] = {u"0%sh", u"0%sH", u"$%s", u"0x%s"};
+constexpr Words kBareHex[] = {u"%s"};
 
 constexpr uint32_t kNoLineNumbers = Bit(LineNumberMode::NoLineNumber);
 constexpr uint32_t kCommentLineNumbers =
@@ -175,6 +176,12 @@ std::vector<Style> MakeBuiltInStyles() {
     limits.highestLineNumber = 32767;
     return limits;
   }();
+  // Hex dump readers take the digit pairs of any line length; a comma or a line number would
+  // be read as more digits or break a pair, and blanks are all a prefix may hold.
+  constexpr StyleLimits kPlainHex{.bases = Bit(kHex),
+                                  .lineNumberModes = kNoLineNumbers,
+                                  .hexTemplates = kBareHex,
+                                  .separator = ValueSeparator::None};
   static_assert(kEvery == StyleLimits{}.bases);
 
   std::vector<Style> styles;
@@ -266,6 +273,11 @@ std::vector<Style> MakeBuiltInStyles() {
   // BBC BASIC reads a typed line of at most 238 characters.
   add(u"bbc", u"BBC BASIC: DATA lines numbered to 32767, 238 characters", kDataLines, u"", u"", 238,
       kNoName, kBbcBasic);
+  // The text of hex dump tools' plain form: 30 lowercase pairs a line, nothing between them.
+  add(u"plain-hex", u"plain hexadecimal: 30 lowercase digit pairs a line, no separators",
+      {kHex, 30, u"", u"%s", u"", false}, u"", u"", 0, kNoName, kPlainHex);
+  styles.back().options.lowercaseHex = true;
+  styles.back().options.separator = ValueSeparator::None;
   return styles;
 }
 
@@ -447,6 +459,11 @@ Status CheckStyleOptions(const Style& style, const ConversionOptions& options) {
     return Failure{*limits.arrayMode
                        ? u"--no-array would leave out the commas between lines" + target
                        : u"--array would end lines with a comma" + target};
+  }
+  if (options.separator != limits.separator) {
+    return Failure{options.separator == ValueSeparator::None
+                       ? u"--separator none would run the values together" + target
+                       : u"--separator comma would put commas between the values" + target};
   }
   if (options.numberBase == NumberBase::Decimal && options.decimalWidth != 0 &&
       (options.decimalWidth < 3 || !limits.zeroFilledDecimal)) {

@@ -44,7 +44,8 @@ struct StyleLimits {
   std::span<const std::u16string_view> binaryPrefixes{};
   // Line numbers must rise from 0 or more to at most this; 0: any numbers.
   int32_t highestLineNumber = 0;
-  bool emptyArray = true;  // the target declares an array of no bytes
+  bool emptyArray = true;                            // the target declares an array of no bytes
+  ValueSeparator separator = ValueSeparator::Comma;  // what the target reads between values
 };
 
 // A named style. Header and footer are templates (see ExpandTemplate); a line end in them is
@@ -66,7 +67,7 @@ struct Style {
 };
 
 // The built-in styles in the order --help lists them: c, c-declare, c-define, cpp, rust,
-// pascal, fpc, nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc.
+// pascal, fpc, nasm, gas, masm, ca65, z80, basic, c64, applesoft, bbc, plain-hex.
 std::span<const Style> BuiltInStyles();
 
 // The built-in style of that name (exact, lower case), or null.

@@ -34,7 +34,7 @@ TEST(StyleTest, BuiltInTableHoldsEveryTargetOnceAndEachDefaultIsReadBack) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"c", "c-declare", "c-define", "cpp", "rust", "pascal",
                                              "fpc", "nasm", "gas", "masm", "ca65", "z80", "basic",
-                                             "c64", "applesoft", "bbc"}));
+                                             "c64", "applesoft", "bbc", "plain-hex"}));
   EXPECT_EQ(FindBuiltInStyle(u"C"), nullptr);
   EXPECT_EQ(FindBuiltInStyle(u"cobol"), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/include_text.h"
 #include "core/utf8.h"
 
 namespace vx {
@@ -27,6 +28,21 @@ Text Quoted(TextView text) {
   if (text.size() > kShown) quoted.append(u"...");
   quoted.push_back(u'\'');
   return quoted;
+}
+
+// Why values written without a separator cannot be read back one by one, or the empty text.
+// The decoder ends a short line's values where no value begins: at a line end.
+Text RunTogether(const ConversionOptions& options) {
+  if (options.numberBase == NumberBase::Decimal && options.decimalWidth == 0) {
+    return u"decimal values without zero fill run together without a separator (1, 2 and 12 "
+           u"are all written '12'; use --decimal-width 3)";
+  }
+  const Text first = FormatValue(0, options);
+  if (!first.empty() && (first[0] == u'\n' || first[0] == u'\r')) {
+    return u"without a separator, values that begin with " + Quoted(first.substr(0, 1)) +
+           u" cannot be told from the end of a line";
+  }
+  return Text();
 }
 
 }  // namespace
@@ -94,6 +110,10 @@ ValueReader::ValueReader(const ConversionOptions& options, CarriedBytes carried)
     }
     default:
       ambiguity_ = u"no number base is selected, so every value is empty";
+  }
+  if (options.separator == ValueSeparator::None) {
+    compact_.separatorBytes = 0;
+    if (ambiguity_.empty()) ambiguity_ = RunTogether(options);
   }
   if (!ambiguity_.empty()) {
     pieces_.clear();
@@ -219,9 +239,11 @@ void ValueReader::PlanCompact() {
       at += GroupLength(piece.kind);
     }
   }
-  pattern[at] = ',';
-  mask[at] = 0xFF;
-  compact_.unit = at + 1;
+  if (compact_.separatorBytes != 0) {
+    pattern[at] = ',';
+    mask[at] = 0xFF;
+  }
+  compact_.unit = at + compact_.separatorBytes;
   std::memcpy(&compact_.patternLow, pattern, 8);
   std::memcpy(&compact_.patternHigh, pattern + 8, 8);
   std::memcpy(&compact_.maskLow, mask, 8);

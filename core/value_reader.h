@@ -62,13 +62,15 @@ class ValueReader {
   Text Description() const { return description_; }
 
   // The fast path's view of a value of at most 15 bytes with one digit group: the value followed
-  // by its "," as a 16-byte pattern, where mask is 0xFF at every byte that must equal pattern.
+  // by its separator as a 16-byte pattern, where mask is 0xFF at every byte that must equal
+  // pattern.
   struct Compact {
     bool usable = false;
     uint64_t patternLow = 0, patternHigh = 0, maskLow = 0, maskHigh = 0;
     ValuePiece::Kind group = ValuePiece::Kind::Hex2;
     size_t groupAt = 0;
-    size_t unit = 0;  // bytes of the value and its ","
+    size_t unit = 0;            // bytes of the value and its separator
+    size_t separatorBytes = 1;  // 1 for the ",", 0 where the values have no separator
   };
   const Compact& compact() const { return compact_; }
 

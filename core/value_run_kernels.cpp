@@ -1,6 +1,7 @@
 #include "core/value_run_kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if VX_X86_KERNELS
@@ -195,6 +196,104 @@ VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lin
 
 #endif
 
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+
+// The bytes of the four digit pairs in word (its first pair in the low bytes) into *bytes;
+// returns the top bit of each byte of word that is no hexadecimal digit of either case.
+inline uint64_t HexPairsOfWord(uint64_t word, uint32_t* bytes) {
+  constexpr uint64_t kTop = kEachByte * 0x80;
+  const uint64_t x = word ^ (kEachByte * '0');  // the digits become 0 to 9
+  const uint64_t digit = ~(x + kEachByte * (0x80 - 10)) & kTop;
+  // The letters of either case become 0x80 to 0x85.
+  const uint64_t y = (word | (kEachByte * 0x20)) + kEachByte * (0x80 - 'a');
+  const uint64_t letter = y & ~((y & ~kTop) + kEachByte * (0x80 - 6)) & kTop;
+  // A byte above 0x7F may carry into the next one; it is not a digit, so the word is refused
+  // whatever its other bytes give.
+  const uint64_t bad = (word & kTop) | (~(digit | letter) & kTop);
+  const uint64_t nibbles = (word & (kEachByte * 0x0F)) + (letter >> 7) * 9;
+  constexpr uint64_t kLowOfPairs = 0x00FF00FF00FF00FFULL;
+  uint64_t pairs = ((nibbles & kLowOfPairs) << 4) | ((nibbles >> 8) & kLowOfPairs);
+  pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFULL;
+  *bytes = static_cast<uint32_t>(pairs | (pairs >> 16));
+  return bad;
+}
+
+// Hexadecimal digit pairs with nothing between or around them, four a word, in portable code.
+const uint8_t* ReadBareHexPairs(const ValueRunKernel&, const uint8_t* in, size_t count,
+                                uint8_t* out) {
+  uint64_t bad = 0;
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, in + 2 * i, 8);
+    uint32_t bytes;
+    bad |= HexPairsOfWord(word, &bytes);
+    std::memcpy(out + i, &bytes, 4);
+  }
+  if (i < count) {
+    // The pairs left, with zero digits in place of what follows them.
+    const size_t left = count - i;
+    const uint64_t kept = LowBits(16 * left);
+    uint64_t word;
+    std::memcpy(&word, in + 2 * i, 8);
+    word = (word & kept) | ((kEachByte * '0') & ~kept);
+    uint32_t bytes;
+    bad |= HexPairsOfWord(word, &bytes);
+    std::memcpy(out + i, &bytes, left);
+  }
+  return bad == 0 ? in + 2 * count : nullptr;
+}
+
+#if VX_X86_KERNELS
+#define VX_AVX2 __attribute__((target("avx2")))
+
+// Sixteen pairs at in into out; true when all 32 bytes are hexadecimal digits of either case.
+VX_AVX2 inline bool SixteenHexPairs(const uint8_t* in, uint8_t* out) {
+  const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+  const __m256i letters =
+      _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  // Unsigned at most 9, at most 5.
+  const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+  const __m256i letter = _mm256_cmpeq_epi8(_mm256_min_epu8(letters, _mm256_set1_epi8(5)), letters);
+  const __m256i nibbles =
+      _mm256_blendv_epi8(_mm256_add_epi8(letters, _mm256_set1_epi8(10)), digits, digit);
+  const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
+  const __m256i packed =
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(pairs, pairs), 0b1000);  // lanes 0 and 2
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+  return _mm256_movemask_epi8(_mm256_or_si256(digit, letter)) == -1;
+}
+
+// ReadBareHexPairs sixteen at a time; a run that is not a multiple of 16 ends with sixteen that
+// overlap the ones before, so that fewer than 16 alone are left to the portable code.
+VX_AVX2 const uint8_t* ReadBareHexPairsAvx2(const ValueRunKernel& kernel, const uint8_t* in,
+                                            size_t count, uint8_t* out) {
+  if (count < 16) return ReadBareHexPairs(kernel, in, count, out);
+  bool ok = true;
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) ok &= SixteenHexPairs(in + 2 * i, out + i);
+  if (i < count) ok &= SixteenHexPairs(in + 2 * (count - 16), out + count - 16);
+  return ok ? in + 2 * count : nullptr;
+}
+#endif
+
+// The reader of isa (AVX2 or none) for bare hexadecimal pairs where the values are those
+// (ReadBareHexPairs), else one with a null read.
+ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]] KernelIsa isa) {
+  ValueRunKernel kernel;
+  if (std::endian::native != std::endian::little || !compact.usable ||
+      compact.group != Kind::Hex2 || compact.unit != 2) {
+    return kernel;
+  }
+  kernel.unit = 2;
+  kernel.read = &ReadBareHexPairs;
+#if VX_X86_KERNELS
+  if (isa == KernelIsa::Avx2) kernel.read = &ReadBareHexPairsAvx2;
+#endif
+  return kernel;
+}
+
 bool UnfilledDecimal(const ValueReader& reader) {
   return reader.fixedLength() == 0 && reader.pieces().size() == 1 &&
          reader.pieces()[0].kind == Kind::DecimalAny;
@@ -205,12 +304,13 @@ bool UnfilledDecimal(const ValueReader& reader) {
 LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
                                 bool arrayMode, std::string_view lineEnd, KernelIsa isa) {
   LineRunKernel kernel;
+  if (isa != KernelIsa::Avx512) return kernel;
   const ValueRunKernel values = PlanValueRunKernel(reader, isa);
   if (values.read == nullptr || values.unit == 0 || perLine == 0) return kernel;
   const ValueReader::Compact& compact = reader.compact();
   const size_t gathered = GatheredPerValue(compact.group);
-  const uint64_t lineBytes =
-      head.size() + perLine * compact.unit - (arrayMode ? 0 : 1) + lineEnd.size();
+  const uint64_t lineBytes = head.size() + perLine * compact.unit -
+                             (arrayMode ? 0 : compact.separatorBytes) + lineEnd.size();
   // A half's digits fit one permute's 64 bytes, from a window of 128.
   const size_t groupBytes = ValueReader::GroupLength(compact.group);
   const size_t perHalf = std::min(64 / gathered, (128 - groupBytes) / compact.unit + 1);
@@ -230,7 +330,8 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   }
   for (size_t value = 0; value < perLine; ++value) {
     const size_t start = at + value * compact.unit;
-    const size_t bytes = value + 1 < perLine || arrayMode ? compact.unit : compact.unit - 1;
+    const size_t bytes =
+        value + 1 < perLine || arrayMode ? compact.unit : compact.unit - compact.separatorBytes;
     for (size_t b = 0; b < bytes; ++b) {
       if (values.literalBits >> b & 1) literal(start + b, values.pattern[b]);
     }
@@ -242,7 +343,7 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
       if (values.digitBits >> digit & 1) kernel.digitBits[half] |= uint64_t{1} << j;
     }
   }
-  at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : 1);
+  at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : compact.separatorBytes);
   for (const char c : lineEnd) literal(at++, static_cast<uint8_t>(c));
 #if VX_X86_KERNELS
   switch (compact.group) {
@@ -263,7 +364,8 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   ValueRunKernel kernel;
   const ValueReader::Compact& compact = reader.compact();
-  if (isa != KernelIsa::Avx512 || !CanRunKernels(isa)) return kernel;
+  if (isa == KernelIsa::Scalar || !CanRunKernels(isa)) return kernel;
+  if (isa != KernelIsa::Avx512) return BareHexPairs(compact, isa);
   if (UnfilledDecimal(reader)) {
     for (size_t j = 0; j < 64; ++j) {
       kernel.pattern[j] = static_cast<uint8_t>(j);

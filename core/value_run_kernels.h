@@ -15,7 +15,7 @@
 namespace vx {
 
 struct ValueRunKernel {
-  // Reads count values at in, each followed by ","; returns the end of the last comma and puts
+  // Reads count values at in, each followed by its separator; returns the end of the last and puts
   // the bytes in out[0..count), or returns null when some value is not one the conversion
   // writes. The text must hold 64 bytes beyond the longest such run (count values of the
   // reader's maxLength() and their commas).
@@ -65,7 +65,7 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
 // them (values of one hexadecimal, binary or filled decimal digit group, and decimal values
-// without zero fill; AVX-512 only).
+// without zero fill, with AVX-512; bare hexadecimal pairs without a separator, also with AVX2).
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 
 }  // namespace vx

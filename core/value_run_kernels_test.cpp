@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -24,6 +25,7 @@ struct Shape {
   const char16_t* templates;
   const char16_t* binaryPrefix;
   int32_t width;
+  ValueSeparator separator = ValueSeparator::Comma;
 };
 
 ConversionOptions OptionsOf(const Shape& shape) {
@@ -33,6 +35,7 @@ ConversionOptions OptionsOf(const Shape& shape) {
   options.hexFormatIndex = 0;
   options.binaryPrefix = shape.binaryPrefix;
   options.decimalWidth = shape.width;
+  options.separator = shape.separator;
   return options;
 }
 
@@ -41,21 +44,68 @@ struct PlainAnswer {
   size_t end = 0;
 };
 
-// The plain reader's answer for count values at text, each followed by ",": the bytes and the
-// end of the last comma, or nothing when one is not a value.
+// The plain reader's answer for count values at text, each followed by separator: the bytes and
+// the end of the last separator, or nothing when one is not a value.
 std::optional<PlainAnswer> PlainRun(const ValueReader& reader, const std::string& text,
-                                    size_t count) {
+                                    size_t count, std::string_view separator = ",") {
   std::vector<uint8_t> bytes;
   const auto* data = reinterpret_cast<const uint8_t*>(text.data());
   size_t at = 0;
   for (size_t i = 0; i < count; ++i) {
     size_t length = 0;
     const int value = reader.Read(data + at, text.size() - at, &length);
-    if (value < 0 || data[at + length] != ',') return std::nullopt;
+    if (value < 0 || text.compare(at + length, separator.size(), separator) != 0) {
+      return std::nullopt;
+    }
     bytes.push_back(static_cast<uint8_t>(value));
-    at += length + 1;
+    at += length + separator.size();
   }
   return PlainAnswer{bytes, at};
+}
+
+// Hexadecimal pairs with nothing between them have a reader for every processor with kernels.
+TEST(ValueRunKernelTest, BareHexPairsAgreeWithThePlainReader) {
+  ConversionOptions options;
+  options.numberBase = NumberBase::Hexadecimal;
+  options.hexTemplates = u"%s";
+  options.hexFormatIndex = 0;
+  options.separator = ValueSeparator::None;
+  const ValueReader reader(options);
+  EXPECT_EQ(PlanValueRunKernel(reader, KernelIsa::Scalar).read, nullptr);
+  std::mt19937 random(37);
+  const std::string likely = "0123456789abcdefABCDEF/:@G`g\x80\xC6,";
+  for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+    SCOPED_TRACE(KernelIsaName(isa));
+    if (!CanRunKernels(isa)) {
+      if (isa == KernelIsa::Avx2) GTEST_SKIP() << "not tested: this processor runs no kernels";
+      std::cout << "not tested: this processor does not run the " << KernelIsaName(isa)
+                << " kernels\n";
+      continue;
+    }
+    const ValueRunKernel kernel = PlanValueRunKernel(reader, isa);
+    ASSERT_NE(kernel.read, nullptr);
+    for (int round = 0; round < 4000; ++round) {
+      const size_t count = 1 + random() % 40;
+      std::string text;
+      for (size_t i = 0; i < count; ++i) {
+        text += Utf8FromText(FormatValue(static_cast<uint8_t>(random()), options));
+      }
+      if (round % 2 == 1) text[random() % text.size()] = likely[random() % likely.size()];
+      if (round % 8 == 3) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      }
+      const size_t length = text.size();
+      const std::optional<PlainAnswer> expected = PlainRun(reader, text, count, "");
+      text.append(64, 'f');  // digits beyond the run must not be read
+      std::vector<uint8_t> out(count);
+      const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+      const uint8_t* end = kernel.read(kernel, in, count, out.data());
+      ASSERT_EQ(end != nullptr, expected.has_value()) << text.substr(0, length);
+      if (end == nullptr) continue;
+      EXPECT_EQ(end, in + expected->end) << text.substr(0, length);
+      EXPECT_EQ(out, expected->bytes) << text.substr(0, length);
+    }
+  }
 }
 
 TEST(ValueRunKernelTest, AgreesWithThePlainReader) {
@@ -192,10 +242,10 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
   EXPECT_GT(covered, 2000);
 }
 
-// Decodes text under options, by the kernels the processor runs or by the plain paths alone.
-DecodeResult Decode(const std::string& text, const ConversionOptions& options, bool kernels,
+// Decodes text under options, by the kernels of isa at most (Scalar: the plain paths alone).
+DecodeResult Decode(const std::string& text, const ConversionOptions& options, KernelIsa isa,
                     std::vector<uint8_t>* bytes) {
-  LimitKernels(kernels ? KernelIsa::Avx512 : KernelIsa::Scalar);
+  LimitKernels(isa);
   DecodeLayout layout;
   layout.options = options;
   BufferSource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
@@ -219,6 +269,7 @@ TEST(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
       {"binary", NumberBase::Binary, u"", u"%", 0},
       {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
       {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
+      {"hex pairs", NumberBase::Hexadecimal, u"%s", u"%", 0, ValueSeparator::None},
   };
   std::mt19937 random(31);
   for (const Shape& shape : shapes) {
@@ -238,14 +289,16 @@ TEST(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
         text[at] = std::string("0123456789ABCDEFxG,;\n ")[random() % 22];
       }
       std::vector<uint8_t> plainBytes;
-      std::vector<uint8_t> kernelBytes;
-      const DecodeResult plain = Decode(text, options, false, &plainBytes);
-      const DecodeResult kernel = Decode(text, options, true, &kernelBytes);
-      ASSERT_EQ(kernel.outcome, plain.outcome) << at;
-      EXPECT_EQ(kernel.mismatch.Message(), plain.mismatch.Message()) << at;
-      EXPECT_EQ(kernelBytes, plainBytes) << at;
-      if (round < 2) {
-        EXPECT_EQ(kernelBytes, input) << at;
+      const DecodeResult plain = Decode(text, options, KernelIsa::Scalar, &plainBytes);
+      for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+        std::vector<uint8_t> kernelBytes;
+        const DecodeResult kernel = Decode(text, options, isa, &kernelBytes);
+        ASSERT_EQ(kernel.outcome, plain.outcome) << at << ", " << KernelIsaName(isa);
+        EXPECT_EQ(kernel.mismatch.Message(), plain.mismatch.Message()) << at;
+        EXPECT_EQ(kernelBytes, plainBytes) << at;
+        if (round < 2) {
+          EXPECT_EQ(kernelBytes, input) << at;
+        }
       }
     }
   }

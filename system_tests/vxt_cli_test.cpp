@@ -558,7 +558,7 @@ TEST_F(VxtCliTest, WrongStyleValuesExitTwoWithOneLineAndTouchNothing) {
        "vxt: unknown style 'cobol' (built in: c, c-declare, c-define, cpp, rust, pascal, fpc, "
        "nasm, "
        "gas, masm, ca65, z80, "
-       "basic, c64, applesoft, bbc)"},
+       "basic, c64, applesoft, bbc, plain-hex)"},
       {"--style c --name 'my table' in.bin", "vxt: name 'my table' cannot hold ' ' in style c"},
       {"--offset abc in.bin",
        "vxt: invalid number 'abc' for --offset (write a count such as 4096, 0x8010, $8010, "
@@ -855,6 +855,7 @@ TEST_F(VxtCliTest, DecodingReadsEveryStylesTextBack) {
                           "ca65",
                           "z80",
                           "basic",
+                          "plain-hex",
                           "words",
                           "tight",
                           "numbered",
@@ -921,6 +922,61 @@ TEST_F(VxtCliTest, DecodeRefusesOptionsThatCannotTellBytesApartAndWritesNothingO
       "\"$VXT\" --no-settings -b dec -p 'db ' --decode in.fifo -o -\nrc=$?\nwait\n(exit $rc)");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "\x01\x02");
+}
+
+// The plain-hex style is byte for byte what xxd -p writes, and each reads the other's text back.
+TEST_F(VxtCliTest, PlainHexIsTheTextThatXxdWritesAndReads) {
+  std::mt19937 random(2512);
+  for (size_t size : {0, 1, 29, 30, 31, 60, 61, 4103}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    std::string input(size, '\0');
+    for (char& c : input) c = static_cast<char>(random());
+    Put("data.bin", input);
+    const Result r = Shell(
+        "xxd -p data.bin >xxd.txt && \"$VXT\" --style plain-hex -o vxt.txt data.bin &&\n"
+        "xxd -r -p vxt.txt >xxd.bin && \"$VXT\" -d --style plain-hex -o vxt.bin xxd.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Get("vxt.txt"), Get("xxd.txt"));
+    EXPECT_EQ(Get("xxd.bin"), input);
+    EXPECT_EQ(Get("vxt.bin"), input);
+  }
+}
+
+// Without a separator, values of one length follow each other and read back; a short line ends
+// where its values end.
+TEST_F(VxtCliTest, ValuesWithoutASeparatorReadBackUnlessTheyRunTogether) {
+  struct Case {
+    const char* flags;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"-b hex -x 0x%s -n 2", "0x000x7F\r\n0xFF"},
+      {"-b bin --binary-prefix '' -n 3 -p 'db '", "db 000000000111111111111111\r\n"},
+      {"-b dec -w 3 -n 2 -l after --eol lf", "000127;0\n255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Put("data.bin", std::string(kThree, 3));
+    Result r = Vxt(std::string("--no-settings --separator none ") + c.flags + " -o - data.bin");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.text);
+    r = Vxt(std::string("--no-settings --separator none ") + c.flags + " -d -o - -", r.out);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kThree, 3));
+  }
+  Result r = Vxt("--no-settings --separator none -b dec -d -o - -", "1212");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err,
+            "vxt: cannot decode: decimal values without zero fill run together without a "
+            "separator (1, 2 and 12 are all written '12'; use --decimal-width 3)\n" +
+                std::string(kUsageHint));
+  r = Vxt("--style plain-hex -d -o - -", "4142\n43\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vxt: standard input:1:5: expected a value '00' to 'ff', found a line end\n");
+  r = Vxt("--style c --separator none -o - -", "AB");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "vxt: --separator none would run the values together in style c\n" +
+                       std::string(kUsageHint));
 }
 
 TEST_F(VxtCliTest, ByteOrderMarksInsideATextAreTextAndShowInMessages) {

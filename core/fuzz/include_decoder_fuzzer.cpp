@@ -16,7 +16,7 @@
 namespace {
 
 // Options from the bits of four bytes: base, values per line, line numbers, array, case, line
-// end, and the templates and prefixes that fit them.
+// end, separator, and the templates and prefixes that fit them.
 vx::ConversionOptions OptionsOf(std::span<const uint8_t> choice) {
   vx::ConversionOptions options;
   options.numberBase = static_cast<vx::NumberBase>(choice[0] % 3);
@@ -27,6 +27,8 @@ vx::ConversionOptions OptionsOf(std::span<const uint8_t> choice) {
   options.arrayMode = (choice[0] & 0x10) != 0;
   options.lowercaseHex = (choice[0] & 0x20) != 0;
   options.lineEnd = (choice[0] & 0x40) != 0 ? vx::LineEnd::Lf : vx::LineEnd::CrLf;
+  options.separator =
+      (choice[0] & 0x80) != 0 ? vx::ValueSeparator::None : vx::ValueSeparator::Comma;
   options.dataPrefix = (choice[3] & 1) != 0 ? u"db " : u"\t.byte ";
   options.hexTemplates = (choice[3] & 2) != 0 ? u"0x%s|$%s" : u"%sh";
   options.hexFormatIndex = (choice[3] & 4) != 0 ? 1 : 0;

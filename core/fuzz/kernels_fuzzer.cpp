@@ -38,6 +38,7 @@ vx::ConversionOptions OptionsFrom(const uint8_t* data) {
   options.lineStep = static_cast<int8_t>(data[3]);
   options.dataPrefix = kPrefixes[(data[2] >> 2) % 5];
   options.binaryPrefix = (data[2] & 0x80) != 0 ? u"" : u"%";
+  options.separator = (data[2] & 0x40) != 0 ? vx::ValueSeparator::None : vx::ValueSeparator::Comma;
   options.decimalWidth = static_cast<int32_t>((data[1] >> 6) % 4);
   return options;
 }
