@@ -287,7 +287,8 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
   Randomizer random(static_cast<uint32_t>(isa) * 7919u + 11u);
   int covered = 0;
-  for (int round = 0; round < 1500; ++round) {
+  // Kernels that cover fewer shapes draw more option sets.
+  for (int round = 0; round < 1500 || (covered <= 500 && round < 6000); ++round) {
     const ConversionOptions options = random.KernelOptions();
     Plan<char> plan = MakePlan<char>(options);
     plan.kernel = PlanLineKernel(plan, isa);
@@ -318,7 +319,8 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
 }
 
-INSTANTIATE_TEST_SUITE_P(, LineKernelTest, testing::Values(KernelIsa::Avx2, KernelIsa::Avx512),
+INSTANTIATE_TEST_SUITE_P(, LineKernelTest,
+                         testing::Values(KernelIsa::Simd128, KernelIsa::Avx2, KernelIsa::Avx512),
                          [](const testing::TestParamInfo<KernelIsa>& info) {
                            return std::string(KernelIsaName(info.param));
                          });
@@ -350,9 +352,11 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
     options.bytesPerLine = 16;
     options.separator = c.separator;
     const Plan<char> plan = MakePlan<char>(options);
-    for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+    for (const KernelIsa isa : {KernelIsa::Simd128, KernelIsa::Avx2, KernelIsa::Avx512}) {
       if (!CanRunKernels(isa)) continue;
-      const bool expected = isa == KernelIsa::Avx512 || c.avx2;
+      // The WebAssembly kernel covers the hexadecimal shapes.
+      const bool expected = isa == KernelIsa::Avx512 ||
+                            (isa == KernelIsa::Avx2 ? c.avx2 : c.base == NumberBase::Hexadecimal);
       EXPECT_EQ(PlanLineKernel(plan, isa).write != nullptr, expected)
           << c.name << ", " << KernelIsaName(isa);
     }

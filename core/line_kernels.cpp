@@ -171,13 +171,14 @@ bool PlanUnfilledDecimal(const Plan<char>& plan, LineKernel& kernel) {
 KernelIsa DetectedIsa() {
   if (CanRunKernels(KernelIsa::Avx512)) return KernelIsa::Avx512;
   if (CanRunKernels(KernelIsa::Avx2)) return KernelIsa::Avx2;
+  if (CanRunKernels(KernelIsa::Simd128)) return KernelIsa::Simd128;
   return KernelIsa::Scalar;
 }
 
 KernelIsa ChosenIsa() {
   KernelIsa isa = DetectedIsa();
   if (const char* named = std::getenv("VXT_KERNEL")) {
-    for (const KernelIsa lower : {KernelIsa::Scalar, KernelIsa::Avx2}) {
+    for (const KernelIsa lower : {KernelIsa::Scalar, KernelIsa::Simd128, KernelIsa::Avx2}) {
       if (std::string_view(named) == KernelIsaName(lower)) isa = std::min(isa, lower);
     }
   }
@@ -188,6 +189,8 @@ KernelIsa ChosenIsa() {
 
 const char* KernelIsaName(KernelIsa isa) {
   switch (isa) {
+    case KernelIsa::Simd128:
+      return "simd128";
     case KernelIsa::Avx2:
       return "avx2";
     case KernelIsa::Avx512:
@@ -207,10 +210,13 @@ bool CanRunKernels(KernelIsa isa) {
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
              __builtin_cpu_supports("avx512vbmi2");
+    case KernelIsa::Simd128:
     case KernelIsa::Scalar:
       break;
   }
 #endif
+  // Every engine that loads the web build's module runs its SIMD instructions.
+  if (isa == KernelIsa::Simd128) return VX_WASM_KERNELS != 0;
   return isa == KernelIsa::Scalar;
 }
 
@@ -254,7 +260,11 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
   }
   kernel.lineRoom = static_cast<size_t>(room);
 #if VX_X86_KERNELS
-  kernel.write = isa == KernelIsa::Avx512 ? Avx512Writer(kernel) : Avx2Writer(kernel);
+  if (isa == KernelIsa::Avx512) kernel.write = Avx512Writer(kernel);
+  if (isa == KernelIsa::Avx2) kernel.write = Avx2Writer(kernel);
+#endif
+#if VX_WASM_KERNELS
+  if (isa == KernelIsa::Simd128) kernel.write = Simd128Writer(kernel);
 #endif
   return kernel;
 }

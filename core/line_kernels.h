@@ -23,6 +23,14 @@
 #define VX_X86_KERNELS 0
 #endif
 
+// The WebAssembly kernels need the SIMD proposal's 128-bit vectors, which the web build turns on
+// for every source.
+#if defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)
+#define VX_WASM_KERNELS 1
+#else
+#define VX_WASM_KERNELS 0
+#endif
+
 namespace vx {
 
 // The lowest count bits set; all 64 from 64 on: the lanes a chunk of a kernel holds.
@@ -30,18 +38,19 @@ inline uint64_t LowBits(size_t count) {
   return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
 }
 
-// The instruction sets a kernel is written for, weakest first.
-enum class KernelIsa { Scalar, Avx2, Avx512 };
+// The instruction sets a kernel is written for, weakest first (WebAssembly's 128-bit SIMD runs
+// only where the x86 ones do not).
+enum class KernelIsa { Scalar, Simd128, Avx2, Avx512 };
 
-// "scalar", "avx2" or "avx512".
+// "scalar", "simd128", "avx2" or "avx512".
 const char* KernelIsaName(KernelIsa isa);
 
 // Whether this processor (and its operating system) runs kernels of isa; Scalar always.
 bool CanRunKernels(KernelIsa isa);
 
 // The strongest isa this processor runs, lowered to the one named by the environment variable
-// VXT_KERNEL ("scalar", "avx2", "avx512") when set, so that the kernels can be compared and a
-// suspected kernel fault ruled out.
+// VXT_KERNEL ("scalar", "simd128", "avx2", "avx512") when set, so that the kernels can be compared
+// and a suspected kernel fault ruled out.
 KernelIsa BestKernelIsa();
 
 // Lowers what BestKernelIsa returns from now on to at most strongest (Avx512: no limit), so that
@@ -116,6 +125,9 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa);
 // The writer of isa for a planned kernel's holes, or null when isa has none for them.
 LineKernel::Writer Avx2Writer(const LineKernel& kernel);
 LineKernel::Writer Avx512Writer(const LineKernel& kernel);
+#endif
+#if VX_WASM_KERNELS
+LineKernel::Writer Simd128Writer(const LineKernel& kernel);
 #endif
 
 }  // namespace vx

@@ -20,111 +20,20 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <utility>
+
+#include "core/line_writer_parts.h"
 
 namespace vx {
 namespace {
 
+using namespace line_writer;
+
 #define VX_AVX2 __attribute__((target("avx2")))
 #define VX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
 
-// The per-line parts both writers share, copied to locals by each writer.
-struct LineParts {
-  uint32_t perLine;
-  size_t dropComma;
-  LineNumberMode mode;
-  uint32_t step;
-  const char* prefix;
-  size_t prefixUnits;
-  bool prefixFitsSlot;
-  char end0;
-  char end1;
-  size_t endUnits;
-};
-
-LineParts PartsOf(const LineKernel& k) {
-  return {k.perLine,        k.dropComma ? size_t{1} : size_t{0},
-          k.lineNumbers,    k.lineStep,
-          k.prefix.data(),  k.prefix.size(),
-          k.prefixFitsSlot, k.lineEnd[0],
-          k.lineEnd[1],     k.lineEndUnits};
-}
-
-// The digits of 0 to 99, two by two.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int n = 0; n < 100; ++n) {
-    pairs[2 * n] = static_cast<char>('0' + n / 10);
-    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
-  }
-  return pairs;
-}();
-
-constexpr std::array<uint32_t, 10> kPowersOf10 = {1,      10,      100,      1000,      10000,
-                                                  100000, 1000000, 10000000, 100000000, 1000000000};
-
-// Writes the signed number held in pattern as WriteLineNumber does, two digits at a time from the
-// last one back (reversing digits through a stack buffer stalls on the narrow stores).
-inline char* WriteNumber(char* out, uint32_t pattern) {
-  const bool negative = (pattern >> 31) != 0;
-  uint32_t magnitude = negative ? 0u - pattern : pattern;
-  if (negative) *out++ = '-';
-  // bit_width * 1233 / 4096 is log10 rounded down, or one more.
-  const auto estimate = static_cast<size_t>((std::bit_width(magnitude | 1u) * 1233) >> 12);
-  const size_t digits = estimate + 1 - ((magnitude | 1u) < kPowersOf10[estimate] ? 1 : 0);
-  char* const end = out + digits;
-  char* at = end;
-  while (magnitude >= 100) {
-    at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * (magnitude % 100)], 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    std::memcpy(at - 2, &kDigitPairs[2 * magnitude], 2);
-  } else {
-    at[-1] = static_cast<char>('0' + magnitude);
-  }
-  return end;
-}
-
-// Ends a line after its values: the last value's comma dropped where it has none, the number
-// after the line and the line end.
-inline char* EndLine(char* out, const LineParts& parts, uint32_t number) {
-  out -= parts.dropComma;
-  if (parts.mode == LineNumberMode::NumberAfter) {
-    *out++ = ';';
-    out = WriteNumber(out, number);
-  }
-  out[0] = parts.end0;
-  out[1] = parts.end1;
-  return out + parts.endUnits;
-}
-
-// A line's values as whole chunks and a last, shorter one (possibly of no values).
-struct Chunks {
-  uint32_t full;
-  uint32_t values;  // per whole chunk
-  size_t units;
-  uint32_t tailValues;
-  size_t tailUnits;
-  uint64_t tailMask;  // unfilled decimal: the units of the last chunk's values
-};
-
-Chunks ChunksOf(const LineKernel& k, size_t chunkUnits) {
-  const auto values = static_cast<uint32_t>(chunkUnits / k.valueUnits);
-  const uint32_t tail = k.perLine % values;
-  return {k.perLine / values,       values, values * k.valueUnits, tail, tail * k.valueUnits,
-          LowBits(tail * size_t{4})};
-}
-
 // ---- AVX2: chunks of one or two 32-unit halves from 16 input bytes ----
-
-// Shuffle indices that move the last bytes of a 16-byte load to its start.
-constexpr std::array<uint8_t, 32> kShiftDown = {
-    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
-    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
 VX_AVX2 inline __m256i Load32(const uint8_t* at) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));

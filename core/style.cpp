@@ -521,15 +521,17 @@ std::optional<int32_t> ValuesPerLineWithin(const ConversionOptions& options, int
   if (maxLine <= 0) return perLine;
   // The widest line: the first line's head, the widest line number, the prefix, the values with
   // their commas (a trailing one in array mode) and a number after ";".
+  const uint64_t comma = options.separator == ValueSeparator::Comma ? 1 : 0;
   uint64_t fixed = firstLineHead + CharacterCount(options.dataPrefix);
   if (NumbersLines(options)) fixed += WidestLineNumber(options, highestLineNumber);
   if (options.lineNumberMode == LineNumberMode::NumberAfter) fixed += 1;
-  if (options.arrayMode) fixed += 1;
+  if (options.arrayMode) fixed += comma;
   const uint64_t value = ValueRenderer(options).MaxLength();
   const auto limit = static_cast<uint64_t>(maxLine);
   // n values take n * value + (n - 1) commas.
   if (fixed + value > limit) return std::nullopt;
-  const uint64_t fits = (limit - fixed + 1) / (value + 1);
+  if (value + comma == 0) return perLine;  // empty values take no room
+  const uint64_t fits = (limit - fixed + comma) / (value + comma);
   return static_cast<int32_t>(std::min<uint64_t>(fits, static_cast<uint64_t>(perLine)));
 }
 

@@ -368,6 +368,13 @@ TEST(StyleTest, LineLimitLowersTheValuesPerLine) {
   hex.lineNumberMode = LineNumberMode::NumberAfter;
   hex.lineStep = 0;
   EXPECT_EQ(ValuesPerLineWithin(hex, 5 + 3 + 4, 0), 1);  // ";1000"
+  hex.lineNumberMode = LineNumberMode::NoLineNumber;
+  hex.separator = ValueSeparator::None;  // "0x%s": 4 characters, also with --array
+  hex.arrayMode = true;
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 * 5, 0), 5);
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3 + 4 * 5 - 1, 0), 4);
+  hex.hexFormatIndex = 1;  // no template selected: empty values
+  EXPECT_EQ(ValuesPerLineWithin(hex, 3, 0), 100);
   hex.bytesPerLine = -5;
   EXPECT_EQ(ValuesPerLineWithin(hex, 1000, 0), 1);
   EXPECT_EQ(FirstLineHead(u"a\r\nbc"), 2u);

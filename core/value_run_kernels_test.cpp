@@ -74,14 +74,15 @@ TEST(ValueRunKernelTest, BareHexPairsAgreeWithThePlainReader) {
   EXPECT_EQ(PlanValueRunKernel(reader, KernelIsa::Scalar).read, nullptr);
   std::mt19937 random(37);
   const std::string likely = "0123456789abcdefABCDEF/:@G`g\x80\xC6,";
-  for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+  bool tested = false;
+  for (const KernelIsa isa : {KernelIsa::Simd128, KernelIsa::Avx2, KernelIsa::Avx512}) {
     SCOPED_TRACE(KernelIsaName(isa));
     if (!CanRunKernels(isa)) {
-      if (isa == KernelIsa::Avx2) GTEST_SKIP() << "not tested: this processor runs no kernels";
       std::cout << "not tested: this processor does not run the " << KernelIsaName(isa)
                 << " kernels\n";
       continue;
     }
+    tested = true;
     const ValueRunKernel kernel = PlanValueRunKernel(reader, isa);
     ASSERT_NE(kernel.read, nullptr);
     for (int round = 0; round < 4000; ++round) {
@@ -106,6 +107,7 @@ TEST(ValueRunKernelTest, BareHexPairsAgreeWithThePlainReader) {
       EXPECT_EQ(out, expected->bytes) << text.substr(0, length);
     }
   }
+  if (!tested) GTEST_SKIP() << "not tested: this processor runs no kernels";
 }
 
 TEST(ValueRunKernelTest, AgreesWithThePlainReader) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/engine_outputs.h"
@@ -56,9 +57,11 @@ std::string Render(const vx::Plan<char>& plan, const std::vector<uint8_t>& input
   return text;
 }
 
-void CheckRunReader(const vx::ValueReader& reader, std::string text, size_t values, uint8_t at,
-                    uint8_t changed) {
-  const vx::ValueRunKernel kernel = vx::PlanValueRunKernel(reader, KernelIsa::Avx512);
+// The run reader of isa against the plain reader, over text of values each followed by
+// separator, with one byte changed.
+void CheckRunReader(const vx::ValueReader& reader, KernelIsa isa, std::string text,
+                    std::string_view separator, size_t values, uint8_t at, uint8_t changed) {
+  const vx::ValueRunKernel kernel = vx::PlanValueRunKernel(reader, isa);
   if (kernel.read == nullptr || text.empty()) return;
   text[at % text.size()] = static_cast<char>(changed);
   const auto* data = reinterpret_cast<const uint8_t*>(text.data());
@@ -68,9 +71,9 @@ void CheckRunReader(const vx::ValueReader& reader, std::string text, size_t valu
   for (size_t i = 0; i < values && ok; ++i) {
     size_t length = 0;
     const int value = reader.Read(data + end, text.size() - end, &length);
-    ok = value >= 0 && end + length < text.size() && data[end + length] == ',';
+    ok = value >= 0 && text.compare(end + length, separator.size(), separator) == 0;
     if (ok) plain.push_back(static_cast<uint8_t>(value));
-    end += length + 1;
+    end += length + separator.size();
   }
   text.append(64, ' ');
   data = reinterpret_cast<const uint8_t*>(text.data());
@@ -110,9 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result.outcome != vx::DecodeResult::Outcome::Decoded || decoded != input) std::abort();
   }
 
-  // The values of the input as one run, each with its comma.
+  // The values of the input as one run, each with its separator.
+  const std::string separator = options.separator == vx::ValueSeparator::Comma ? "," : "";
   std::string run;
-  for (const uint8_t byte : input) run += vx::Utf8FromText(vx::FormatValue(byte, options)) + ",";
-  CheckRunReader(vx::ValueReader(options), run, input.size(), at, changed);
+  for (const uint8_t byte : input) {
+    run += vx::Utf8FromText(vx::FormatValue(byte, options)) + separator;
+  }
+  for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+    CheckRunReader(vx::ValueReader(options), isa, run, separator, input.size(), at, changed);
+  }
   return 0;
 }

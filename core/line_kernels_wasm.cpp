@@ -1,0 +1,175 @@
+// The WebAssembly SIMD (128-bit) line writer, for values whose text is constant units around two
+// adjacent hexadecimal digits (high nibble first). A chunk is the text of the 16 values of one
+// 16-byte load: two swizzles of the 16-entry digit table give every input byte's two digits,
+// then each 16-unit store takes its digits by two swizzles whose indices are constants (which
+// the engines compile to one byte shuffle each: an index of 0x80 gives 0) and ors in the values'
+// constant units. The value's length and where its digits are are template parameters, so that
+// the indices are constants. Constants live in locals: stores through char* may alias anything,
+// so members would be reloaded after every store.
+#include "core/line_kernels.h"
+
+#if VX_WASM_KERNELS
+
+#include <wasm_simd128.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "core/line_writer_parts.h"
+
+namespace vx {
+namespace {
+
+using namespace line_writer;
+
+constexpr size_t kVectorUnits = 16;
+// A chunk: the values of one 16-byte load.
+constexpr size_t kChunkValues = 16;
+// The value lengths (comma included) that have a writer.
+constexpr size_t kFewestValueUnits = 2;
+constexpr size_t kMostValueUnits = 6;
+
+// The index of lane l of store q of a chunk of values of Units units whose digits start at
+// First: the value whose high (or low) digit is there, or 0x80 (a zero) for the other units.
+template <size_t Units, size_t First, bool High>
+constexpr int8_t DigitIndex(size_t q, size_t l) {
+  const size_t unit = q * kVectorUnits + l;
+  const bool digit = unit % Units == (High ? First : First + 1);
+  return digit ? static_cast<int8_t>(unit / Units) : static_cast<int8_t>(-128);
+}
+
+// The units of store Q of a chunk, from the digits of the chunk's 16 bytes and the constant
+// units of that store.
+template <size_t Units, size_t First, size_t Q, size_t... L>
+inline v128_t ChunkText(v128_t highDigits, v128_t lowDigits, v128_t constant,
+                        std::index_sequence<L...> /*lanes*/) {
+  const v128_t high = wasm_i8x16_const(DigitIndex<Units, First, true>(Q, L)...);
+  const v128_t low = wasm_i8x16_const(DigitIndex<Units, First, false>(Q, L)...);
+  return wasm_v128_or(constant, wasm_v128_or(wasm_i8x16_swizzle(highDigits, high),
+                                             wasm_i8x16_swizzle(lowDigits, low)));
+}
+
+// Writes the first stores of a chunk's Units stores (all of them for a whole chunk).
+template <size_t Units, size_t First, size_t... Q>
+inline void StoreChunk(char* out, size_t stores, v128_t highDigits, v128_t lowDigits,
+                       const v128_t* constant, std::index_sequence<Q...> /*stores*/) {
+  // Each store is written when it is among the first ones; the folds unroll the stores.
+  ((Q < stores ? wasm_v128_store(out + Q * kVectorUnits,
+                                 ChunkText<Units, First, Q>(highDigits, lowDigits, constant[Q],
+                                                            std::make_index_sequence<16>()))
+               : void()),
+   ...);
+}
+
+// The 16 bytes from bytes on, or the ones before end shifted down to the start, or zeros, so
+// that loads stay inside the input that ends at end and starts wholeInput bytes before it.
+inline v128_t LoadNearEnd(const uint8_t* bytes, const uint8_t* end, size_t wholeInput) {
+  const auto available = static_cast<size_t>(end - bytes);
+  if (available >= kVectorUnits) return wasm_v128_load(bytes);
+  if (wholeInput >= kVectorUnits) {
+    return wasm_i8x16_swizzle(wasm_v128_load(end - kVectorUnits),
+                              wasm_v128_load(kShiftDown.data() + kVectorUnits - available));
+  }
+  alignas(16) std::array<uint8_t, kVectorUnits> last{};
+  std::memcpy(last.data(), bytes, available);
+  return wasm_v128_load(last.data());
+}
+
+template <size_t Units, size_t First>
+char* Simd128Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                   uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  // The constant units of a chunk's stores, the value's repeated.
+  alignas(16) std::array<char, Units * kVectorUnits> constantUnits{};
+  for (size_t j = 0; j < constantUnits.size(); ++j) constantUnits[j] = k.constant[j % Units];
+  std::array<v128_t, Units> constant{};
+  for (size_t q = 0; q < Units; ++q) {
+    constant[q] = wasm_v128_load(constantUnits.data() + q * kVectorUnits);
+  }
+  const size_t prefixStores = (parts.prefixUnits + kVectorUnits - 1) / kVectorUnits;
+  const v128_t digits = wasm_v128_load(k.nibbleDigits.data());
+  const v128_t low4 = wasm_i8x16_splat(0x0F);
+  const uint32_t fullChunks = parts.perLine / kChunkValues;
+  const uint32_t tailValues = parts.perLine % kChunkValues;
+  const size_t tailUnits = tailValues * Units;
+  const size_t tailStores = (tailUnits + kVectorUnits - 1) / kVectorUnits;
+  const uint32_t chunks = fullChunks + (tailValues != 0 ? 1 : 0);
+  const size_t wholeInput = lines * parts.perLine;
+  const uint8_t* const end = bytes + wholeInput;
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    if (parts.prefixFitsSlot) {
+      for (size_t q = 0; q < prefixStores; ++q) {
+        wasm_v128_store(out + q * kVectorUnits,
+                        wasm_v128_load(k.prefixSlot.data() + q * kVectorUnits));
+      }
+    } else {
+      std::memcpy(out, parts.prefix, parts.prefixUnits);
+    }
+    out += parts.prefixUnits;
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + kVectorUnits;
+    for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+      const bool whole = chunk < fullChunks;
+      const v128_t input = nearEnd ? LoadNearEnd(bytes, end, wholeInput) : wasm_v128_load(bytes);
+      const v128_t highDigits = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
+      const v128_t lowDigits = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
+      StoreChunk<Units, First>(out, whole ? Units : tailStores, highDigits, lowDigits,
+                               constant.data(), std::make_index_sequence<Units>());
+      out += whole ? kChunkValues * Units : tailUnits;
+      bytes += whole ? kChunkValues : tailValues;
+    }
+    out = EndLine(out, parts, number);
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
+}
+
+// The writers of every value length and first digit, indexed [units][first].
+template <size_t Units, size_t... First>
+constexpr std::array<LineKernel::Writer, kMostValueUnits> WritersOf(
+    std::index_sequence<First...> /*firsts*/) {
+  std::array<LineKernel::Writer, kMostValueUnits> writers{};
+  ((writers[First] = &Simd128Lines<Units, First>), ...);
+  return writers;
+}
+
+template <size_t... Units>
+constexpr auto WriterTable(std::index_sequence<Units...> /*lengths*/) {
+  std::array<std::array<LineKernel::Writer, kMostValueUnits>, kMostValueUnits + 1> table{};
+  ((table[Units] = WritersOf<Units>(std::make_index_sequence<Units - 1>())), ...);
+  return table;
+}
+
+constexpr auto kWriters = WriterTable(std::index_sequence<2, 3, 4, 5, 6>());
+
+}  // namespace
+
+LineKernel::Writer Simd128Writer(const LineKernel& k) {
+  // Other shapes stay on the slot path: decimal lookups would take 16 swizzles per table, binary
+  // digits more work per value than the slot path's one copy per value, and other digits or
+  // longer values swizzles whose indices are not constants, which the engines compile to more
+  // than one instruction (measured slower than the slot path).
+  // Lines shorter than a chunk are written faster by the slot path, which has no digits to
+  // make first.
+  const size_t units = k.valueUnits;
+  if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || units < kFewestValueUnits ||
+      units > kMostValueUnits || k.perLine < kChunkValues) {
+    return nullptr;
+  }
+  const uint64_t valueMask = LowBits(units);
+  const uint64_t high = k.highNibbleBits & valueMask;
+  if (high == 0) return nullptr;
+  const auto first = static_cast<size_t>(std::countr_zero(high));
+  if (high != uint64_t{1} << first || (k.nibbleBits & valueMask) != uint64_t{3} << first) {
+    return nullptr;
+  }
+  return kWriters[units][first];
+}
+
+}  // namespace vx
+
+#endif
