@@ -278,8 +278,8 @@ VX_AVX2 const uint8_t* ReadBareHexPairsAvx2(const ValueRunKernel& kernel, const 
 }
 #endif
 
-// The reader of isa (AVX2 or none) for bare hexadecimal pairs where the values are those
-// (ReadBareHexPairs), else one with a null read.
+// The reader of isa (AVX2, WebAssembly SIMD or none) for bare hexadecimal pairs where the values
+// are those (ReadBareHexPairs), else one with a null read.
 ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]] KernelIsa isa) {
   ValueRunKernel kernel;
   if (std::endian::native != std::endian::little || !compact.usable ||
@@ -290,6 +290,9 @@ ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]
   kernel.read = &ReadBareHexPairs;
 #if VX_X86_KERNELS
   if (isa == KernelIsa::Avx2) kernel.read = &ReadBareHexPairsAvx2;
+#endif
+#if VX_WASM_KERNELS
+  if (isa == KernelIsa::Simd128) kernel.read = &ReadBareHexPairsSimd128;
 #endif
   return kernel;
 }

@@ -65,7 +65,14 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
 // them (values of one hexadecimal, binary or filled decimal digit group, and decimal values
-// without zero fill, with AVX-512; bare hexadecimal pairs without a separator, also with AVX2).
+// without zero fill, with AVX-512; bare hexadecimal pairs without a separator, also with AVX2
+// and WebAssembly SIMD).
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
+
+#if VX_WASM_KERNELS
+// The reader of bare hexadecimal pairs (no separator) with WebAssembly SIMD, as Reader says.
+const uint8_t* ReadBareHexPairsSimd128(const ValueRunKernel& kernel, const uint8_t* in,
+                                       size_t count, uint8_t* out);
+#endif
 
 }  // namespace vx

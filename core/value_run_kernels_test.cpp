@@ -97,7 +97,8 @@ TEST(ValueRunKernelTest, BareHexPairsAgreeWithThePlainReader) {
       }
       const size_t length = text.size();
       const std::optional<PlainAnswer> expected = PlainRun(reader, text, count, "");
-      text.append(64, 'f');  // digits beyond the run must not be read
+      // Neither digits nor other bytes beyond the run may change what it reads.
+      text.append(64, round % 4 < 2 ? 'f' : 'x');
       std::vector<uint8_t> out(count);
       const auto* in = reinterpret_cast<const uint8_t*>(text.data());
       const uint8_t* end = kernel.read(kernel, in, count, out.data());

@@ -160,6 +160,9 @@ constexpr char kCa65Bare[] =
     "ca65 -o x.o x.inc && ld65 -C x.cfg -o out.bin x.o\n";
 constexpr char kZ80asm[] = "z80asm -o out.bin x.inc\n";
 constexpr char kPasmo[] = "pasmo x.inc out.bin\n";
+// Hex dump text: xxd reads it back, and its own plain form of the input is the same text.
+constexpr char kXxd[] = "xxd -r -p x.inc >out.bin\nxxd -p data.bin | cmp - x.inc\n";
+constexpr char kXxdReads[] = "xxd -r -p x.inc >out.bin\n";
 // BBC BASIC (brandy, its window held off the screen) writes the bytes with BPUT.
 constexpr char kBbcBasic[] =
     "printf '10 F%%=OPENOUT(\"out.bin\")\n20 FOR I%% = 1 TO %s\n30 READ B%%\n"
@@ -236,6 +239,9 @@ const Toolchain kToolchains[] = {
     {"applesoft_with_bwbasic", "applesoft", "--step 1", "bwbasic", kBasic, 239},
     {"bbc_with_brandy", "bbc", "", "brandy", kBbcBasic, 238},
     {"bbc_crlf_with_brandy", "bbc", "--eol crlf --start 0 --step 1", "brandy", kBbcBasic, 238},
+    {"plain_hex_with_xxd", "plain-hex", "", "xxd cmp", kXxd},
+    {"plain_hex_crlf_with_xxd", "plain-hex", "--per-line 16 --eol crlf --max-line 20", "xxd",
+     kXxdReads, 20},
 };
 
 void PrintTo(const Toolchain& chain, std::ostream* out) { *out << chain.row; }
