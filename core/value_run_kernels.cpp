@@ -278,8 +278,8 @@ VX_AVX2 const uint8_t* ReadBareHexPairsAvx2(const ValueRunKernel& kernel, const 
 }
 #endif
 
-// The reader of isa (AVX2 or none) for bare hexadecimal pairs where the values are those
-// (ReadBareHexPairs), else one with a null read.
+// The reader of isa for bare hexadecimal pairs where the values are those (ReadBareHexPairs; with
+// AVX2 sixteen at a time), else one with a null read.
 ValueRunKernel BareHexPairs(const ValueReader::Compact& compact, [[maybe_unused]] KernelIsa isa) {
   ValueRunKernel kernel;
   if (std::endian::native != std::endian::little || !compact.usable ||

@@ -65,7 +65,8 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
 // them (values of one hexadecimal, binary or filled decimal digit group, and decimal values
-// without zero fill, with AVX-512; bare hexadecimal pairs without a separator, also with AVX2).
+// without zero fill, with AVX-512; bare hexadecimal pairs without a separator, with every isa
+// but Scalar).
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 
 }  // namespace vx
