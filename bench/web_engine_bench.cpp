@@ -1,10 +1,11 @@
 // The web build's engine under node: each shape's text written by the slot path and by the
 // WebAssembly SIMD line writer, side by side in one run, from a random input in memory to a sink
-// that only counts. Built by bench/web_engine_bench.sh (preset web), which runs it:
+// that only counts; and plain hexadecimal text (no separator) decoded by the plain reader and by
+// the SIMD run reader. Built by bench/web_engine_bench.sh (preset web), which runs it:
 //   node vx_web_engine_bench.js [MIB [RUNS]]
-// Prints, per shape, the best time of each path, its speed in MiB of input per second and the
-// ratio of the SIMD writer's speed to the slot path's (a shape the writer does not cover shows
-// the slot path twice).
+// Prints, per shape, the speed of each path (best of the runs, MiB of bytes per second) and the
+// ratio of the SIMD path's speed to the plain one's (a shape the kernels do not cover shows the
+// plain path twice).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/include_decoder.h"
 #include "core/include_text.h"
 #include "core/line_kernels.h"
 
@@ -44,6 +46,7 @@ struct Shape {
   const char16_t* prefix;
   int32_t perLine;
   bool arrayMode;
+  ValueSeparator separator = ValueSeparator::Comma;
 };
 
 ConversionOptions OptionsOf(const Shape& shape) {
@@ -55,6 +58,7 @@ ConversionOptions OptionsOf(const Shape& shape) {
   options.binaryPrefix = u"%";
   options.bytesPerLine = shape.perLine;
   options.arrayMode = shape.arrayMode;
+  options.separator = shape.separator;
   return options;
 }
 
@@ -75,6 +79,54 @@ double Seconds(const std::vector<uint8_t>& input, const ConversionOptions& optio
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The time of decoding text under options with kernels of at most isa.
+double DecodeSeconds(const std::string& text, const ConversionOptions& options, KernelIsa isa) {
+  LimitKernels(isa);
+  DecodeLayout layout;
+  layout.options = options;
+  MemorySource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  uint64_t bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const DecodeResult result = DecodeIncludeText(source, layout, [&](std::span<const uint8_t> b) {
+    bytes += b.size();
+    return true;
+  });
+  if (result.outcome != DecodeResult::Outcome::Decoded || bytes == 0) std::abort();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The text of input under options, whole.
+std::string TextOf(const std::vector<uint8_t>& input, const ConversionOptions& options) {
+  MemorySource source(input);
+  std::string text;
+  Utf8ChunkSink sink(
+      [&](std::string_view chunk) {
+        text.append(chunk);
+        return true;
+      },
+      size_t{1} << 20);
+  BuildIncludeText(source, options, sink);
+  if (!sink.Finish()) std::abort();
+  return text;
+}
+
+// Prints the best of runs of seconds(isa) for the slot path and the SIMD kernels, in turn.
+template <class Seconds>
+void Compare(const char* name, int mib, int runs, const Seconds& seconds) {
+  // Each path once first, so that the engine has compiled the code of both; then the two in
+  // turn, so that both meet the same load of the machine.
+  seconds(KernelIsa::Scalar);
+  seconds(KernelIsa::Simd128);
+  double slot = 1e30;
+  double simd = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    slot = std::min(slot, seconds(KernelIsa::Scalar));
+    simd = std::min(simd, seconds(KernelIsa::Simd128));
+  }
+  std::printf("%-45s plain %6.0f   simd128 %6.0f   simd128 / plain %.2f\n", name, mib / slot,
+              mib / simd, slot / simd);
+}
+
 int Run(int mib, int runs) {
   std::vector<uint8_t> input(static_cast<size_t>(mib) << 20);
   std::mt19937 random(1);
@@ -87,22 +139,17 @@ int Run(int mib, int runs) {
       {"-b bin -p 'db ' -n 16 --array", NumberBase::Binary, u"", u"db ", 16, true},
       {"-b dec -p '.byte ' -n 16", NumberBase::Decimal, u"", u".byte ", 16, false},
   };
-  std::printf("input %d MiB, best of %d; MiB of input per second\n", mib, runs);
+  std::printf("input %d MiB, best of %d; MiB of bytes per second, plain (slot) paths and SIMD\n",
+              mib, runs);
   for (const Shape& shape : shapes) {
     const ConversionOptions options = OptionsOf(shape);
-    // Each path once first, so that the engine has compiled the code of both; then the two in
-    // turn, so that both meet the same load of the machine.
-    Seconds(input, options, KernelIsa::Scalar);
-    Seconds(input, options, KernelIsa::Simd128);
-    double slot = 1e30;
-    double simd = 1e30;
-    for (int run = 0; run < runs; ++run) {
-      slot = std::min(slot, Seconds(input, options, KernelIsa::Scalar));
-      simd = std::min(simd, Seconds(input, options, KernelIsa::Simd128));
-    }
-    std::printf("%-36s slot path %6.0f   simd128 %6.0f   simd128 / slot path %.2f\n", shape.name,
-                mib / slot, mib / simd, slot / simd);
+    Compare(shape.name, mib, runs, [&](KernelIsa isa) { return Seconds(input, options, isa); });
   }
+  const Shape pairs = {"", NumberBase::Hexadecimal, u"%s", u"", 32, false, ValueSeparator::None};
+  const ConversionOptions options = OptionsOf(pairs);
+  const std::string text = TextOf(input, options);
+  Compare("--decode -b hex -x %s --separator none -n 32", mib, runs,
+          [&](KernelIsa isa) { return DecodeSeconds(text, options, isa); });
   return 0;
 }
 
