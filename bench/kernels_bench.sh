@@ -81,9 +81,8 @@ cat_file=$best
 printf '\nshape a into a new file: vxt %.3f, cat of the prepared text %.3f: %.2fx (target 1.25)\n' \
   "$vxt_file" "$cat_file" "$(ratio "$vxt_file" "$cat_file")"
 
-# Decoding: each kernel the processor runs for decoding (avx512; scalar is the plain readers).
-decoders=(scalar)
-if [[ " ${kernels[*]} " == *" avx512 "* ]]; then decoders+=(avx512); fi
+# Decoding: each kernel the processor runs for decoding (scalar is the plain readers).
+decoders=("${kernels[@]}")
 for i in 0 2 3 4; do
   shape=${shapes[$i]}
   eval "\"\$vxt\" --no-settings $shape -o - \"\$input\"" >"$scratch/d.inc"

@@ -1,5 +1,7 @@
 #include "conversion/input_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace vx {
@@ -49,6 +51,23 @@ std::span<const uint8_t> InputReader::NextBlock() {
   std::span<const uint8_t> block(buffer_.data() + next_, end_ - next_);
   next_ = end_;
   return block;
+}
+
+std::optional<size_t> InputReader::ReadInto(std::span<uint8_t> room) {
+  if (next_ < end_) {
+    const size_t count = std::min(room.size(), end_ - next_);
+    std::memcpy(room.data(), buffer_.data() + next_, count);
+    next_ += count;
+    return count;
+  }
+  if (room.empty() || ended_ || (stop_ != nullptr && *stop_)) return 0;
+  const std::optional<size_t> count = read_(room);
+  if (!count.has_value()) failed_ = true;
+  if (!count.has_value() || *count == 0) {
+    ended_ = true;
+    return 0;
+  }
+  return std::min(*count, room.size());
 }
 
 }  // namespace vx

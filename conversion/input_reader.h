@@ -43,6 +43,9 @@ class InputReader final : public ByteSource {
   // The bytes still in the buffer, or the next block of up to the buffer's size; empty at the
   // end.
   std::span<const uint8_t> NextBlock() override;
+  // The bytes still in the buffer, or one read straight into room; 0 at the end (or for an
+  // empty room). Never nullopt.
+  std::optional<size_t> ReadInto(std::span<uint8_t> room) override;
 
   // True when a read failed; the bytes before the failure were handed out normally.
   bool failed() const { return failed_; }

@@ -89,5 +89,28 @@ TEST(InputReaderTest, AGivenBlockSizeAndAStopThatEndsTheReading) {
   EXPECT_EQ(reads, 1u);
 }
 
+TEST(InputReaderTest, ReadsStraightIntoARoomAfterWhatTheBufferHolds) {
+  MemoryFileSystem files;
+  const std::string input = Bytes(20000);
+  files.SetFile(u"in", input);
+  files.FailReadsAfter(u"in", 15000);
+  FileHandle file = files.Open(u"in", kReadShared);
+  InputReader reader(*file);
+  std::string got(1, static_cast<char>(reader.NextByte()));
+  std::vector<uint8_t> room(6000);
+  // The rest of the buffer first, then reads of the whole room, up to the failed read.
+  for (std::optional<size_t> count; (count = reader.ReadInto(room)) != 0u;) {
+    ASSERT_TRUE(count.has_value());
+    got.append(reinterpret_cast<const char*>(room.data()), *count);
+  }
+  EXPECT_EQ(got, input.substr(0, 15000));
+  EXPECT_TRUE(reader.failed());
+  EXPECT_EQ(reader.ReadInto(room), 0u);
+  const std::vector<FileCall> reads = files.CallsOf(FileCallKind::Read);
+  ASSERT_GE(reads.size(), 2u);
+  EXPECT_EQ(reads[0].requested, InputReader::kBufferSize);
+  EXPECT_EQ(reads[1].requested, room.size());
+}
+
 }  // namespace
 }  // namespace vx

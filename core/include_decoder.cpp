@@ -19,8 +19,10 @@
 namespace vx {
 namespace {
 
-// The output held before it is handed on.
+// The output held before it is handed on, and the room after it that the kernels may write
+// spare bytes into.
 constexpr size_t kOutputBytes = size_t{1} << 16;
+constexpr size_t kOutputSpare = 8;
 
 struct OutputRefused {};
 
@@ -34,7 +36,7 @@ class Decoder {
         bytesPerLineFor_(layout.bytesPerLineFor),
         text_(source),
         templates_(text_, layout),
-        output_(kOutputBytes) {
+        output_(kOutputBytes + kOutputSpare) {
     const ConversionOptions& o = layout.options;
     kernelLineEnd_ = o.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
     separated_ = o.separator == ValueSeparator::Comma;
@@ -73,7 +75,12 @@ class Decoder {
       templates_.MatchHeader();
       if (!templates_.endedInHeader()) {
         PlanLines();
-        Lines();
+        // The kernels are chosen once: without them, the lines are read without asking.
+        if (lineKernel_.read != nullptr || runKernel_.read != nullptr) {
+          Lines<true>();
+        } else {
+          Lines<false>();
+        }
       }
       templates_.CheckCounts(BytesRead());
       FlushOutput();
@@ -183,7 +190,7 @@ class Decoder {
   // --- values
 
   void Emit(uint8_t value) {
-    if (outputUsed_ == output_.size()) FlushOutput();
+    if (outputUsed_ == kOutputBytes) FlushOutput();
     output_[outputUsed_++] = value;
   }
 
@@ -250,8 +257,7 @@ class Decoder {
   uint64_t BytesRead() const { return handedOut_ + outputUsed_; }
 
   // Reads up to count values, each followed by its separator, as long as they have the common
-  // shape and
-  // the window holds them; returns how many. What it leaves is read by Value.
+  // shape and the window holds them; returns how many. What it leaves is read by Value.
   uint64_t FastValues(uint64_t count) {
     const ValueReader::Compact& compact = reader_.compact();
     if (compact.usable) {
@@ -280,9 +286,9 @@ class Decoder {
   // each (a value with its separator takes at most unit bytes).
   uint64_t RunRoom(uint64_t count, size_t unit) {
     if (text_.Available() < TextWindow::kBytes / 4) text_.Fill(TextWindow::kBytes / 2);
-    if (outputUsed_ == output_.size()) FlushOutput();
+    if (outputUsed_ == kOutputBytes) FlushOutput();
     const size_t inWindow = text_.Available() < 16 ? 0 : (text_.Available() - 16) / unit + 1;
-    return std::min<uint64_t>({count, inWindow, output_.size() - outputUsed_});
+    return std::min<uint64_t>({count, inWindow, kOutputBytes - outputUsed_});
   }
 
   // With a fixed length, the place of each value is known before the one before it is read.
@@ -313,11 +319,13 @@ class Decoder {
   }
 
   // A whole line of the common shape that the window holds, read at once; false, leaving
-  // everything as it was, where anything differs from the common case.
+  // everything as it was, where anything differs from the common case. Kernels: the run
+  // reader may apply.
+  template <bool Kernels>
   bool FastLine() {
     const ValueReader::Compact& compact = reader_.compact();
     if (!compact.usable) {
-      if (runKernel_.read != nullptr) {
+      if (Kernels && runKernel_.read != nullptr) {
         return LineOf(
             [this](const uint8_t*& in, uint8_t* out) { return DecimalKernelValues(in, out); });
       }
@@ -326,15 +334,15 @@ class Decoder {
     switch (compact.group) {
       case ValuePiece::Kind::Hex2:
         return LineOf([this](const uint8_t*& in, uint8_t* out) {
-          return CompactLine<ValuePiece::Kind::Hex2>(in, out);
+          return CompactLine<ValuePiece::Kind::Hex2, Kernels>(in, out);
         });
       case ValuePiece::Kind::Binary8:
         return LineOf([this](const uint8_t*& in, uint8_t* out) {
-          return CompactLine<ValuePiece::Kind::Binary8>(in, out);
+          return CompactLine<ValuePiece::Kind::Binary8, Kernels>(in, out);
         });
       default:
         return LineOf([this](const uint8_t*& in, uint8_t* out) {
-          return CompactLine<ValuePiece::Kind::Decimal3>(in, out);
+          return CompactLine<ValuePiece::Kind::Decimal3, Kernels>(in, out);
         });
     }
   }
@@ -345,19 +353,17 @@ class Decoder {
   bool LineOf(Values values) {
     const uint8_t* in = text_.here();
     if (numberFirst_) {
-      char number[12];
-      const size_t length = WriteNumber(number, lineNumber_);
-      if (std::memcmp(in, number, length) != 0) return false;
+      const size_t length = NumberAt(in);
+      if (length == 0) return false;
       in += length;
     }
     if (!HeadAt(in)) return false;
     in += head_.size();
-    if (output_.size() - outputUsed_ < perLine_) FlushOutput();
+    if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
     if (!values(in, output_.data() + outputUsed_)) return false;
     if (numberAfter_) {
-      char number[12];
-      const size_t length = WriteNumber(number, lineNumber_);
-      if (*in != ';' || std::memcmp(in + 1, number, length) != 0) return false;
+      const size_t length = *in == ';' ? NumberAt(in + 1) : 0;
+      if (length == 0) return false;
       in += 1 + length;
     }
     if (in[0] == '\n') {
@@ -377,13 +383,13 @@ class Decoder {
 
   // A line's values of one fixed length: the place of each is known before the one before it
   // is read, and a bad value only shows in the answer.
-  template <ValuePiece::Kind Group>
+  template <ValuePiece::Kind Group, bool Kernels>
   bool CompactLine(const uint8_t*& in, uint8_t* out) const {
     const size_t unit = reader_.compact().unit;
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     bool ok = true;
     size_t i = 0;
-    if (runKernel_.read != nullptr && lastValue > 0) {
+    if (Kernels && runKernel_.read != nullptr && lastValue > 0) {
       if (runKernel_.read(runKernel_, in, lastValue, out) == nullptr) return false;
       i = lastValue;
     }
@@ -422,15 +428,15 @@ class Decoder {
     for (;;) {
       text_.Fill(TextWindow::kBytes / 2);
       if (text_.Available() < after + lineBytes) return any;
-      if (output_.size() - outputUsed_ < perLine_) FlushOutput();
+      if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
       const size_t lines = std::min((text_.Available() - after) / lineBytes,
-                                    static_cast<size_t>((output_.size() - outputUsed_) / perLine_));
+                                    static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_));
       const size_t read =
           lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
-      for (size_t line = 0; line < read; ++line) {
-        const size_t lineEnd = text_.pos() + lineBytes;
-        if (oneLfPerFastLine_) text_.CountLineRead(lineEnd);
-        text_.MoveTo(lineEnd);
+      if (oneLfPerFastLine_) {
+        text_.SkipLinesRead(read, lineBytes);
+      } else {
+        text_.Skip(read * lineBytes);
       }
       outputUsed_ += read * static_cast<size_t>(perLine_);
       linesStarted_ += read;
@@ -449,9 +455,23 @@ class Decoder {
     return ((word ^ headWord_) & headMask_) == 0;
   }
 
-  // The line number as DecimalText writes it; returns its length.
-  static size_t WriteNumber(char* out, uint32_t pattern) {
-    return static_cast<size_t>(WriteLineNumber(out, pattern) - out);
+  // The line number's length where it stands at in (16 readable bytes) as DecimalText writes
+  // it, or 0. Compared as two words: a call of memcmp per line cost more than the line's values.
+  size_t NumberAt(const uint8_t* in) const {
+    char number[16] = {};
+    const auto length = static_cast<size_t>(WriteLineNumber(number, lineNumber_) - number);
+    if constexpr (std::endian::native != std::endian::little) {
+      return std::memcmp(in, number, length) == 0 ? length : 0;
+    }
+    uint64_t want[2], have[2];
+    std::memcpy(want, number, 16);
+    std::memcpy(have, in, 16);
+    const auto bytes = [](size_t count) {
+      return count >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * count)) - 1;
+    };
+    const uint64_t differs = ((want[0] ^ have[0]) & bytes(length)) |
+                             ((want[1] ^ have[1]) & bytes(length > 8 ? length - 8 : 0));
+    return differs == 0 ? length : 0;
   }
 
   // The longest line that FastLine reads, with room for its 16-byte reads; 0 where lines are
@@ -465,6 +485,7 @@ class Decoder {
 
   // --- lines
 
+  template <bool Kernels>
   void Lines() {
     bool promised = false;  // the last line ended with ",": another value follows
     for (;;) {
@@ -479,13 +500,13 @@ class Decoder {
           footerMiss = std::move(miss);
         }
       }
-      if (lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
+      if (Kernels && lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
         promised = arrayMode_;
         continue;
       }
       LineKind kind;
       try {
-        kind = Line();
+        kind = Line<Kernels>();
       } catch (const MismatchFound& lineMiss) {
         if (footerMiss && footerMiss->offset > lineMiss.offset) throw *footerMiss;
         throw;
@@ -496,9 +517,12 @@ class Decoder {
   }
 
   // One line, from its number to its line end. Last: the line holds the text's last byte.
+  template <bool Kernels>
   LineKind Line() {
     ++linesStarted_;
-    if (fastLineBytes_ != 0 && text_.Fill(fastLineBytes_) && FastLine()) return LineKind::More;
+    if (fastLineBytes_ != 0 && text_.Fill(fastLineBytes_) && FastLine<Kernels>()) {
+      return LineKind::More;
+    }
     if (numberFirst_) MatchLineNumber();
     text_.MatchLiteral(head_);
     uint64_t inLine = 0;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class ByteSource {
   // The next non-empty block of input, or an empty span when the input has ended. A block stays
   // valid until the next call.
   virtual std::span<const uint8_t> NextBlock() = 0;
+  // For a reader that can put its input anywhere: reads the next bytes, up to room's size,
+  // straight into room, sparing a copy; the count read (0 at the end), or nullopt when the
+  // source hands out its bytes only as blocks, by NextBlock. Either way of asking takes the
+  // input on in order.
+  virtual std::optional<size_t> ReadInto(std::span<uint8_t> /*room*/) { return std::nullopt; }
 };
 
 // A whole input held in memory, handed out as one block.

@@ -341,7 +341,7 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
       {"hex without separator", NumberBase::Hexadecimal, 0, u"%s", true, ValueSeparator::None},
       {"binary", NumberBase::Binary, 0, u"", true},
       {"filled decimal", NumberBase::Decimal, 3, u"", true},
-      {"unfilled decimal", NumberBase::Decimal, 0, u"", false},
+      {"unfilled decimal", NumberBase::Decimal, 0, u"", true},
   };
   for (const Case& c : cases) {
     ConversionOptions options;

@@ -60,14 +60,23 @@ struct DecimalPlanes {
   __m256i hundreds, tens, ones;
 };
 
-VX_AVX2 inline DecimalPlanes DecimalDigits(__m128i input) {
+// The digits of 16 bytes as numbers in 16-bit lanes, by multiply-shift.
+struct DecimalWords {
+  __m256i hundreds, tens, ones;
+};
+
+VX_AVX2 inline DecimalWords DecimalWordsOf(__m128i input) {
   const __m256i x = _mm256_cvtepu8_epi16(input);
   // x * 6554 >> 16 is x / 10 and x * 656 >> 16 is x / 100 for every byte value.
   const __m256i tenths = _mm256_mulhi_epu16(x, _mm256_set1_epi16(6554));
   const __m256i hundreds = _mm256_mulhi_epu16(x, _mm256_set1_epi16(656));
   const __m256i ten = _mm256_set1_epi16(10);
-  const __m256i ones = _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten));
-  const __m256i tens = _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten));
+  return {hundreds, _mm256_sub_epi16(tenths, _mm256_mullo_epi16(hundreds, ten)),
+          _mm256_sub_epi16(x, _mm256_mullo_epi16(tenths, ten))};
+}
+
+VX_AVX2 inline DecimalPlanes DecimalDigits(__m128i input) {
+  const auto [hundreds, tens, ones] = DecimalWordsOf(input);
   const __m256i zero = _mm256_set1_epi8('0');
   // Packing works per lane: [ones 0-7, tens 0-7 | ones 8-15, tens 8-15].
   const __m256i onesTens =
@@ -116,8 +125,8 @@ VX_AVX2 inline __m256i HalfText(const Avx2Half& h, __m256i input, const DecimalP
 }
 
 // Stores the prefix when it fits 64 units, else copies it; returns the end of it.
-VX_AVX2 inline char* Avx2Prefix(char* out, const LineParts& parts, __m256i prefix,
-                                __m256i prefixHigh) {
+[[gnu::always_inline]] VX_AVX2 inline char* Avx2Prefix(char* out, const LineParts& parts,
+                                                       __m256i prefix, __m256i prefixHigh) {
   if (parts.prefixUnits > 64) {
     std::memcpy(out, parts.prefix, parts.prefixUnits);
   } else if (parts.prefixUnits != 0) {
@@ -131,6 +140,39 @@ VX_AVX2 inline char* Avx2Prefix(char* out, const LineParts& parts, __m256i prefi
 // Chunks of Pieces 32-unit halves, each from 16 input bytes: a whole line of at most 16 values,
 // or 64 units when at most 16 values fill them, else 32. The constants of the halves are
 // loaded once; those that do not fit registers are reloaded from the stack.
+// Writes lines of chunksPerLine chunks: chunk(out, bytes, input, c) writes chunk c from its 16
+// input bytes, advances bytes and returns the end of its text.
+template <class Chunk>
+[[gnu::always_inline]] VX_AVX2 inline char* Avx2EachLine(const LineKernel& k,
+                                                         const LineParts& parts, char* out,
+                                                         const uint8_t* bytes, size_t lines,
+                                                         uint32_t* lineNumber,
+                                                         uint32_t chunksPerLine, Chunk chunk) {
+  const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
+  const __m256i prefixHigh =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
+  const size_t wholeInput = lines * parts.perLine;
+  const uint8_t* const end = bytes + wholeInput;
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    out = Avx2Prefix(out, parts, prefix, prefixHigh);
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+    for (uint32_t c = 0; c < chunksPerLine; ++c) {
+      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                     : LoadInput(bytes, end, wholeInput);
+      out = chunk(out, bytes, input, c);
+    }
+    out = EndLine(out, parts, number);
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
+}
+
+// Chunks of Pieces 32-unit halves, each from 16 input bytes: a whole line of at most 16 values,
+// or 64 units when at most 16 values fill them, else 32. The constants of the halves are
+// loaded once; those that do not fit registers are reloaded from the stack.
 template <bool Nibbles, bool Bits, bool Decimal, size_t Pieces>
 VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                         uint32_t* lineNumber) {
@@ -139,38 +181,23 @@ VX_AVX2 char* Avx2Lines(const LineKernel& k, char* out, const uint8_t* bytes, si
   for (size_t piece = 0; piece < Pieces; ++piece) halves[piece] = HalfOf(k, 32 * piece);
   const __m256i digits = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
-  const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
-  const __m256i prefixHigh =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   // A whole line is one last chunk.
   const Chunks chunks = ChunksOf(k, 32 * Pieces);
   const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
-  const size_t wholeInput = lines * parts.perLine;
-  const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    out = Avx2Prefix(out, parts, prefix, prefixHigh);
-    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
-    for (uint32_t chunk = 0; chunk < chunksPerLine; ++chunk) {
-      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
-                                     : LoadInput(bytes, end, wholeInput);
-      DecimalPlanes planes{};
-      if constexpr (Decimal) planes = DecimalDigits(input);
-      const __m256i both = _mm256_broadcastsi128_si256(input);
-      for (size_t piece = 0; piece < Pieces; ++piece) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                            HalfText<Nibbles, Bits, Decimal>(halves[piece], both, planes, digits));
-      }
-      const bool whole = chunk < chunks.full;
-      out += whole ? chunks.units : chunks.tailUnits;
-      bytes += whole ? chunks.values : chunks.tailValues;
-    }
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
-  return out;
+  return Avx2EachLine(k, parts, out, bytes, lines, lineNumber, chunksPerLine,
+                      [=](char* at, const uint8_t*& from, __m128i input, uint32_t chunk) VX_AVX2 {
+                        DecimalPlanes planes{};
+                        if constexpr (Decimal) planes = DecimalDigits(input);
+                        const __m256i both = _mm256_broadcastsi128_si256(input);
+                        for (size_t piece = 0; piece < Pieces; ++piece) {
+                          _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 32 * piece),
+                                              HalfText<Nibbles, Bits, Decimal>(halves[piece], both,
+                                                                               planes, digits));
+                        }
+                        const bool whole = chunk < chunks.full;
+                        from += whole ? chunks.values : chunks.tailValues;
+                        return at + (whole ? chunks.units : chunks.tailUnits);
+                      });
 }
 
 // The writers of 1 to 8 pieces.
@@ -195,9 +222,122 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
                        : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
+// ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
+
+// Per group of four values, indexed by which of them are 10 or more (bits 0-3) and 100 or more
+// (bits 4-7): the shuffle that keeps their written digits and commas out of four-unit lanes
+// (hundreds, tens, ones, comma), and the units that the first 1 to 4 of them take.
+struct CompactTables {
+  alignas(16) std::array<std::array<uint8_t, 16>, 256> shuffle{};
+  std::array<std::array<uint8_t, 4>, 256> units{};
+};
+
+constexpr CompactTables kCompact = [] {
+  CompactTables tables;
+  for (size_t index = 0; index < 256; ++index) {
+    size_t at = 0;
+    for (size_t value = 0; value < 4; ++value) {
+      const bool tens = (index >> value) & 1;
+      const bool hundreds = (index >> (value + 4)) & 1;
+      for (size_t unit = 0; unit < 4; ++unit) {
+        const bool kept = unit >= 2 || (unit == 1 && tens) || (unit == 0 && hundreds);
+        if (kept) tables.shuffle[index][at++] = static_cast<uint8_t>(4 * value + unit);
+      }
+      tables.units[index][value] = static_cast<uint8_t>(at);
+    }
+    for (; at < 16; ++at) tables.shuffle[index][at] = 0x80;
+  }
+  return tables;
+}();
+
+// Writes the first count (1 to 4) values of the group in lane, whose table index is index.
+VX_AVX2 inline char* CompactGroup(char* out, __m128i lane, uint32_t index, uint32_t count) {
+  const __m128i shuffle =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[index].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lane, shuffle));
+  return out + kCompact.units[index][count - 1];
+}
+
+VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                                uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const __m256i zeros = _mm256_set1_epi16(0x3030);
+  const __m256i zeroComma = _mm256_set1_epi16(0x2C30);
+  const __m128i ten8 = _mm_set1_epi8(10);
+  const __m128i hundred8 = _mm_set1_epi8(100);
+  const uint32_t blocks = (parts.perLine + 15) / 16;  // of 16 values
+  const uint32_t lastValues = parts.perLine - 16 * (blocks - 1);
+  return Avx2EachLine(
+      k, parts, out, bytes, lines, lineNumber, blocks,
+      [=](char* at, const uint8_t*& from, __m128i input, uint32_t block) VX_AVX2 {
+        const auto [hundreds, tens, ones] = DecimalWordsOf(input);
+        const __m256i hundredsTens =
+            _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), zeros);
+        const __m256i onesComma = _mm256_or_si256(ones, zeroComma);
+        // Lanes of values 0-3 | 8-11 and 4-7 | 12-15.
+        const __m256i low = _mm256_unpacklo_epi16(hundredsTens, onesComma);
+        const __m256i high = _mm256_unpackhi_epi16(hundredsTens, onesComma);
+        const auto tensFrom = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(input, ten8), input)));
+        const auto hundredsFrom = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(input, hundred8), input)));
+        const auto indexOf = [&](uint32_t group) {
+          return ((tensFrom >> (4 * group)) & 15) | (((hundredsFrom >> (4 * group)) & 15) << 4);
+        };
+        const uint32_t values = block + 1 < blocks ? 16 : lastValues;
+        const __m128i lanes[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
+                                  _mm256_extracti128_si256(low, 1),
+                                  _mm256_extracti128_si256(high, 1)};
+        if (values == 16) {
+          for (uint32_t group = 0; group < 4; ++group) {
+            at = CompactGroup(at, lanes[group], indexOf(group), 4);
+          }
+        } else {
+          for (uint32_t group = 0; 4 * group < values; ++group) {
+            at = CompactGroup(at, lanes[group], indexOf(group), std::min(values - 4 * group, 4u));
+          }
+        }
+        from += values;
+        return at;
+      });
+}
+
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----
 
-template <bool Nibbles, bool Bits, int Lookups, bool Compress>
+// Stores the prefix when it fits 64 units, else copies it; returns the end of it.
+[[gnu::always_inline]] VX_AVX512 inline char* Avx512Prefix(char* out, const LineParts& parts,
+                                                           __m512i prefix) {
+  if (parts.prefixFitsSlot) {
+    _mm512_storeu_si512(out, prefix);
+  } else {
+    std::memcpy(out, parts.prefix, parts.prefixUnits);
+  }
+  return out + parts.prefixUnits;
+}
+
+// Writes lines of chunksPerLine chunks: chunk(out, bytes, nearEnd, end, c) writes chunk c,
+// advances bytes and returns the end of its text; nearEnd tells that loads of readAhead bytes
+// from the line on may pass the input's end.
+template <class Chunk>
+[[gnu::always_inline]] VX_AVX512 inline char* Avx512EachLine(
+    const LineKernel& k, const LineParts& parts, char* out, const uint8_t* bytes, size_t lines,
+    uint32_t* lineNumber, uint32_t chunksPerLine, size_t readAhead, Chunk chunk) {
+  const __m512i prefix = _mm512_load_si512(k.prefixSlot.data());
+  const uint8_t* const end = bytes + lines * parts.perLine;
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    out = Avx512Prefix(out, parts, prefix);
+    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + readAhead;
+    for (uint32_t c = 0; c < chunksPerLine; ++c) out = chunk(out, bytes, nearEnd, end, c);
+    out = EndLine(out, parts, number);
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
+}
+
+template <bool Nibbles, bool Bits, int Lookups>
 VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                             uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
@@ -217,85 +357,105 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
       _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
   const __m512i one = _mm512_set1_epi8(k.bitOne);
   const __m512i low4 = _mm512_set1_epi8(0x0F);
-  const __m512i prefix = _mm512_load_si512(k.prefixSlot.data());
-  // Unfilled decimal keeps the hundreds from 100 and the tens from 10 on.
+  const Chunks chunks = ChunksOf(k, 64);
+  const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
+  return Avx512EachLine(
+      k, parts, out, bytes, lines, lineNumber, chunksPerLine, 64,
+      [=](char* at, const uint8_t*& from, bool nearEnd, const uint8_t* end, uint32_t chunk)
+          VX_AVX512 {
+            const __m512i input =
+                !nearEnd ? _mm512_loadu_si512(from)
+                         : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - from)), from);
+            const __m512i v = _mm512_permutexvar_epi8(index, input);
+            __m512i text = constant;
+            if constexpr (Nibbles) {
+              const __m512i lowNibble = _mm512_and_si512(v, low4);
+              const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), low4);
+              const __m512i nibble = _mm512_mask_blend_epi8(highMask, lowNibble, highNibble);
+              text = _mm512_mask_mov_epi8(text, nibbleMask, _mm512_shuffle_epi8(digits, nibble));
+            }
+            if constexpr (Bits) {
+              text = _mm512_mask_mov_epi8(text, _mm512_mask_test_epi8_mask(bitMask, v, bitOf), one);
+            }
+            if constexpr (Lookups > 0) {
+              const __mmask64 upper = _mm512_movepi8_mask(v);
+              for (int t = 0; t < Lookups; ++t) {
+                const __m512i below = _mm512_permutex2var_epi8(table[t][0], v, table[t][1]);
+                const __m512i above = _mm512_permutex2var_epi8(table[t][2], v, table[t][3]);
+                text = _mm512_mask_mov_epi8(text, lookupMask[t],
+                                            _mm512_mask_blend_epi8(upper, below, above));
+              }
+            }
+            const bool whole = chunk < chunks.full;
+            _mm512_storeu_si512(at, text);
+            from += whole ? chunks.values : chunks.tailValues;
+            return at + (whole ? chunks.units : chunks.tailUnits);
+          });
+}
+
+// Decimal without zero fill, 16 values a chunk in four-unit lanes (hundreds, tens, ones,
+// comma): the digits by multiply-shift, the unwritten leading zeros dropped by one compress.
+VX_AVX512 char* Avx512UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                    size_t lines, uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const __m512i index = _mm512_load_si512(k.valueIndex.data());
+  const __m512i tenthMagic = _mm512_set1_epi16(6554);  // x * 6554 >> 16 is x / 10
+  const __m512i hundredthMagic = _mm512_set1_epi16(656);
+  const __m512i ten = _mm512_set1_epi16(10);
+  const __m512i zeros = _mm512_set1_epi32(0x2C303030);
+  // The hundreds are written from 100 and the tens from 10 on.
   const __m512i keepFrom = _mm512_set1_epi32(0x00000A64);
   const Chunks chunks = ChunksOf(k, 64);
   const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
-  const uint8_t* const end = bytes + lines * parts.perLine;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    if (parts.prefixFitsSlot) {
-      _mm512_storeu_si512(out, prefix);
-    } else {
-      std::memcpy(out, parts.prefix, parts.prefixUnits);
-    }
-    out += parts.prefixUnits;
-    // Loads stay inside the input: near its end they are masked.
-    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 64;
-    for (uint32_t chunk = 0; chunk < chunksPerLine; ++chunk) {
-      const __m512i input =
-          !nearEnd ? _mm512_loadu_si512(bytes)
-                   : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - bytes)), bytes);
-      const __m512i v = _mm512_permutexvar_epi8(index, input);
-      __m512i text = constant;
-      if constexpr (Nibbles) {
-        const __m512i lowNibble = _mm512_and_si512(v, low4);
-        const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), low4);
-        const __m512i nibble = _mm512_mask_blend_epi8(highMask, lowNibble, highNibble);
-        text = _mm512_mask_mov_epi8(text, nibbleMask, _mm512_shuffle_epi8(digits, nibble));
-      }
-      if constexpr (Bits) {
-        text = _mm512_mask_mov_epi8(text, _mm512_mask_test_epi8_mask(bitMask, v, bitOf), one);
-      }
-      if constexpr (Lookups > 0) {
-        const __mmask64 upper = _mm512_movepi8_mask(v);
-        for (int t = 0; t < Lookups; ++t) {
-          const __m512i below = _mm512_permutex2var_epi8(table[t][0], v, table[t][1]);
-          const __m512i above = _mm512_permutex2var_epi8(table[t][2], v, table[t][3]);
-          text = _mm512_mask_mov_epi8(text, lookupMask[t],
-                                      _mm512_mask_blend_epi8(upper, below, above));
-        }
-      }
-      const bool whole = chunk < chunks.full;
-      if constexpr (Compress) {
+  return Avx512EachLine(
+      k, parts, out, bytes, lines, lineNumber, chunksPerLine, 16,
+      [=](char* at, const uint8_t*& from, bool nearEnd, const uint8_t* end,
+          uint32_t chunk) VX_AVX512 {
+        const __m512i input =
+            !nearEnd
+                ? _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)))
+                : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - from)), from);
+        const __m512i spread = _mm512_permutexvar_epi8(index, input);
+        const bool whole = chunk < chunks.full;
         const __mmask64 keep =
-            _mm512_cmpge_epu8_mask(v, keepFrom) & (whole ? ~uint64_t{0} : chunks.tailMask);
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, text));
-        out += _mm_popcnt_u64(keep);
-      } else {
-        _mm512_storeu_si512(out, text);
-        out += whole ? chunks.units : chunks.tailUnits;
-      }
-      bytes += whole ? chunks.values : chunks.tailValues;
-    }
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
-  return out;
+            _mm512_cmpge_epu8_mask(spread, keepFrom) & (whole ? ~uint64_t{0} : chunks.tailMask);
+        const __m512i x = _mm512_srli_epi32(spread, 24);
+        const __m512i tenths = _mm512_mulhi_epu16(x, tenthMagic);
+        const __m512i hundreds = _mm512_mulhi_epu16(x, hundredthMagic);
+        const __m512i ones = _mm512_sub_epi16(x, _mm512_mullo_epi16(tenths, ten));
+        const __m512i tens = _mm512_sub_epi16(tenths, _mm512_mullo_epi16(hundreds, ten));
+        // hundreds | tens << 8 | ones << 16, then the zero digits and the comma.
+        const __m512i digits = _mm512_ternarylogic_epi32(hundreds, _mm512_slli_epi32(tens, 8),
+                                                         _mm512_slli_epi32(ones, 16), 0xFE);
+        const __m512i text = _mm512_or_si512(digits, zeros);
+        _mm512_storeu_si512(at, _mm512_maskz_compress_epi8(keep, text));
+        from += whole ? chunks.values : chunks.tailValues;
+        return at + _mm_popcnt_u64(keep);
+      });
 }
 
 template <bool Nibbles, bool Bits>
 LineKernel::Writer Avx512WithLookups(size_t lookups) {
   switch (lookups) {
     case 0:
-      return &Avx512Lines<Nibbles, Bits, 0, false>;
+      return &Avx512Lines<Nibbles, Bits, 0>;
     case 1:
-      return &Avx512Lines<Nibbles, Bits, 1, false>;
+      return &Avx512Lines<Nibbles, Bits, 1>;
     case 2:
-      return &Avx512Lines<Nibbles, Bits, 2, false>;
+      return &Avx512Lines<Nibbles, Bits, 2>;
     default:
-      return &Avx512Lines<Nibbles, Bits, 3, false>;
+      return &Avx512Lines<Nibbles, Bits, 3>;
   }
 }
 
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
+  // Below a block of 16 values per line, the unfilled digits cost more than the slot path's
+  // copies.
+  if (k.unfilledDecimal) return k.perLine >= 16 ? &Avx2UnfilledLines : nullptr;
   // Fewer than two values per chunk: the slot path's copies are as fast.
-  if (k.unfilledDecimal || (k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
+  if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
     return nullptr;
   const bool nibbles = k.nibbleBits != 0;
@@ -305,7 +465,8 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
 }
 
 LineKernel::Writer Avx512Writer(const LineKernel& k) {
-  if (k.unfilledDecimal) return &Avx512Lines<false, false, 3, true>;
+  // Lines of fewer than 8 unfilled values are written faster by the slot path.
+  if (k.unfilledDecimal) return k.perLine >= 8 ? &Avx512UnfilledLines : nullptr;
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
   if (nibbles)

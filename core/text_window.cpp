@@ -50,6 +50,12 @@ bool TextWindow::FillMore(size_t wanted) {
   }
   while (end_ < kBytes && !ended_) {
     if (pending_.empty()) {
+      // Straight into the window where the source can, else through its blocks.
+      if (const std::optional<size_t> read = source_.ReadInto({data_ + end_, kBytes - end_})) {
+        end_ += *read;
+        ended_ = *read == 0;
+        continue;
+      }
       pending_ = source_.NextBlock();
       if (pending_.empty()) ended_ = true;
       continue;

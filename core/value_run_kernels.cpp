@@ -61,7 +61,8 @@ VX_AVX512 bool PackDigits(__m512i chars, uint64_t wanted, uint8_t* out, size_t v
   } else if constexpr (Group == Kind::Binary8) {
     bad = wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(2));
     const uint64_t bits = _mm512_test_epi8_mask(digits, _mm512_set1_epi8(1));
-    std::memcpy(out, &bits, values);
+    _mm_mask_storeu_epi8(out, static_cast<__mmask16>(LowBits(values)),
+                         _mm_cvtsi64_si128(static_cast<long long>(bits)));
   } else {
     bad = wanted & ~_mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
     const __m512i tens = _mm512_maddubs_epi16(digits, _mm512_set1_epi32(0x00010A64));
@@ -196,6 +197,54 @@ VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lin
 
 #endif
 
+#if VX_X86_KERNELS
+
+// Values of group per AVX2 window: as many as its 16 bytes hold, and as the packing takes.
+size_t PerWindow(const ValueReader::Compact& compact) {
+  const size_t fit = (16 - ValueReader::GroupLength(compact.group)) / compact.unit + 1;
+  const size_t packed = compact.group == Kind::Hex2 ? 8 : compact.group == Kind::Binary8 ? 2 : 4;
+  return std::min(fit, packed);
+}
+
+// Puts values [first, first + count) into the pair's lane, their first value's group standing
+// base bytes from where the pair reads; with count 0, the lane repeats lane 0.
+void PlaceWindow(WindowPair& pair, size_t lane, const ValueReader::Compact& compact, size_t base,
+                 size_t first, size_t count) {
+  const Kind group = compact.group;
+  const size_t gathered = GatheredPerValue(group);
+  if (count == 0) {
+    std::copy_n(pair.shuffle.begin(), 16, pair.shuffle.begin() + 16);
+    pair.wanted |= pair.wanted << 16;
+    pair.inRange |= static_cast<uint8_t>(pair.inRange << 4);
+    pair.from[1] = pair.from[0];
+    pair.to[1] = pair.to[0];
+    return;
+  }
+  pair.from[lane] = static_cast<uint16_t>(base + first * compact.unit + compact.groupAt);
+  pair.to[lane] = static_cast<uint16_t>(first);
+  for (size_t j = 0; j < 16; ++j) pair.shuffle[16 * lane + j] = 0x80;
+  for (size_t value = 0; value < count; ++value) {
+    for (size_t digit = 0; digit < gathered; ++digit) {
+      const size_t j = value * gathered + digit;
+      pair.shuffle[16 * lane + j] =
+          static_cast<uint8_t>(value * compact.unit + GatherSource(group, digit));
+      if (group != Kind::Decimal3 || digit < 3) pair.wanted |= uint32_t{1} << (16 * lane + j);
+    }
+    pair.inRange |= static_cast<uint8_t>(1u << (4 * lane + value));
+  }
+}
+
+// The pair for values [first, first + count) split over its two windows.
+WindowPair PairOf(const ValueReader::Compact& compact, size_t base, size_t first, size_t count) {
+  WindowPair pair;
+  const size_t inFirst = std::min(count, PerWindow(compact));
+  PlaceWindow(pair, 0, compact, base, first, inFirst);
+  PlaceWindow(pair, 1, compact, base, first + inFirst, count - inFirst);
+  return pair;
+}
+
+#endif
+
 constexpr uint64_t kEachByte = 0x0101010101010101ULL;
 
 // The bytes of the four digit pairs in word (its first pair in the low bytes) into *bytes;
@@ -307,9 +356,12 @@ bool UnfilledDecimal(const ValueReader& reader) {
 LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
                                 bool arrayMode, std::string_view lineEnd, KernelIsa isa) {
   LineRunKernel kernel;
-  if (isa != KernelIsa::Avx512) return kernel;
   const ValueRunKernel values = PlanValueRunKernel(reader, isa);
-  if (values.read == nullptr || values.unit == 0 || perLine == 0) return kernel;
+  // The bare pairs' reader (below AVX-512) has no pattern to make a line of.
+  const bool barePairs = isa != KernelIsa::Avx512 && BareHexPairs(reader.compact(), isa).read;
+  if (values.read == nullptr || barePairs || values.unit == 0 || perLine == 0) {
+    return kernel;
+  }
   const ValueReader::Compact& compact = reader.compact();
   const size_t gathered = GatheredPerValue(compact.group);
   const uint64_t lineBytes = head.size() + perLine * compact.unit -
@@ -349,6 +401,17 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   at += static_cast<size_t>(perLine) * compact.unit - (arrayMode ? 0 : compact.separatorBytes);
   for (const char c : lineEnd) literal(at++, static_cast<uint8_t>(c));
 #if VX_X86_KERNELS
+  if (isa == KernelIsa::Avx2) {
+    const size_t perWindow = PerWindow(compact);
+    for (size_t first = 0; first < kernel.perLine; first += 2 * perWindow) {
+      if (kernel.pairs == LineRunKernel::kMostPairs) return LineRunKernel{};
+      kernel.pairOf[kernel.pairs++] =
+          PairOf(compact, head.size(), first, std::min(2 * perWindow, kernel.perLine - first));
+    }
+    kernel.read = Avx2LineReader(compact.group);
+    return kernel;
+  }
+  if (isa != KernelIsa::Avx512) return LineRunKernel{};
   switch (compact.group) {
     case Kind::Hex2:
       kernel.read = &ReadLines<Kind::Hex2>;
@@ -368,8 +431,12 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   ValueRunKernel kernel;
   const ValueReader::Compact& compact = reader.compact();
   if (isa == KernelIsa::Scalar || !CanRunKernels(isa)) return kernel;
-  if (isa != KernelIsa::Avx512) return BareHexPairs(compact, isa);
-  if (UnfilledDecimal(reader)) {
+  if (isa != KernelIsa::Avx512) {
+    // Bare hexadecimal pairs have a portable reader of their own.
+    const ValueRunKernel bare = BareHexPairs(compact, isa);
+    if (bare.read != nullptr) return bare;
+  }
+  if (UnfilledDecimal(reader) && isa == KernelIsa::Avx512) {
     for (size_t j = 0; j < 64; ++j) {
       kernel.pattern[j] = static_cast<uint8_t>(j);
       kernel.gather[j] = static_cast<uint8_t>(j == 0 ? 0 : j - 1);
@@ -404,6 +471,20 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
     }
   }
 #if VX_X86_KERNELS
+  if (isa == KernelIsa::Avx2) {
+    // Chunks of one window pair whose values lie within the 32 bytes compared.
+    kernel.perChunk =
+        std::min({2 * PerWindow(compact), 32 / kernel.unit, ValueRunKernel::kMostPerChunk});
+    if (kernel.perChunk == 0) return ValueRunKernel{};
+    for (size_t take = 1; take <= kernel.perChunk; ++take) {
+      kernel.literalOf[take] =
+          static_cast<uint32_t>(kernel.literalBits & LowBits(take * kernel.unit));
+      kernel.pairOf[take] = PairOf(compact, 0, 0, take);
+    }
+    kernel.read = Avx2RunReader(group);
+    return kernel;
+  }
+  if (isa != KernelIsa::Avx512) return ValueRunKernel{};
   switch (group) {
     case Kind::Hex2:
       kernel.read = &ReadRun<Kind::Hex2>;

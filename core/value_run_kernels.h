@@ -14,11 +14,22 @@
 
 namespace vx {
 
+// Digits gathered with AVX2: two windows of 16 bytes in one register, one shuffle of each into
+// the layout the packing expects (as the AVX-512 gather lays them out), each window's values
+// stored from their place in the output (hexadecimal writes 8 bytes there, decimal 4).
+struct WindowPair {
+  alignas(32) std::array<uint8_t, 32> shuffle{};  // per lane, from its window; 0x80: none
+  uint32_t wanted = 0;                            // the gathered bytes that are digits
+  uint8_t inRange = 0;             // decimal: the 32-bit lanes of values checked against 255
+  std::array<uint16_t, 2> from{};  // each window's start in the line or chunk
+  std::array<uint16_t, 2> to{};    // where each window's first value goes in the output
+};
+
 struct ValueRunKernel {
   // Reads count values at in, each followed by its separator; returns the end of the last and puts
   // the bytes in out[0..count), or returns null when some value is not one the conversion
   // writes. The text must hold 64 bytes beyond the longest such run (count values of the
-  // reader's maxLength() and their commas).
+  // reader's maxLength() and their commas), and out 8 bytes beyond count.
   using Reader = const uint8_t* (*)(const ValueRunKernel& kernel, const uint8_t* in, size_t count,
                                     uint8_t* out);
   Reader read = nullptr;
@@ -33,6 +44,11 @@ struct ValueRunKernel {
   uint64_t digitBits = 0;    // bit j: gathered byte j is a digit
   alignas(64) std::array<uint8_t, 64> pattern{};
   alignas(64) std::array<uint8_t, 64> gather{};
+  // AVX2: a chunk is the values of one window pair within 32 bytes (perChunk of them); a last
+  // chunk of take values is compared under literalOf[take] and gathered by pairOf[take].
+  static constexpr size_t kMostPerChunk = 10;
+  std::array<uint32_t, kMostPerChunk + 1> literalOf{};
+  std::array<WindowPair, kMostPerChunk + 1> pairOf{};
 };
 
 // Whole lines of fixed-width values without line numbers, read many at a time: each line (up to
@@ -41,7 +57,8 @@ struct ValueRunKernel {
 struct LineRunKernel {
   // Reads up to lines lines at in, each exactly as the options write it (lineBytes long, its line
   // end included); returns how many from the first matched, their bytes in out (perLine each).
-  // The text must hold kReach bytes from the start of each line read.
+  // The text must hold kReach bytes from the start of each line read, and out 8 bytes beyond
+  // the lines' bytes.
   using Reader = size_t (*)(const LineRunKernel& kernel, const uint8_t* in, size_t lines,
                             uint8_t* out);
   static constexpr size_t kLongestLine = 256;
@@ -56,6 +73,10 @@ struct LineRunKernel {
   std::array<size_t, 2> windowAt{};       // where each half's window starts in the line
   std::array<uint64_t, 2> digitBits{};    // the gathered bytes that are digits, per half
   alignas(64) std::array<std::array<uint8_t, 64>, 2> gather{};  // from the half's window
+  // AVX2: the line's digits by window pairs, from the line's start.
+  static constexpr size_t kMostPairs = 16;
+  size_t pairs = 0;
+  std::array<WindowPair, kMostPairs> pairOf{};
 };
 
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
@@ -64,10 +85,16 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
                                 bool arrayMode, std::string_view lineEnd, KernelIsa isa);
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
-// them (values of one hexadecimal, binary or filled decimal digit group, and decimal values
-// without zero fill, with AVX-512; bare hexadecimal pairs without a separator, also with AVX2
-// and WebAssembly SIMD).
+// them (values of one hexadecimal, binary or filled decimal digit group; decimal values without
+// zero fill with AVX-512; bare hexadecimal pairs without a separator also with AVX2 and
+// WebAssembly SIMD).
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
+
+#if VX_X86_KERNELS
+// The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
+ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group);
+LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group);
+#endif
 
 #if VX_WASM_KERNELS
 // The reader of bare hexadecimal pairs (no separator) with WebAssembly SIMD, as Reader says.

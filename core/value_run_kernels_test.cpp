@@ -13,7 +13,9 @@
 
 #include "core/include_decoder.h"
 #include "core/include_text.h"
+#include "core/style.h"
 #include "core/text.h"
+#include "core/text_template.h"
 #include "core/utf8.h"
 
 namespace vx {
@@ -64,7 +66,7 @@ std::optional<PlainAnswer> PlainRun(const ValueReader& reader, const std::string
 }
 
 // Hexadecimal pairs with nothing between them have a reader for every processor with kernels.
-TEST(ValueRunKernelTest, BareHexPairsAgreeWithThePlainReader) {
+TEST(ValueRunKernelPlanTest, BareHexPairsAgreeWithThePlainReader) {
   ConversionOptions options;
   options.numberBase = NumberBase::Hexadecimal;
   options.hexTemplates = u"%s";
@@ -111,10 +113,19 @@ TEST(ValueRunKernelTest, BareHexPairsAgreeWithThePlainReader) {
   if (!tested) GTEST_SKIP() << "not tested: this processor runs no kernels";
 }
 
-TEST(ValueRunKernelTest, AgreesWithThePlainReader) {
-  if (!CanRunKernels(KernelIsa::Avx512)) {
-    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
+// Each test runs for each kernel isa; one the processor cannot run is reported as skipped.
+class ValueRunKernelTest : public testing::TestWithParam<KernelIsa> {
+ protected:
+  void SetUp() override {
+    if (!CanRunKernels(GetParam())) {
+      GTEST_SKIP() << "not tested: this processor does not run the " << KernelIsaName(GetParam())
+                   << " kernels";
+    }
   }
+};
+
+TEST_P(ValueRunKernelTest, AgreesWithThePlainReader) {
+  const KernelIsa isa = GetParam();
   const Shape shapes[] = {
       {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
       {"plain hex", NumberBase::Hexadecimal, u"", u"%", 0},
@@ -130,7 +141,11 @@ TEST(ValueRunKernelTest, AgreesWithThePlainReader) {
     SCOPED_TRACE(shape.name);
     const ConversionOptions options = OptionsOf(shape);
     const ValueReader reader(options);
-    const ValueRunKernel kernel = PlanValueRunKernel(reader, KernelIsa::Avx512);
+    const ValueRunKernel kernel = PlanValueRunKernel(reader, isa);
+    if (isa == KernelIsa::Avx2 && shape.width == 0 && shape.base == NumberBase::Decimal) {
+      EXPECT_EQ(kernel.read, nullptr);
+      continue;
+    }
     ASSERT_NE(kernel.read, nullptr);
     int changedButRead = 0;
     for (int round = 0; round < 2000; ++round) {
@@ -151,10 +166,11 @@ TEST(ValueRunKernelTest, AgreesWithThePlainReader) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       }
       const std::optional<PlainAnswer> expected = PlainRun(reader, text, count);
-      text.append(64, ' ');  // the room the reader may load beyond the run
-      std::vector<uint8_t> out(count);
+      text.append(64, ' ');                 // the room the reader may load beyond the run
+      std::vector<uint8_t> out(count + 8);  // the room a reader may store spare bytes into
       const auto* in = reinterpret_cast<const uint8_t*>(text.data());
       const uint8_t* end = kernel.read(kernel, in, count, out.data());
+      out.resize(count);
       ASSERT_EQ(end != nullptr, expected.has_value()) << text.substr(0, length);
       if (end == nullptr) continue;
       changedButRead += round % 2;
@@ -197,10 +213,7 @@ PlainAnswer PlainLines(const ValueReader& reader, const ConversionOptions& optio
   return answer;
 }
 
-TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
-  if (!CanRunKernels(KernelIsa::Avx512)) {
-    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
-  }
+TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
   const Shape shapes[] = {
       {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
       {"plain hex", NumberBase::Hexadecimal, u"", u"%", 0},
@@ -220,7 +233,7 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       const ValueReader reader(options);
       const LineRunKernel kernel = PlanLineRunKernel(
           reader, Utf8FromText(options.dataPrefix), static_cast<uint64_t>(options.bytesPerLine),
-          options.arrayMode, options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", KernelIsa::Avx512);
+          options.arrayMode, options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
       if (kernel.read == nullptr) continue;
       ++covered;
       const size_t lines = 1 + random() % 6;
@@ -234,7 +247,7 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       }
       const PlainAnswer expected = PlainLines(reader, options, text, lines);
       text.append(LineRunKernel::kReach, ' ');
-      std::vector<uint8_t> out(input.size());
+      std::vector<uint8_t> out(input.size() + 8);
       const size_t read =
           kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());
       ASSERT_EQ(read * kernel.lineBytes, expected.end) << text;
@@ -245,13 +258,28 @@ TEST(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
   EXPECT_GT(covered, 2000);
 }
 
-// Decodes text under options, by the kernels of isa at most (Scalar: the plain paths alone).
-DecodeResult Decode(const std::string& text, const ConversionOptions& options, KernelIsa isa,
-                    std::vector<uint8_t>* bytes) {
+// Hands a text out in blocks of random sizes, as a file's reads may come.
+class PiecesSource final : public ByteSource {
+ public:
+  PiecesSource(const std::string& text, uint32_t seed) : text_(text), random_(seed) {}
+  std::span<const uint8_t> NextBlock() override {
+    const size_t size = std::min<size_t>(text_.size() - at_, 1 + random_() % 100000);
+    const auto* data = reinterpret_cast<const uint8_t*>(text_.data()) + at_;
+    at_ += size;
+    return {data, size};
+  }
+
+ private:
+  const std::string& text_;
+  std::mt19937 random_;
+  size_t at_ = 0;
+};
+
+// Decodes text under layout by the kernels up to isa (Scalar: the plain paths alone).
+DecodeResult Decode(const std::string& text, const DecodeLayout& layout, KernelIsa isa,
+                    uint32_t seed, std::vector<uint8_t>* bytes) {
   LimitKernels(isa);
-  DecodeLayout layout;
-  layout.options = options;
-  BufferSource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  PiecesSource source(text, seed);
   bytes->clear();
   const DecodeResult result = DecodeIncludeText(source, layout, [&](std::span<const uint8_t> b) {
     bytes->insert(bytes->end(), b.begin(), b.end());
@@ -261,62 +289,99 @@ DecodeResult Decode(const std::string& text, const ConversionOptions& options, K
   return result;
 }
 
-// Long texts with a change somewhere: the kernels hand the line that differs to the plain
-// reader, so the result and its message are those of the plain paths.
-TEST(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
-  if (!CanRunKernels(KernelIsa::Avx512)) {
-    GTEST_SKIP() << "not tested: this processor does not run the avx512 kernels";
-  }
+// Texts written under random options, whole and with one byte changed, inserted or deleted at a
+// random place: the kernels hand the line that differs to the plain reader, so the result and
+// its message are those of the plain paths.
+TEST_P(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
   const Shape shapes[] = {
       {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
+      {"plain hex", NumberBase::Hexadecimal, u"", u"%", 0},
       {"binary", NumberBase::Binary, u"", u"%", 0},
       {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
       {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
       {"hex pairs", NumberBase::Hexadecimal, u"%s", u"%", 0, ValueSeparator::None},
+      {"binary without prefix", NumberBase::Binary, u"", u"", 0},
   };
+  const char16_t* prefixes[] = {u"", u"db ", u".byte ", u"\t.byte "};
+  const std::string likely = "0123456789ABCDEFxG,;\r\n ";
   std::mt19937 random(31);
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(shape.name);
-    ConversionOptions options = OptionsOf(shape);
-    options.bytesPerLine = 16;
-    options.arrayMode = shape.base == NumberBase::Hexadecimal;
-    std::vector<uint8_t> input(200000 + random() % 100);
+  int decoded = 0;
+  for (int round = 0; round < 160; ++round) {
+    DecodeLayout layout;
+    ConversionOptions& options = layout.options;
+    options = OptionsOf(shapes[random() % std::size(shapes)]);
+    options.bytesPerLine = static_cast<int32_t>(random() % 2 == 0 ? 16 : 1 + random() % 40);
+    options.arrayMode = random() % 2 == 0;
+    options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    options.dataPrefix = prefixes[random() % std::size(prefixes)];
+    options.lineNumberMode =
+        std::array{LineNumberMode::NoLineNumber, LineNumberMode::NoLineNumber,
+                   LineNumberMode::NumberFirst, LineNumberMode::NumberAfter}[random() % 4];
+    options.lineStart = static_cast<int32_t>(random() % 3 == 0 ? -20 : random() % 100000);
+    options.lineStep = static_cast<int32_t>(1 + random() % 10);
+    if (random() % 6 == 0) options.separator = ValueSeparator::None;
+    if (random() % 4 == 0) {
+      const Style& c = *FindBuiltInStyle(u"c");
+      layout.header = c.header;
+      layout.footer = c.footer;
+      layout.name = u"data";
+    }
+    if (!CheckDecodable(layout)) continue;
+    // Sizes around whole lines, and up to a few windows of text.
+    const auto perLine = static_cast<size_t>(options.bytesPerLine);
+    size_t size = random() % 4 == 0 ? random() % 300 : random() % 80000;
+    if (random() % 2 == 0) size = size / perLine * perLine + random() % 3;
+    std::vector<uint8_t> input(size);
     for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
-    const std::string written = Utf8FromText(BuildIncludeText(input, options));
-    for (int round = 0; round < 12; ++round) {
+    const TemplateValues values{u"data", input.size()};
+    std::string written = Utf8FromText(ExpandTemplate(layout.header, values, options.lineEnd));
+    written += Utf8FromText(BuildIncludeText(input, options));
+    if (!layout.footer.empty()) {
+      if (input.size() % perLine != 0) written += options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
+      written += Utf8FromText(ExpandTemplate(layout.footer, values, options.lineEnd));
+    }
+    for (int variant = 0; variant < 4; ++variant) {
       std::string text = written;
-      const size_t at = round == 0 ? 0 : random() % text.size();
-      if (round == 1) {
-        text.erase(text.find("\r\n", at), 1);  // an LF alone is read as a line end too
-      } else if (round > 1) {
-        text[at] = std::string("0123456789ABCDEFxG,;\n ")[random() % 22];
-      }
+      const size_t at = text.empty() ? 0 : random() % text.size();
+      const char unit = likely[random() % likely.size()];
+      if (variant == 1 && !text.empty()) text[at] = unit;
+      if (variant == 2) text.insert(text.begin() + static_cast<ptrdiff_t>(at), unit);
+      if (variant == 3 && !text.empty()) text.erase(at, 1);
+      const auto seed = static_cast<uint32_t>(random());
       std::vector<uint8_t> plainBytes;
-      const DecodeResult plain = Decode(text, options, KernelIsa::Scalar, &plainBytes);
-      for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
-        std::vector<uint8_t> kernelBytes;
-        const DecodeResult kernel = Decode(text, options, isa, &kernelBytes);
-        ASSERT_EQ(kernel.outcome, plain.outcome) << at << ", " << KernelIsaName(isa);
-        EXPECT_EQ(kernel.mismatch.Message(), plain.mismatch.Message()) << at;
-        EXPECT_EQ(kernelBytes, plainBytes) << at;
-        if (round < 2) {
-          EXPECT_EQ(kernelBytes, input) << at;
-        }
+      std::vector<uint8_t> kernelBytes;
+      const DecodeResult plain = Decode(text, layout, KernelIsa::Scalar, seed, &plainBytes);
+      const DecodeResult kernel = Decode(text, layout, GetParam(), seed, &kernelBytes);
+      const std::string where = "round " + std::to_string(round) + ", variant " +
+                                std::to_string(variant) + ", at " + std::to_string(at);
+      ASSERT_EQ(kernel.outcome, plain.outcome) << where;
+      EXPECT_EQ(Utf8FromText(kernel.mismatch.Message()), Utf8FromText(plain.mismatch.Message()))
+          << where;
+      ASSERT_EQ(kernelBytes, plainBytes) << where;
+      if (variant == 0) {
+        ASSERT_EQ(plain.outcome, DecodeResult::Outcome::Decoded) << where;
+        ASSERT_EQ(kernelBytes, input) << where;
+        ++decoded;
       }
     }
   }
+  EXPECT_GT(decoded, 100);
 }
 
-TEST(ValueRunKernelTest, LeavesOtherShapesAndProcessorsToThePlainReader) {
+TEST(ValueRunKernelPlanTest, LeavesOtherShapesAndProcessorsToThePlainReader) {
   ConversionOptions wide;
   wide.numberBase = NumberBase::Decimal;
   wide.decimalWidth = 70;
   EXPECT_EQ(PlanValueRunKernel(ValueReader(wide), KernelIsa::Avx512).read, nullptr);
   ConversionOptions hex;
   hex.numberBase = NumberBase::Hexadecimal;
-  EXPECT_EQ(PlanValueRunKernel(ValueReader(hex), KernelIsa::Avx2).read, nullptr);
   EXPECT_EQ(PlanValueRunKernel(ValueReader(hex), KernelIsa::Scalar).read, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ValueRunKernelTest, testing::Values(KernelIsa::Avx2, KernelIsa::Avx512),
+                         [](const testing::TestParamInfo<KernelIsa>& info) {
+                           return std::string(KernelIsaName(info.param));
+                         });
 
 }  // namespace
 }  // namespace vx

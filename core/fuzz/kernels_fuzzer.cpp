@@ -1,7 +1,8 @@
 // libFuzzer target: the vector kernels against the plain paths. The first bytes choose the
 // options (kernel shapes mostly), the rest is the input. Every kernel this processor runs must
 // write the slot path's text byte for byte; the text must decode back to the input; and a run
-// reader must answer a changed text exactly as the plain value reader does. Built by
+// reader must answer a changed text exactly as the plain value reader does, and the decoder's
+// kernels a text, whole or changed, as its plain paths do. Built by
 // scripts/fuzz.sh (the CMake preset fuzz).
 #include <cstddef>
 #include <cstdint>
@@ -77,10 +78,41 @@ void CheckRunReader(const vx::ValueReader& reader, KernelIsa isa, std::string te
   }
   text.append(64, ' ');
   data = reinterpret_cast<const uint8_t*>(text.data());
-  std::vector<uint8_t> read(values);
+  std::vector<uint8_t> read(values + 8);  // the room for a reader's spare bytes
   const uint8_t* stop = kernel.read(kernel, data, values, read.data());
+  read.resize(values);
   if ((stop != nullptr) != ok) std::abort();
   if (ok && (stop != data + end || read != plain)) std::abort();
+}
+
+// Decodes text under layout with the kernels up to isa (Scalar: the plain paths alone).
+vx::DecodeResult DecodeWith(KernelIsa isa, const std::string& text, const vx::DecodeLayout& layout,
+                            std::vector<uint8_t>* decoded) {
+  vx::LimitKernels(isa);
+  vx::BufferSource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  const vx::DecodeResult result =
+      vx::DecodeIncludeText(source, layout, [&](std::span<const uint8_t> bytes) {
+        decoded->insert(decoded->end(), bytes.begin(), bytes.end());
+        return true;
+      });
+  vx::LimitKernels(KernelIsa::Avx512);
+  return result;
+}
+
+// The decoder with each kernel the processor runs gives the plain paths' result, bytes and
+// message.
+void CheckDecoding(const std::string& text, const vx::DecodeLayout& layout) {
+  std::vector<uint8_t> plainBytes;
+  const vx::DecodeResult plain = DecodeWith(KernelIsa::Scalar, text, layout, &plainBytes);
+  for (const KernelIsa isa : {KernelIsa::Avx2, KernelIsa::Avx512}) {
+    if (!vx::CanRunKernels(isa)) continue;
+    std::vector<uint8_t> bytes;
+    const vx::DecodeResult result = DecodeWith(isa, text, layout, &bytes);
+    if (result.outcome != plain.outcome || bytes != plainBytes ||
+        result.mismatch.Message() != plain.mismatch.Message()) {
+      std::abort();
+    }
+  }
 }
 
 }  // namespace
@@ -104,13 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.options = options;
   if (vx::CheckDecodable(layout)) {
     std::vector<uint8_t> decoded;
-    vx::BufferSource text({reinterpret_cast<const uint8_t*>(expected.data()), expected.size()});
-    const vx::DecodeResult result =
-        vx::DecodeIncludeText(text, layout, [&](std::span<const uint8_t> bytes) {
-          decoded.insert(decoded.end(), bytes.begin(), bytes.end());
-          return true;
-        });
+    const vx::DecodeResult result = DecodeWith(KernelIsa::Scalar, expected, layout, &decoded);
     if (result.outcome != vx::DecodeResult::Outcome::Decoded || decoded != input) std::abort();
+    CheckDecoding(expected, layout);
+    if (!expected.empty()) {
+      std::string changedText = expected;
+      changedText[at % changedText.size()] = static_cast<char>(changed);
+      CheckDecoding(changedText, layout);
+    }
   }
 
   // The values of the input as one run, each with its separator.
