@@ -257,8 +257,7 @@ class Decoder {
   uint64_t BytesRead() const { return handedOut_ + outputUsed_; }
 
   // Reads up to count values, each followed by its separator, as long as they have the common
-  // shape and
-  // the window holds them; returns how many. What it leaves is read by Value.
+  // shape and the window holds them; returns how many. What it leaves is read by Value.
   uint64_t FastValues(uint64_t count) {
     const ValueReader::Compact& compact = reader_.compact();
     if (compact.usable) {

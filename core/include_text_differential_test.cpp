@@ -287,13 +287,17 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
   Randomizer random(static_cast<uint32_t>(isa) * 7919u + 11u);
   int covered = 0;
+  // Unfilled decimal, binary, filled decimal, hexadecimal.
+  std::array<int, 4> shapes{};
   // Kernels that cover fewer shapes draw more option sets.
-  for (int round = 0; round < 1500 || (covered <= 500 && round < 6000); ++round) {
+  for (int round = 0; round < 2500 || (covered <= 500 && round < 6000); ++round) {
     const ConversionOptions options = random.KernelOptions();
     Plan<char> plan = MakePlan<char>(options);
     plan.kernel = PlanLineKernel(plan, isa);
     if (plan.kernel.write == nullptr) continue;
     ++covered;
+    const LineKernel& k = plan.kernel;
+    ++shapes[k.unfilledDecimal ? 0 : k.bitBits != 0 ? 1 : k.lookups > 0 ? 2 : 3];
     const size_t perLine = plan.bytesPerLine;
     const size_t lines = random.Below(perLine > 100 ? 4 : 40);
     const size_t size = lines * perLine + random.Pick<size_t>({0, 0, 1, 2}) -
@@ -317,6 +321,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
     ASSERT_EQ(utf8, Utf8FromText(PlainBuild(input, options))) << KernelIsaName(isa);
   }
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
+  if (isa == KernelIsa::Avx2 || isa == KernelIsa::Avx512) {
+    for (const int drawn : shapes) EXPECT_GT(drawn, 40) << "every x86 kernel shape should be drawn";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(, LineKernelTest,

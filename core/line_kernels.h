@@ -13,10 +13,11 @@
 #include "core/conversion_options.h"
 
 // x86 kernels are built with per-function target attributes, so the build needs no -march flag.
-// They are left out of the Windows build: GCC for 64-bit Windows does not keep the stack aligned
-// for spilled 32- and 64-byte vectors.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(_WIN32) && \
-    !defined(__EMSCRIPTEN__)
+// GCC for 64-bit Windows does not keep the stack aligned for spilled 32- and 64-byte vectors, so
+// there they are built only when the build has the assembler write aligned vector moves as
+// unaligned ones (VX_UNALIGNED_VECTOR_MOVES, set by the build where the assembler can).
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && \
+    (!defined(_WIN32) || defined(VX_UNALIGNED_VECTOR_MOVES)) && !defined(__EMSCRIPTEN__)
 #define VX_X86_KERNELS 1
 #else
 #define VX_X86_KERNELS 0

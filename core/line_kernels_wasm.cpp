@@ -1,11 +1,12 @@
 // The WebAssembly SIMD (128-bit) line writer, for values whose text is constant units around two
 // adjacent hexadecimal digits (high nibble first). A chunk is the text of the 16 values of one
 // 16-byte load: two swizzles of the 16-entry digit table give every input byte's two digits,
-// then each 16-unit store takes its digits by two swizzles whose indices are constants (which
-// the engines compile to one byte shuffle each: an index of 0x80 gives 0) and ors in the values'
-// constant units. The value's length and where its digits are are template parameters, so that
-// the indices are constants. Constants live in locals: stores through char* may alias anything,
-// so members would be reloaded after every store.
+// two shuffles put them in order (the first eight values' and the others'), then each 16-unit
+// store takes its digits by one swizzle whose indices are constants from each half it needs
+// (the engines compile those to one byte shuffle each: an index of 0x80 gives 0) and ors in the
+// values' constant units. The value's length and where its digits are are template parameters, so
+// that the indices are constants. Constants live in locals: stores through char* may alias
+// anything, so members would be reloaded after every store.
 #include "core/line_kernels.h"
 
 #if VX_WASM_KERNELS
@@ -31,33 +32,59 @@ constexpr size_t kChunkValues = 16;
 constexpr size_t kFewestValueUnits = 2;
 constexpr size_t kMostValueUnits = 6;
 
-// The index of lane l of store q of a chunk of values of Units units whose digits start at
-// First: the value whose high (or low) digit is there, or 0x80 (a zero) for the other units.
-template <size_t Units, size_t First, bool High>
-constexpr int8_t DigitIndex(size_t q, size_t l) {
+// The place in the chunk's 32 digits (each value's high digit, then its low one) of the digit at
+// lane l of store q of a chunk of values of Units units whose digits start at First, or -1 for
+// the other units.
+template <size_t Units, size_t First>
+constexpr int DigitAt(size_t q, size_t l) {
   const size_t unit = q * kVectorUnits + l;
-  const bool digit = unit % Units == (High ? First : First + 1);
-  return digit ? static_cast<int8_t>(unit / Units) : static_cast<int8_t>(-128);
+  const size_t p = unit % Units;
+  if (p != First && p != First + 1) return -1;
+  return static_cast<int>(2 * (unit / Units) + (p - First));
 }
 
-// The units of store Q of a chunk, from the digits of the chunk's 16 bytes and the constant
-// units of that store.
+// The swizzle index into digits from..from + 15 of lane l of store q: 0x80 (a zero) for a lane
+// whose digit is elsewhere or that holds none.
+template <size_t Units, size_t First>
+constexpr int8_t DigitIndex(size_t q, size_t l, int from) {
+  const int at = DigitAt<Units, First>(q, l);
+  return at >= from && at < from + 16 ? static_cast<int8_t>(at - from) : static_cast<int8_t>(-128);
+}
+
+// Whether store q takes some of its digits from digits from..from + 15.
+template <size_t Units, size_t First>
+constexpr bool TakesFrom(size_t q, int from) {
+  for (size_t l = 0; l < kVectorUnits; ++l) {
+    if (DigitIndex<Units, First>(q, l, from) >= 0) return true;
+  }
+  return false;
+}
+
+// The units of store Q of a chunk, from the chunk's digits (the first eight values' in first,
+// the others' in second) and the constant units of that store: one swizzle with constant
+// indices from each half of the digits that the store takes some from.
 template <size_t Units, size_t First, size_t Q, size_t... L>
-inline v128_t ChunkText(v128_t highDigits, v128_t lowDigits, v128_t constant,
+inline v128_t ChunkText(v128_t first, v128_t second, v128_t constant,
                         std::index_sequence<L...> /*lanes*/) {
-  const v128_t high = wasm_i8x16_const(DigitIndex<Units, First, true>(Q, L)...);
-  const v128_t low = wasm_i8x16_const(DigitIndex<Units, First, false>(Q, L)...);
-  return wasm_v128_or(constant, wasm_v128_or(wasm_i8x16_swizzle(highDigits, high),
-                                             wasm_i8x16_swizzle(lowDigits, low)));
+  v128_t text = constant;
+  if constexpr (TakesFrom<Units, First>(Q, 0)) {
+    text = wasm_v128_or(
+        text, wasm_i8x16_swizzle(first, wasm_i8x16_const(DigitIndex<Units, First>(Q, L, 0)...)));
+  }
+  if constexpr (TakesFrom<Units, First>(Q, 16)) {
+    text = wasm_v128_or(
+        text, wasm_i8x16_swizzle(second, wasm_i8x16_const(DigitIndex<Units, First>(Q, L, 16)...)));
+  }
+  return text;
 }
 
 // Writes the first stores of a chunk's Units stores (all of them for a whole chunk).
 template <size_t Units, size_t First, size_t... Q>
-inline void StoreChunk(char* out, size_t stores, v128_t highDigits, v128_t lowDigits,
+inline void StoreChunk(char* out, size_t stores, v128_t first, v128_t second,
                        const v128_t* constant, std::index_sequence<Q...> /*stores*/) {
   // Each store is written when it is among the first ones; the folds unroll the stores.
   ((Q < stores ? wasm_v128_store(out + Q * kVectorUnits,
-                                 ChunkText<Units, First, Q>(highDigits, lowDigits, constant[Q],
+                                 ChunkText<Units, First, Q>(first, second, constant[Q],
                                                             std::make_index_sequence<16>()))
                : void()),
    ...);
@@ -114,10 +141,15 @@ char* Simd128Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t 
     for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
       const bool whole = chunk < fullChunks;
       const v128_t input = nearEnd ? LoadNearEnd(bytes, end, wholeInput) : wasm_v128_load(bytes);
-      const v128_t highDigits = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
-      const v128_t lowDigits = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
-      StoreChunk<Units, First>(out, whole ? Units : tailStores, highDigits, lowDigits,
-                               constant.data(), std::make_index_sequence<Units>());
+      const v128_t high = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
+      const v128_t low = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
+      // The values' digits in order, high digit first: the first eight values', the others'.
+      const v128_t first =
+          wasm_i8x16_shuffle(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const v128_t second = wasm_i8x16_shuffle(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                               29, 14, 30, 15, 31);
+      StoreChunk<Units, First>(out, whole ? Units : tailStores, first, second, constant.data(),
+                               std::make_index_sequence<Units>());
       out += whole ? kChunkValues * Units : tailUnits;
       bytes += whole ? kChunkValues : tailValues;
     }
