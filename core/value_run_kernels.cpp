@@ -436,6 +436,12 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
     const ValueRunKernel bare = BareHexPairs(compact, isa);
     if (bare.read != nullptr) return bare;
   }
+#if VX_X86_KERNELS
+  if (UnfilledDecimal(reader) && isa == KernelIsa::Avx2) {
+    kernel.read = Avx2DecimalRunReader();
+    return kernel;
+  }
+#endif
   if (UnfilledDecimal(reader) && isa == KernelIsa::Avx512) {
     for (size_t j = 0; j < 64; ++j) {
       kernel.pattern[j] = static_cast<uint8_t>(j);

@@ -85,8 +85,8 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
                                 bool arrayMode, std::string_view lineEnd, KernelIsa isa);
 
 // The run reader of isa for the reader's values, or one with a null read when isa has none for
-// them (values of one hexadecimal, binary or filled decimal digit group; decimal values without
-// zero fill with AVX-512; bare hexadecimal pairs without a separator also with AVX2 and
+// them (values of one hexadecimal, binary or filled decimal digit group, and decimal values
+// without zero fill; bare hexadecimal pairs without a separator also with AVX2 and
 // WebAssembly SIMD).
 ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 
@@ -94,6 +94,7 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 // The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
 ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group);
+ValueRunKernel::Reader Avx2DecimalRunReader();  // decimal values without zero fill
 #endif
 
 #if VX_WASM_KERNELS

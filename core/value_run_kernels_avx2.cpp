@@ -5,6 +5,9 @@
 #if VX_X86_KERNELS
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace vx {
@@ -132,7 +135,93 @@ VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines
   return lines;
 }
 
+// Decimal values without zero fill, four at a time from 16 bytes: the lengths of the four
+// (1 to 3 digits) pick a shuffle that puts each value's digits into a four-byte lane, right
+// aligned, and the least value of that length (no leading zero).
+struct DecimalLanes {
+  alignas(16) std::array<std::array<uint8_t, 16>, 81> shuffle{};
+  alignas(16) std::array<std::array<int32_t, 4>, 81> least{};
+};
+
+constexpr DecimalLanes MakeDecimalLanes() {
+  DecimalLanes lanes;
+  for (size_t key = 0; key < 81; ++key) {
+    size_t at = 0;
+    size_t rest = key;
+    for (size_t value = 0; value < 4; ++value) {
+      const size_t length = rest % 3 + 1;
+      rest /= 3;
+      for (size_t place = 0; place < 4; ++place) {
+        // Places 0 to 2 take the hundreds, tens and ones; place 3 weighs nothing.
+        const size_t from = place + length;  // the digit's place, plus 3, from the value's start
+        lanes.shuffle[key][4 * value + place] =
+            place < 3 && from >= 3 ? static_cast<uint8_t>(at + from - 3) : 0x80;
+      }
+      lanes.least[key][value] = length == 1 ? 0 : length == 2 ? 10 : 100;
+      at += length + 1;
+    }
+  }
+  return lanes;
+}
+
+constexpr DecimalLanes kDecimalLanes = MakeDecimalLanes();
+
+VX_AVX2 const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_t* in, size_t count,
+                                      uint8_t* out) {
+  const __m128i zero = _mm_set1_epi8('0');
+  for (size_t done = 0; done < count;) {
+    const size_t take = std::min<size_t>(4, count - done);
+    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i digits = _mm_sub_epi8(data, zero);
+    const auto digit = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
+    const auto allCommas =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(data, _mm_set1_epi8(','))));
+    uint32_t commas = allCommas;
+    // The end of each value taken; the values not taken count as one digit long.
+    size_t key = 0;
+    size_t weight = 1;
+    size_t start = 0;
+    bool ok = true;
+    for (size_t value = 0; value < 4; ++value) {
+      size_t length = 1;
+      if (value < take) {
+        const auto end = static_cast<size_t>(std::countr_zero(commas));
+        commas &= commas - 1;
+        length = end - start;
+        ok &= length - 1 < 3;
+        start = end + 1;
+      }
+      key += (std::min<size_t>(length, 3) - 1) * weight;
+      weight *= 3;
+    }
+    // Between the commas only digits.
+    const uint32_t span = start > 16 ? 0 : static_cast<uint32_t>(LowBits(start));
+    ok &= start <= 16 && (span & ~(digit | allCommas)) == 0;
+    if (!ok || key >= 81) return nullptr;
+    const __m128i lanes = _mm_shuffle_epi8(
+        digits,
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kDecimalLanes.shuffle[key].data())));
+    const __m128i values =
+        _mm_madd_epi16(_mm_maddubs_epi16(lanes, _mm_set1_epi32(0x00010A64)), _mm_set1_epi16(1));
+    const __m128i least =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kDecimalLanes.least[key].data()));
+    const __m128i outside =
+        _mm_or_si128(_mm_cmpgt_epi32(values, _mm_set1_epi32(255)), _mm_cmpgt_epi32(least, values));
+    if ((_mm_movemask_ps(_mm_castsi128_ps(outside)) & LowBits(take)) != 0) return nullptr;
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(values, values), values);
+    const auto four = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(out, &four, 4);
+    in += start;
+    out += take;
+    done += take;
+  }
+  return in;
+}
+
 }  // namespace
+
+ValueRunKernel::Reader Avx2DecimalRunReader() { return &ReadDecimalRun; }
 
 ValueRunKernel::Reader Avx2RunReader(Kind group) {
   switch (group) {

@@ -142,25 +142,25 @@ TEST_P(ValueRunKernelTest, AgreesWithThePlainReader) {
     const ConversionOptions options = OptionsOf(shape);
     const ValueReader reader(options);
     const ValueRunKernel kernel = PlanValueRunKernel(reader, isa);
-    if (isa == KernelIsa::Avx2 && shape.width == 0 && shape.base == NumberBase::Decimal) {
-      EXPECT_EQ(kernel.read, nullptr);
-      continue;
-    }
     ASSERT_NE(kernel.read, nullptr);
     int changedButRead = 0;
     for (int round = 0; round < 2000; ++round) {
       const size_t count = 1 + random() % 40;
       std::vector<uint8_t> bytes(count);
       std::string text;
+      std::vector<size_t> starts;
       for (uint8_t& byte : bytes) {
         byte = static_cast<uint8_t>(random());
+        starts.push_back(text.size());
         text += Utf8FromText(FormatValue(byte, options)) + ",";
       }
       const size_t length = text.size();
       if (round % 2 == 1) {
         const char changed =
             static_cast<char>(round % 4 == 1 ? random() : likely[random() % likely.size()]);
-        text[random() % length] = changed;
+        // Also a value's first byte made a zero: a leading zero, where digits are not filled.
+        const size_t at = round % 8 == 7 ? starts[random() % count] : random() % length;
+        text[at] = round % 8 == 7 ? '0' : changed;
       }
       if (round % 8 == 3) {
         for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
