@@ -422,8 +422,7 @@ class Decoder {
   // that differs, which the plain reader then reads.
   bool LinesAtOnce() {
     const size_t lineBytes = lineKernel_.lineBytes;
-    const size_t after =
-        LineRunKernel::kReach + (templates_.HasFooter() ? templates_.footerWindow() : 0);
+    const size_t after = LineRunKernel::kReach + FooterRoom();
     bool any = false;
     for (;;) {
       text_.Fill(TextWindow::kBytes / 2);
@@ -443,6 +442,30 @@ class Decoder {
       lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
       any |= read > 0;
       if (read < lines) return any;
+    }
+  }
+
+  // The room kept after lines read at once, so that a footer is tried where it may stand: none
+  // in array mode, where every whole line but the last ends with a comma, which no line read at
+  // once lacks.
+  size_t FooterRoom() const {
+    return templates_.HasFooter() && !arrayMode_ ? templates_.footerWindow() : 0;
+  }
+
+  // Whole lines read by FastLine one after another, without the checks between lines, while
+  // the window holds the longest such line and a footer after it; true when it read any. It
+  // stops before the first line that differs, which the plain reader then reads.
+  template <bool Kernels>
+  bool FastLines() {
+    const size_t room = fastLineBytes_ + FooterRoom();
+    bool any = false;
+    for (;;) {
+      if (!text_.Fill(room)) return any;
+      while (text_.Available() >= room) {
+        if (!FastLine<Kernels>()) return any;
+        ++linesStarted_;
+        any = true;
+      }
     }
   }
 
@@ -501,6 +524,10 @@ class Decoder {
         }
       }
       if (Kernels && lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
+        promised = arrayMode_;
+        continue;
+      }
+      if (fastLineBytes_ != 0 && !footerMiss && FastLines<Kernels>()) {
         promised = arrayMode_;
         continue;
       }

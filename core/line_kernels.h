@@ -23,9 +23,9 @@
 #define VX_X86_KERNELS 0
 #endif
 
-// The WebAssembly kernels need the SIMD proposal's 128-bit vectors, which the web build turns on
-// for every source.
-#if defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)
+// The WebAssembly kernels use 128-bit SIMD, which the web build turns on for their files alone
+// (every engine that runs the page's module runs them).
+#if defined(__EMSCRIPTEN__)
 #define VX_WASM_KERNELS 1
 #else
 #define VX_WASM_KERNELS 0

@@ -11,6 +11,9 @@
 
 #if VX_WASM_KERNELS
 
+#ifndef __wasm_simd128__
+#error "the WebAssembly SIMD kernels are compiled with -msimd128"
+#endif
 #include <wasm_simd128.h>
 
 #include <array>
