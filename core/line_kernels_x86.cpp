@@ -263,8 +263,7 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
   const LineParts parts = PartsOf(k);
   const __m256i zeros = _mm256_set1_epi16(0x3030);
   const __m256i zeroComma = _mm256_set1_epi16(0x2C30);
-  const __m128i ten8 = _mm_set1_epi8(10);
-  const __m128i hundred8 = _mm_set1_epi8(100);
+  const __m256i tenHundred = _mm256_setr_m128i(_mm_set1_epi8(10), _mm_set1_epi8(100));
   const uint32_t blocks = (parts.perLine + 15) / 16;  // of 16 values
   const uint32_t lastValues = parts.perLine - 16 * (blocks - 1);
   return Avx2EachLine(
@@ -277,12 +276,12 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
         // Lanes of values 0-3 | 8-11 and 4-7 | 12-15.
         const __m256i low = _mm256_unpacklo_epi16(hundredsTens, onesComma);
         const __m256i high = _mm256_unpackhi_epi16(hundredsTens, onesComma);
-        const auto tensFrom = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(input, ten8), input)));
-        const auto hundredsFrom = static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(input, hundred8), input)));
+        // One mask: bits 0-15 the values from 10 on, bits 16-31 those from 100 on.
+        const __m256i both = _mm256_broadcastsi128_si256(input);
+        const auto reach = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(both, tenHundred), both)));
         const auto indexOf = [&](uint32_t group) {
-          return ((tensFrom >> (4 * group)) & 15) | (((hundredsFrom >> (4 * group)) & 15) << 4);
+          return ((reach >> (4 * group)) & 15) | ((reach >> (4 * group + 12)) & 0xF0);
         };
         const uint32_t values = block + 1 < blocks ? 16 : lastValues;
         const __m128i lanes[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
