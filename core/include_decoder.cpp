@@ -405,8 +405,15 @@ class Decoder {
     return ok && value >= 0;
   }
 
-  // A line's decimal values without zero fill: all but the last by the run reader.
+  // A line's decimal values without zero fill by the run reader: to the line end where it has a
+  // reader for that, else all but the last value, which is read here.
   bool DecimalKernelValues(const uint8_t*& in, uint8_t* out) const {
+    if (!arrayMode_ && runKernel_.readToLineEnd != nullptr) {
+      const uint8_t* end = runKernel_.readToLineEnd(runKernel_, in, perLine_, out);
+      if (end == nullptr) return false;
+      in = end;
+      return true;
+    }
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     const uint8_t* end = lastValue == 0 ? in : runKernel_.read(runKernel_, in, lastValue, out);
     if (end == nullptr) return false;

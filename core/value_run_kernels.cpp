@@ -39,7 +39,8 @@ size_t GatherSource(Kind group, size_t digit) {
 
 #if VX_X86_KERNELS
 
-#define VX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt")))
+#define VX_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt,bmi2")))
 
 // The bytes of the values whose digits chars holds (as gather lays them out), stored at out;
 // true when every wanted byte of chars is a digit of the group and every value in range.
@@ -98,8 +99,11 @@ VX_AVX512 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, siz
   return bad == 0 ? in : nullptr;
 }
 
-// Decimal values without zero fill, up to 32 per 64 bytes: the commas' places, gathered with
-// one compress, give each value's end and length, and its digits are gathered back from there.
+// Decimal values without zero fill, up to 32 per 64 bytes: the separators' places, gathered
+// with one compress, give each value's end and length, and its digits are gathered back from
+// there. The separators are commas, and with ToLineEnd the last one a line end's first byte
+// (CR or LF), whose place is returned.
+template <bool ToLineEnd>
 VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
                                         uint8_t* out) {
   const __m512i places = _mm512_load_si512(k.pattern.data());  // 0 to 63
@@ -113,19 +117,29 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
     const __m512i digits = _mm512_sub_epi8(data, zero);
     const uint64_t digit = _mm512_cmplt_epu8_mask(digits, _mm512_set1_epi8(10));
     const uint64_t commas = _mm512_cmpeq_epi8_mask(data, _mm512_set1_epi8(','));
-    const auto found = static_cast<size_t>(_mm_popcnt_u64(commas));
+    uint64_t separators = commas;
+    if constexpr (ToLineEnd) {
+      separators |= _mm512_cmpeq_epi8_mask(data, _mm512_set1_epi8('\n')) |
+                    _mm512_cmpeq_epi8_mask(data, _mm512_set1_epi8('\r'));
+    }
+    const auto found = static_cast<size_t>(_mm_popcnt_u64(separators));
     if (found == 0) return nullptr;  // no value ends within 64 bytes
     const size_t take = std::min<size_t>({found, count - done, 32});
     const uint64_t lanes = LowBits(take);
-    const __m512i ends = _mm512_maskz_compress_epi8(commas, places);
+    const __m512i ends = _mm512_maskz_compress_epi8(separators, places);
     const __m512i starts = _mm512_mask_permutexvar_epi8(none, ~uint64_t{1}, before, ends);
     const __m512i lengths = _mm512_sub_epi8(_mm512_sub_epi8(ends, starts), one);
+    // The take-th separator's place, from the mask: the next run's start does not wait for the
+    // vector of ends.
     const auto lastEnd =
-        static_cast<size_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(_mm512_permutexvar_epi8(
-                                _mm512_set1_epi8(static_cast<char>(take - 1)), ends))) &
-                            0xFF);
-    // Between the commas only digits, one to three of them.
-    bad |= LowBits(lastEnd + 1) & ~(digit | commas);
+        static_cast<size_t>(std::countr_zero(_pdep_u64(uint64_t{1} << (take - 1), separators)));
+    // Between the separators only digits, one to three of them; commas but the line end.
+    bad |= LowBits(lastEnd + 1) & ~(digit | separators);
+    if constexpr (ToLineEnd) {
+      const bool last = done + take == count;
+      bad |= separators & LowBits(last ? lastEnd : lastEnd + 1) & ~commas;
+      if (last) bad |= commas >> lastEnd & 1;
+    }
     bad |= lanes & ~_mm512_cmplt_epu8_mask(_mm512_sub_epi8(lengths, one), _mm512_set1_epi8(3));
     const uint64_t two = _mm512_cmpge_epu8_mask(lengths, _mm512_set1_epi8(2));
     const uint64_t three = _mm512_cmpge_epu8_mask(lengths, _mm512_set1_epi8(3));
@@ -149,6 +163,7 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
     out += take;
     done += take;
   }
+  if constexpr (ToLineEnd) --in;  // at the line end, not past it
   return bad == 0 ? in : nullptr;
 }
 
@@ -443,12 +458,18 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   }
 #endif
   if (UnfilledDecimal(reader) && isa == KernelIsa::Avx512) {
+#if VX_X86_KERNELS
+    // The reader finds its last separator with pdep (BMI2, which every AVX-512 VBMI2 processor
+    // has).
+    if (!__builtin_cpu_supports("bmi2")) return kernel;
+#endif
     for (size_t j = 0; j < 64; ++j) {
       kernel.pattern[j] = static_cast<uint8_t>(j);
       kernel.gather[j] = static_cast<uint8_t>(j == 0 ? 0 : j - 1);
     }
 #if VX_X86_KERNELS
-    kernel.read = &ReadDecimalRun;
+    kernel.read = &ReadDecimalRun<false>;
+    kernel.readToLineEnd = &ReadDecimalRun<true>;
 #endif
     return kernel;
   }

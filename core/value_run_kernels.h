@@ -33,6 +33,9 @@ struct ValueRunKernel {
   using Reader = const uint8_t* (*)(const ValueRunKernel& kernel, const uint8_t* in, size_t count,
                                     uint8_t* out);
   Reader read = nullptr;
+  // As read, but the last value is followed by a line end (CR or LF) instead of its comma, and
+  // the place of that line end is returned; null where the kernel has none.
+  Reader readToLineEnd = nullptr;
 
   // Fixed-width values: per chunk of values, the bytes that must equal pattern (literalBits),
   // and where each digit that makes up the values' bytes is gathered from. Decimal values

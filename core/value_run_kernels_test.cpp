@@ -340,13 +340,18 @@ TEST_P(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
       if (input.size() % perLine != 0) written += options.lineEnd == LineEnd::Lf ? "\n" : "\r\n";
       written += Utf8FromText(ExpandTemplate(layout.footer, values, options.lineEnd));
     }
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant = 0; variant < 5; ++variant) {
       std::string text = written;
-      const size_t at = text.empty() ? 0 : random() % text.size();
+      size_t at = text.empty() ? 0 : random() % text.size();
       const char unit = likely[random() % likely.size()];
       if (variant == 1 && !text.empty()) text[at] = unit;
       if (variant == 2) text.insert(text.begin() + static_cast<ptrdiff_t>(at), unit);
       if (variant == 3 && !text.empty()) text.erase(at, 1);
+      if (variant == 4) {
+        // A comma made a line end, or a line end a comma: the lines' shape changes.
+        at = text.find_first_of(",\n", at);
+        if (at != std::string::npos) text[at] = text[at] == ',' ? '\n' : ',';
+      }
       const auto seed = static_cast<uint32_t>(random());
       std::vector<uint8_t> plainBytes;
       std::vector<uint8_t> kernelBytes;
