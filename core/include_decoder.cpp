@@ -389,6 +389,16 @@ class Decoder {
     const auto lastValue = static_cast<size_t>(perLine_ - 1);
     bool ok = true;
     size_t i = 0;
+    if (Kernels && runKernel_.read != nullptr) {
+      // The whole line by the run reader: every value with its comma in array mode.
+      const ValueRunKernel::Reader read = arrayMode_ ? runKernel_.read : runKernel_.readToLineEnd;
+      if (read != nullptr && reader_.compact().separatorBytes == 1) {
+        const uint8_t* end = read(runKernel_, in, lastValue + 1, out);
+        if (end == nullptr) return false;
+        in = end;
+        return true;
+      }
+    }
     if (Kernels && runKernel_.read != nullptr && lastValue > 0) {
       if (runKernel_.read(runKernel_, in, lastValue, out) == nullptr) return false;
       i = lastValue;

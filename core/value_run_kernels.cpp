@@ -74,7 +74,8 @@ VX_AVX512 bool PackDigits(__m512i chars, uint64_t wanted, uint8_t* out, size_t v
   return bad == 0;
 }
 
-template <Kind Group>
+// With ToLineEnd, the last value goes without its comma, and the place after it is returned.
+template <Kind Group, bool ToLineEnd>
 VX_AVX512 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
                                  uint8_t* out) {
   const __m512i pattern = _mm512_load_si512(k.pattern.data());
@@ -88,14 +89,16 @@ VX_AVX512 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, siz
     const size_t take = std::min(perChunk, count - done);
     const bool whole = take == perChunk;
     const __m512i data = _mm512_loadu_si512(in);
-    bad |= _mm512_mask_cmpneq_epi8_mask(whole ? literalBits : literalBits & LowBits(take * unit),
-                                        data, pattern);
+    uint64_t literal = whole ? literalBits : literalBits & LowBits(take * unit);
+    if (ToLineEnd && done + take == count) literal &= ~(uint64_t{1} << (take * unit - 1));
+    bad |= _mm512_mask_cmpneq_epi8_mask(literal, data, pattern);
     const uint64_t wanted = whole ? digitBits : digitBits & LowBits(take * GatheredPerValue(Group));
     if (!PackDigits<Group>(_mm512_permutexvar_epi8(gather, data), wanted, out, take)) bad = 1;
     in += take * unit;
     out += take;
     done += take;
   }
+  if constexpr (ToLineEnd) --in;  // after the last value, where its comma would be
   return bad == 0 ? in : nullptr;
 }
 
@@ -508,19 +511,23 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
           static_cast<uint32_t>(kernel.literalBits & LowBits(take * kernel.unit));
       kernel.pairOf[take] = PairOf(compact, 0, 0, take);
     }
-    kernel.read = Avx2RunReader(group);
+    kernel.read = Avx2RunReader(group, false);
+    kernel.readToLineEnd = Avx2RunReader(group, true);
     return kernel;
   }
   if (isa != KernelIsa::Avx512) return ValueRunKernel{};
   switch (group) {
     case Kind::Hex2:
-      kernel.read = &ReadRun<Kind::Hex2>;
+      kernel.read = &ReadRun<Kind::Hex2, false>;
+      kernel.readToLineEnd = &ReadRun<Kind::Hex2, true>;
       break;
     case Kind::Binary8:
-      kernel.read = &ReadRun<Kind::Binary8>;
+      kernel.read = &ReadRun<Kind::Binary8, false>;
+      kernel.readToLineEnd = &ReadRun<Kind::Binary8, true>;
       break;
     case Kind::Decimal3:
-      kernel.read = &ReadRun<Kind::Decimal3>;
+      kernel.read = &ReadRun<Kind::Decimal3, false>;
+      kernel.readToLineEnd = &ReadRun<Kind::Decimal3, true>;
       break;
     default:
       break;

@@ -33,8 +33,9 @@ struct ValueRunKernel {
   using Reader = const uint8_t* (*)(const ValueRunKernel& kernel, const uint8_t* in, size_t count,
                                     uint8_t* out);
   Reader read = nullptr;
-  // As read, but the last value is followed by a line end (CR or LF) instead of its comma, and
-  // the place of that line end is returned; null where the kernel has none.
+  // As read, but the last value goes without its comma: decimal values without zero fill end
+  // at a line end (CR or LF), whose place is returned; fixed-width values end where the comma
+  // would be, which is returned. Null where the kernel has none.
   Reader readToLineEnd = nullptr;
 
   // Fixed-width values: per chunk of values, the bytes that must equal pattern (literalBits),
@@ -95,7 +96,7 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 
 #if VX_X86_KERNELS
 // The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
-ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group);
+ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group);
 ValueRunKernel::Reader Avx2DecimalRunReader();  // decimal values without zero fill
 #endif

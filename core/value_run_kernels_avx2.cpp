@@ -86,7 +86,8 @@ VX_AVX2 inline uint32_t Differs(const uint8_t* in, const uint8_t* pattern) {
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(same));
 }
 
-template <Kind Group>
+// With ToLineEnd, the last value goes without its comma, and the place after it is returned.
+template <Kind Group, bool ToLineEnd>
 VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
                                uint8_t* out) {
   const size_t unit = k.unit;
@@ -96,7 +97,7 @@ VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_
   uint32_t bad = 0;
   bool ok = true;
   size_t done = 0;
-  for (; done + perChunk <= count; done += perChunk) {
+  for (; done + perChunk + (ToLineEnd ? 1 : 0) <= count; done += perChunk) {
     bad |= Differs(in, k.pattern.data()) & literal;
     ok &= PackDigits<Group>(Gathered(whole, in), whole, out);
     in += perChunk * unit;
@@ -104,10 +105,13 @@ VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_
   }
   if (done < count) {
     const size_t take = count - done;
-    bad |= Differs(in, k.pattern.data()) & k.literalOf[take];
+    uint32_t literal = k.literalOf[take];
+    if constexpr (ToLineEnd) literal &= ~(uint32_t{1} << (take * unit - 1));
+    bad |= Differs(in, k.pattern.data()) & literal;
     ok &= PackDigits<Group>(Gathered(k.pairOf[take], in), k.pairOf[take], out);
     in += take * unit;
   }
+  if constexpr (ToLineEnd) --in;  // after the last value, where its comma would be
   return bad == 0 && ok ? in : nullptr;
 }
 
@@ -223,14 +227,14 @@ VX_AVX2 const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_t* in, 
 
 ValueRunKernel::Reader Avx2DecimalRunReader() { return &ReadDecimalRun; }
 
-ValueRunKernel::Reader Avx2RunReader(Kind group) {
+ValueRunKernel::Reader Avx2RunReader(Kind group, bool toLineEnd) {
   switch (group) {
     case Kind::Hex2:
-      return &ReadRun<Kind::Hex2>;
+      return toLineEnd ? &ReadRun<Kind::Hex2, true> : &ReadRun<Kind::Hex2, false>;
     case Kind::Binary8:
-      return &ReadRun<Kind::Binary8>;
+      return toLineEnd ? &ReadRun<Kind::Binary8, true> : &ReadRun<Kind::Binary8, false>;
     case Kind::Decimal3:
-      return &ReadRun<Kind::Decimal3>;
+      return toLineEnd ? &ReadRun<Kind::Decimal3, true> : &ReadRun<Kind::Decimal3, false>;
     default:
       return nullptr;
   }
