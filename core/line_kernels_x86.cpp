@@ -30,7 +30,7 @@ namespace {
 
 using namespace line_writer;
 
-#define VX_AVX2 __attribute__((target("avx2")))
+#define VX_AVX2 __attribute__((target("avx2,popcnt")))
 #define VX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,popcnt")))
 
 // ---- AVX2: chunks of one or two 32-unit halves from 16 input bytes ----
@@ -226,14 +226,13 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
 
 // Per group of four values, indexed by which of them are 10 or more (bits 0-3) and 100 or more
 // (bits 4-7): the shuffle that keeps their written digits and commas out of four-unit lanes
-// (hundreds, tens, ones, comma), and the units that the first 1 to 4 of them take.
-struct CompactTables {
+// (hundreds, tens, ones, comma).
+struct CompactTable {
   alignas(16) std::array<std::array<uint8_t, 16>, 256> shuffle{};
-  std::array<std::array<uint8_t, 4>, 256> units{};
 };
 
-constexpr CompactTables kCompact = [] {
-  CompactTables tables;
+constexpr CompactTable kCompact = [] {
+  CompactTable table;
   for (size_t index = 0; index < 256; ++index) {
     size_t at = 0;
     for (size_t value = 0; value < 4; ++value) {
@@ -241,21 +240,55 @@ constexpr CompactTables kCompact = [] {
       const bool hundreds = (index >> (value + 4)) & 1;
       for (size_t unit = 0; unit < 4; ++unit) {
         const bool kept = unit >= 2 || (unit == 1 && tens) || (unit == 0 && hundreds);
-        if (kept) tables.shuffle[index][at++] = static_cast<uint8_t>(4 * value + unit);
+        if (kept) table.shuffle[index][at++] = static_cast<uint8_t>(4 * value + unit);
       }
-      tables.units[index][value] = static_cast<uint8_t>(at);
     }
-    for (; at < 16; ++at) tables.shuffle[index][at] = 0x80;
+    for (; at < 16; ++at) table.shuffle[index][at] = 0x80;
   }
-  return tables;
+  return table;
 }();
+
+VX_AVX2 inline __m128i CompactShuffle(uint32_t index) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[index].data()));
+}
+
+VX_AVX2 inline void Store16(char* out, __m128i text) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+}
 
 // Writes the first count (1 to 4) values of the group in lane, whose table index is index.
 VX_AVX2 inline char* CompactGroup(char* out, __m128i lane, uint32_t index, uint32_t count) {
-  const __m128i shuffle =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[index].data()));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lane, shuffle));
-  return out + kCompact.units[index][count - 1];
+  Store16(out, _mm_shuffle_epi8(lane, CompactShuffle(index)));
+  // Each value takes a digit and a comma, and one unit more from 10 and from 100 on.
+  const uint32_t first = (1u << count) - 1;
+  return out + 2 * count + static_cast<uint32_t>(_mm_popcnt_u32(index & (first | first << 4)));
+}
+
+// The shuffles of two groups, one per lane.
+VX_AVX2 inline __m256i CompactShuffles(uint32_t low, uint32_t high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(low)), CompactShuffle(high),
+                                 1);
+}
+
+// The units of the groups before group (0 to 3) of a block of 16 values.
+VX_AVX2 inline uint32_t UnitsBefore(uint32_t reach, uint32_t group) {
+  return 8 * group + static_cast<uint32_t>(_mm_popcnt_u32(reach & ((1u << (8 * group)) - 1)));
+}
+
+// Writes 16 values whose groups 0 and 2 are in the lanes of even, 1 and 3 in those of odd; byte g
+// of reach is the table index of group g. The stores' places come from the counts of the bits
+// below them, so no store waits for the one before it.
+VX_AVX2 inline char* CompactBlock(char* out, __m256i even, __m256i odd, uint32_t reach) {
+  const __m256i evenText =
+      _mm256_shuffle_epi8(even, CompactShuffles(reach & 0xFF, (reach >> 16) & 0xFF));
+  const __m256i oddText =
+      _mm256_shuffle_epi8(odd, CompactShuffles((reach >> 8) & 0xFF, reach >> 24));
+  // In this order: each store's spare units are covered by the next.
+  Store16(out, _mm256_castsi256_si128(evenText));
+  Store16(out + UnitsBefore(reach, 1), _mm256_castsi256_si128(oddText));
+  Store16(out + UnitsBefore(reach, 2), _mm256_extracti128_si256(evenText, 1));
+  Store16(out + UnitsBefore(reach, 3), _mm256_extracti128_si256(oddText, 1));
+  return out + 32 + _mm_popcnt_u32(reach);
 }
 
 VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
@@ -263,7 +296,12 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
   const LineParts parts = PartsOf(k);
   const __m256i zeros = _mm256_set1_epi16(0x3030);
   const __m256i zeroComma = _mm256_set1_epi16(0x2C30);
-  const __m256i tenHundred = _mm256_setr_m128i(_mm_set1_epi8(10), _mm_set1_epi8(100));
+  // Each group of four values twice, against 10 and then 100, so that one byte of the mask is
+  // the group's table index.
+  const __m256i spreadIndex =
+      _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11,
+                       12, 13, 14, 15, 12, 13, 14, 15);
+  const __m256i tenHundred = _mm256_set1_epi64x(0x646464640A0A0A0A);
   const uint32_t blocks = (parts.perLine + 15) / 16;  // of 16 values
   const uint32_t lastValues = parts.perLine - 16 * (blocks - 1);
   return Avx2EachLine(
@@ -276,27 +314,19 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
         // Lanes of values 0-3 | 8-11 and 4-7 | 12-15.
         const __m256i low = _mm256_unpacklo_epi16(hundredsTens, onesComma);
         const __m256i high = _mm256_unpackhi_epi16(hundredsTens, onesComma);
-        // One mask: bits 0-15 the values from 10 on, bits 16-31 those from 100 on.
-        const __m256i both = _mm256_broadcastsi128_si256(input);
+        const __m256i spread = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(input), spreadIndex);
         const auto reach = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(both, tenHundred), both)));
-        const auto indexOf = [&](uint32_t group) {
-          return ((reach >> (4 * group)) & 15) | ((reach >> (4 * group + 12)) & 0xF0);
-        };
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(spread, tenHundred), spread)));
         const uint32_t values = block + 1 < blocks ? 16 : lastValues;
+        from += values;
+        if (values == 16) return CompactBlock(at, low, high, reach);
         const __m128i lanes[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
                                   _mm256_extracti128_si256(low, 1),
                                   _mm256_extracti128_si256(high, 1)};
-        if (values == 16) {
-          for (uint32_t group = 0; group < 4; ++group) {
-            at = CompactGroup(at, lanes[group], indexOf(group), 4);
-          }
-        } else {
-          for (uint32_t group = 0; 4 * group < values; ++group) {
-            at = CompactGroup(at, lanes[group], indexOf(group), std::min(values - 4 * group, 4u));
-          }
+        for (uint32_t group = 0; 4 * group < values; ++group) {
+          at = CompactGroup(at, lanes[group], (reach >> (8 * group)) & 0xFF,
+                            std::min(values - 4 * group, 4u));
         }
-        from += values;
         return at;
       });
 }
