@@ -456,7 +456,10 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   }
 #if VX_X86_KERNELS
   if (UnfilledDecimal(reader) && isa == KernelIsa::Avx2) {
-    kernel.read = Avx2DecimalRunReader();
+    // The reader counts separators with popcnt, which every AVX2 processor has.
+    if (!__builtin_cpu_supports("popcnt")) return kernel;
+    kernel.read = Avx2DecimalRunReader(false);
+    kernel.readToLineEnd = Avx2DecimalRunReader(true);
     return kernel;
   }
 #endif

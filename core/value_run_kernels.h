@@ -98,7 +98,8 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 // The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
 ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group);
-ValueRunKernel::Reader Avx2DecimalRunReader();  // decimal values without zero fill
+// Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
+ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
 #endif
 
 #if VX_WASM_KERNELS

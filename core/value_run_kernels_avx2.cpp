@@ -139,93 +139,155 @@ VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines
   return lines;
 }
 
-// Decimal values without zero fill, four at a time from 16 bytes: the lengths of the four
-// (1 to 3 digits) pick a shuffle that puts each value's digits into a four-byte lane, right
-// aligned, and the least value of that length (no leading zero).
-struct DecimalLanes {
-  alignas(16) std::array<std::array<uint8_t, 16>, 81> shuffle{};
-  alignas(16) std::array<std::array<int32_t, 4>, 81> least{};
+// Decimal values without zero fill, 32 bytes at a time: every byte is taken as a value's
+// separator, its ones, tens and hundreds looked up by digit from the three bytes before it,
+// and the values at the separators are packed together by a shuffle chosen by each 8 separator
+// bits. The bits of digits, zeros and separators, with those of the 32 bytes before, check the
+// text: only digits and separators, one to three digits before each separator, no leading zero.
+struct DecimalPacking {
+  std::array<uint64_t, 256> low{};   // per 8 separator bits: their places, first to last
+  std::array<uint64_t, 256> high{};  // the same places in the upper 8 bytes of 16
 };
 
-constexpr DecimalLanes MakeDecimalLanes() {
-  DecimalLanes lanes;
-  for (size_t key = 0; key < 81; ++key) {
+constexpr DecimalPacking MakeDecimalPacking() {
+  DecimalPacking packing;
+  for (size_t bits = 0; bits < 256; ++bits) {
     size_t at = 0;
-    size_t rest = key;
-    for (size_t value = 0; value < 4; ++value) {
-      const size_t length = rest % 3 + 1;
-      rest /= 3;
-      for (size_t place = 0; place < 4; ++place) {
-        // Places 0 to 2 take the hundreds, tens and ones; place 3 weighs nothing.
-        const size_t from = place + length;  // the digit's place, plus 3, from the value's start
-        lanes.shuffle[key][4 * value + place] =
-            place < 3 && from >= 3 ? static_cast<uint8_t>(at + from - 3) : 0x80;
-      }
-      lanes.least[key][value] = length == 1 ? 0 : length == 2 ? 10 : 100;
-      at += length + 1;
+    for (size_t place = 0; place < 8; ++place) {
+      if ((bits >> place & 1) == 0) continue;
+      packing.low[bits] |= uint64_t{place} << (8 * at);
+      packing.high[bits] |= uint64_t{place + 8} << (8 * at);
+      ++at;
     }
   }
-  return lanes;
+  return packing;
 }
 
-constexpr DecimalLanes kDecimalLanes = MakeDecimalLanes();
+constexpr DecimalPacking kDecimalPacking = MakeDecimalPacking();
 
-VX_AVX2 const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_t* in, size_t count,
-                                      uint8_t* out) {
-  const __m128i zero = _mm_set1_epi8('0');
-  for (size_t done = 0; done < count;) {
-    const size_t take = std::min<size_t>(4, count - done);
-    const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i digits = _mm_sub_epi8(data, zero);
-    const auto digit = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
-    const auto allCommas =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(data, _mm_set1_epi8(','))));
-    uint32_t commas = allCommas;
-    // The end of each value taken; the values not taken count as one digit long.
-    size_t key = 0;
-    size_t weight = 1;
-    size_t start = 0;
-    bool ok = true;
-    for (size_t value = 0; value < 4; ++value) {
-      size_t length = 1;
-      if (value < take) {
-        const auto end = static_cast<size_t>(std::countr_zero(commas));
-        commas &= commas - 1;
-        length = end - start;
-        ok &= length - 1 < 3;
-        start = end + 1;
-      }
-      key += (std::min<size_t>(length, 3) - 1) * weight;
-      weight *= 3;
+#define VX_AVX2_POPCNT __attribute__((target("avx2,popcnt")))
+
+// The place of the set bit of bits with k set bits below it (there is one): the half and then
+// the byte that holds it by counting, its place in the byte from the packing table.
+VX_AVX2_POPCNT inline size_t SetBitPlace(uint32_t bits, size_t k) {
+  size_t base = 0;
+  for (const size_t width : {16, 8}) {
+    const auto below =
+        static_cast<size_t>(std::popcount(bits & static_cast<uint32_t>(LowBits(width))));
+    if (k >= below) {
+      k -= below;
+      bits >>= width;
+      base += width;
     }
-    // Between the commas only digits.
-    const uint32_t span = start > 16 ? 0 : static_cast<uint32_t>(LowBits(start));
-    ok &= start <= 16 && (span & ~(digit | allCommas)) == 0;
-    if (!ok || key >= 81) return nullptr;
-    const __m128i lanes = _mm_shuffle_epi8(
-        digits,
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kDecimalLanes.shuffle[key].data())));
-    const __m128i values =
-        _mm_madd_epi16(_mm_maddubs_epi16(lanes, _mm_set1_epi32(0x00010A64)), _mm_set1_epi16(1));
-    const __m128i least =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kDecimalLanes.least[key].data()));
-    const __m128i outside =
-        _mm_or_si128(_mm_cmpgt_epi32(values, _mm_set1_epi32(255)), _mm_cmpgt_epi32(least, values));
-    if ((_mm_movemask_ps(_mm_castsi128_ps(outside)) & LowBits(take)) != 0) return nullptr;
-    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(values, values), values);
-    const auto four = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-    std::memcpy(out, &four, 4);
-    in += start;
-    out += take;
-    done += take;
   }
-  return in;
+  return base + (kDecimalPacking.low[bits & 0xFF] >> (8 * k) & 0xFF);
+}
+
+// A 16-byte table by digit for both lanes: a digit d is read as the nibble 6 + d (see
+// DigitNibbles), and entry(d) is its entry.
+template <typename Entry>
+VX_AVX2 __m256i DigitTable(Entry entry) {
+  alignas(16) std::array<uint8_t, 16> table{};
+  for (int d = 0; d < 10; ++d) table[static_cast<size_t>(6 + d)] = static_cast<uint8_t>(entry(d));
+  return _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// The 16 bytes at pack's half of values, those at the separator bits kept, stored at out in
+// order; out moves past them.
+VX_AVX2_POPCNT inline void StorePacked(__m128i values, uint32_t separators, uint8_t*& out) {
+  const uint32_t low = separators & 0xFF;
+  const uint32_t high = separators >> 8 & 0xFF;
+  const __m128i order =
+      _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(kDecimalPacking.low[low])),
+                         _mm_cvtsi64_si128(static_cast<int64_t>(kDecimalPacking.high[high])));
+  const __m128i packed = _mm_shuffle_epi8(values, order);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+  out += std::popcount(low);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
+  out += std::popcount(high);
+}
+
+// With ToLineEnd, the last separator is a line end's first byte (CR or LF), whose place is
+// returned; otherwise the place after the last comma.
+template <bool ToLineEnd>
+VX_AVX2_POPCNT const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_t* in, size_t count,
+                                             uint8_t* out) {
+  if (count == 0) return in;
+  const __m256i zero = _mm256_set1_epi8('0');
+  // Digits to 118 + d: the nibble 6 + d, bit 7 clear; any other byte to bit 7 set, which a
+  // shuffle reads as nothing.
+  const __m256i bias = _mm256_set1_epi8(118);
+  const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i ones = DigitTable([](int d) { return d; });
+  const __m256i tens = DigitTable([](int d) { return 10 * d; });
+  const __m256i hundreds = DigitTable([](int d) { return (100 * d) & 0xFF; });
+  // The most that the tens and ones may add to the hundreds, flipped by 0x7F so that nothing
+  // (no hundreds digit) reads as 127: 255 with no hundreds or one, 55 with two, none above.
+  const __m256i most = DigitTable([](int d) { return d < 2 ? 0 : d == 2 ? 55 ^ 0x7F : 0x80; });
+  __m256i previous = _mm256_set1_epi8(-1);
+  uint32_t previousDigits = 0;
+  uint32_t previousZeros = 0;
+  size_t left = count;
+  for (;; in += 32) {
+    const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    const __m256i digits = _mm256_adds_epu8(_mm256_sub_epi8(data, zero), bias);
+    const auto digit = ~static_cast<uint32_t>(_mm256_movemask_epi8(digits));
+    const auto commas =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(data, _mm256_set1_epi8(','))));
+    uint32_t separators = commas;
+    if constexpr (ToLineEnd) {
+      separators |= static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(data, _mm256_set1_epi8('\n')),
+                                               _mm256_cmpeq_epi8(data, _mm256_set1_epi8('\r')))));
+    }
+    const auto zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(data, zero)));
+    const auto found = static_cast<size_t>(std::popcount(separators));
+    const bool last = found >= left;
+    uint32_t span = ~uint32_t{0};
+    size_t lastEnd = 31;
+    if (last) {
+      lastEnd = SetBitPlace(separators, left - 1);
+      span = static_cast<uint32_t>(LowBits(lastEnd + 1));
+      separators &= span;
+    }
+    const uint32_t digit1 = digit << 1 | previousDigits >> 31;
+    const uint32_t digit2 = digit << 2 | previousDigits >> 30;
+    const uint32_t digit3 = digit << 3 | previousDigits >> 29;
+    const uint32_t zero1 = zeros << 1 | previousZeros >> 31;
+    uint32_t bad = ~(digit | separators) | (separators & ~digit1) |
+                   (digit & digit1 & digit2 & digit3) | (digit & zero1 & ~digit2);
+    if constexpr (ToLineEnd) {
+      bad |= separators & ~commas & (last ? span >> 1 : span);
+      if (last) bad |= commas & (uint32_t{1} << lastEnd);
+    }
+    const __m256i cross = _mm256_permute2x128_si256(previous, digits, 0x21);
+    const __m256i digits1 = _mm256_alignr_epi8(digits, cross, 15);
+    const __m256i digits2 = _mm256_alignr_epi8(digits, cross, 14);
+    const __m256i digits3 =
+        _mm256_or_si256(_mm256_alignr_epi8(digits, cross, 13), _mm256_and_si256(digits2, top));
+    const __m256i below =
+        _mm256_add_epi8(_mm256_shuffle_epi8(ones, digits1), _mm256_shuffle_epi8(tens, digits2));
+    const __m256i values = _mm256_add_epi8(below, _mm256_shuffle_epi8(hundreds, digits3));
+    const __m256i over = _mm256_cmpgt_epi8(
+        below, _mm256_xor_si256(_mm256_shuffle_epi8(most, digits3), _mm256_set1_epi8(0x7F)));
+    bad |= static_cast<uint32_t>(_mm256_movemask_epi8(over)) & separators;
+    if ((bad & span) != 0) return nullptr;
+    StorePacked(_mm256_castsi256_si128(values), separators, out);
+    StorePacked(_mm256_extracti128_si256(values, 1), separators >> 16, out);
+    if (last) return in + lastEnd + (ToLineEnd ? 0 : 1);
+    left -= found;
+    previous = digits;
+    previousDigits = digit;
+    previousZeros = zeros;
+  }
 }
 
 }  // namespace
 
-ValueRunKernel::Reader Avx2DecimalRunReader() { return &ReadDecimalRun; }
+ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd) {
+  return toLineEnd ? &ReadDecimalRun<true> : &ReadDecimalRun<false>;
+}
 
 ValueRunKernel::Reader Avx2RunReader(Kind group, bool toLineEnd) {
   switch (group) {
