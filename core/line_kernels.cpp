@@ -203,13 +203,15 @@ const char* KernelIsaName(KernelIsa isa) {
 
 bool CanRunKernels(KernelIsa isa) {
 #if VX_X86_KERNELS
+  // Beside the vector sets: popcnt (which every AVX2 processor has) counts separators, and BMI2's
+  // pdep (which every AVX-512 VBMI2 processor has) finds the decoder's last separator.
   switch (isa) {
     case KernelIsa::Avx2:
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     case KernelIsa::Avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-             __builtin_cpu_supports("avx512vbmi2");
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
     case KernelIsa::Simd128:
     case KernelIsa::Scalar:
       break;

@@ -456,19 +456,12 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
   }
 #if VX_X86_KERNELS
   if (UnfilledDecimal(reader) && isa == KernelIsa::Avx2) {
-    // The reader counts separators with popcnt, which every AVX2 processor has.
-    if (!__builtin_cpu_supports("popcnt")) return kernel;
     kernel.read = Avx2DecimalRunReader(false);
     kernel.readToLineEnd = Avx2DecimalRunReader(true);
     return kernel;
   }
 #endif
   if (UnfilledDecimal(reader) && isa == KernelIsa::Avx512) {
-#if VX_X86_KERNELS
-    // The reader finds its last separator with pdep (BMI2, which every AVX-512 VBMI2 processor
-    // has).
-    if (!__builtin_cpu_supports("bmi2")) return kernel;
-#endif
     for (size_t j = 0; j < 64; ++j) {
       kernel.pattern[j] = static_cast<uint8_t>(j);
       kernel.gather[j] = static_cast<uint8_t>(j == 0 ? 0 : j - 1);
