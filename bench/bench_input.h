@@ -28,16 +28,16 @@ inline std::vector<uint8_t> RandomInput(size_t size) {
 template <size_t BlockBytes>
 class BlockInput final : public ByteSource {
  public:
-  explicit BlockInput(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit BlockInput(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   std::span<const uint8_t> NextBlock() override {
     const size_t size = std::min(BlockBytes, bytes_.size() - next_);
-    const auto block = std::span<const uint8_t>(bytes_).subspan(next_, size);
+    const auto block = bytes_.subspan(next_, size);
     next_ += size;
     return block;
   }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  std::span<const uint8_t> bytes_;
   size_t next_ = 0;
 };
 

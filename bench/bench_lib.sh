@@ -1,5 +1,5 @@
-# Shared by the vxt bench scripts (sourced after `set -euo pipefail`): the binary to measure, a
-# scratch folder, arithmetic, and the best of a few timed runs.
+# Shared by the vxt bench scripts (sourced after `set -euo pipefail`): the binary to measure, the
+# tools a script needs, a scratch folder, arithmetic, and the best of a few timed runs.
 # shellcheck shell=bash
 
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,6 +12,15 @@ bench_vxt() {
       cmake --build --preset native --target vxt) >&2 || return 1
   fi
   printf '%s\n' "$vxt"
+}
+
+# Ends the script with a message naming the first of the tools it needs that is missing:
+#   bench_require TOOL...
+bench_require() {
+  local tool name=${0##*/}
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "${name%.sh}: $tool is missing" >&2; exit 1; }
+  done
 }
 
 # Sets scratch to a new folder named after $1 (in BENCH_DIR, else TMPDIR), removed on exit.

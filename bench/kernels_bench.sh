@@ -14,7 +14,7 @@ set -euo pipefail
 source "$(dirname "$0")/bench_lib.sh"
 vxt=$(bench_vxt "${1:-}")
 earlier=${2:-}
-command -v /usr/bin/time >/dev/null || { echo "kernels_bench: /usr/bin/time is missing" >&2; exit 1; }
+bench_require /usr/bin/time
 
 mib=${BENCH_MIB:-256}
 runs=${runs:-5}

@@ -12,9 +12,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=bench_lib.sh
 source "$(dirname "$0")/bench_lib.sh"
 vxt=$(bench_vxt "${1:-}")
-for tool in xxd /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "vxt_bench: $tool is missing" >&2; exit 1; }
-done
+bench_require xxd /usr/bin/time
 
 mib=${BENCH_MIB:-256}
 runs=3

@@ -10,7 +10,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=bench_lib.sh
 source "$(dirname "$0")/bench_lib.sh"
 vxt=$(bench_vxt "${1:-}")
-command -v /usr/bin/time >/dev/null || { echo "vxt_decode_bench: /usr/bin/time is missing" >&2; exit 1; }
+bench_require /usr/bin/time
 
 mib=${BENCH_MIB:-1024}
 runs=3

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_input.h"
 #include "core/include_decoder.h"
 #include "core/include_text.h"
 #include "core/line_kernels.h"
@@ -23,21 +23,8 @@
 namespace vx {
 namespace {
 
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  std::span<const uint8_t> NextBlock() override {
-    const size_t size = std::min(kBlock, bytes_.size() - next_);
-    const auto block = bytes_.subspan(next_, size);
-    next_ += size;
-    return block;
-  }
-
- private:
-  static constexpr size_t kBlock = size_t{1} << 20;
-  std::span<const uint8_t> bytes_;
-  size_t next_ = 0;
-};
+// The engine reads its input in blocks of this size, as from a file.
+constexpr size_t kBlock = size_t{1} << 20;
 
 struct Shape {
   const char* name;
@@ -65,7 +52,7 @@ ConversionOptions OptionsOf(const Shape& shape) {
 // The time of one conversion of input under options with kernels of at most isa.
 double Seconds(const std::vector<uint8_t>& input, const ConversionOptions& options, KernelIsa isa) {
   LimitKernels(isa);
-  MemorySource source(input);
+  BlockInput<kBlock> source(input);
   size_t units = 0;
   Utf8ChunkSink sink(
       [&](std::string_view chunk) {
@@ -84,7 +71,7 @@ double DecodeSeconds(const std::string& text, const ConversionOptions& options, 
   LimitKernels(isa);
   DecodeLayout layout;
   layout.options = options;
-  MemorySource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  BlockInput<kBlock> source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   uint64_t bytes = 0;
   const auto start = std::chrono::steady_clock::now();
   const DecodeResult result = DecodeIncludeText(source, layout, [&](std::span<const uint8_t> b) {
@@ -97,7 +84,7 @@ double DecodeSeconds(const std::string& text, const ConversionOptions& options, 
 
 // The text of input under options, whole.
 std::string TextOf(const std::vector<uint8_t>& input, const ConversionOptions& options) {
-  MemorySource source(input);
+  BlockInput<kBlock> source(input);
   std::string text;
   Utf8ChunkSink sink(
       [&](std::string_view chunk) {
@@ -128,9 +115,7 @@ void Compare(const char* name, int mib, int runs, const Seconds& seconds) {
 }
 
 int Run(int mib, int runs) {
-  std::vector<uint8_t> input(static_cast<size_t>(mib) << 20);
-  std::mt19937 random(1);
-  for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+  const std::vector<uint8_t> input = RandomInput(static_cast<size_t>(mib) << 20);
   const Shape shapes[] = {
       {"-b hex -x 0x%s -n 16 --array -p ''", NumberBase::Hexadecimal, u"0x%s", u"", 16, true},
       {"-b hex -x 0x%s -n 64 --array -p ''", NumberBase::Hexadecimal, u"0x%s", u"", 64, true},
