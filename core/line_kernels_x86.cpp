@@ -373,7 +373,8 @@ inline size_t LinesInPlace(size_t lines, size_t perLine, size_t reads) {
 }
 
 // Writes lines of unfilled decimal values, 16 values a block and a last block of the rest
-// (Tail), with line(at, from, load) writing one line's values and its end.
+// (Tail), with line(at, from, load) writing one line's values and its end and advancing from to
+// the next line.
 template <bool Tail, class Line>
 [[gnu::always_inline]] VX_AVX2 inline char* Avx2UnfilledEachLine(const LineKernel& k, char* out,
                                                                  const uint8_t* bytes, size_t lines,
@@ -383,21 +384,30 @@ template <bool Tail, class Line>
   const uint8_t* const end = bytes + wholeInput;
   size_t inPlace = LinesInPlace(lines, perLine, (perLine & ~size_t{15}) + (Tail ? 16 : 0));
   lines -= inPlace;
-  for (; inPlace != 0; --inPlace, bytes += perLine) out = line(out, bytes, InPlace{});
+  for (; inPlace != 0; --inPlace) out = line(out, bytes, InPlace{});
   alignas(16) uint8_t copy[16];
-  for (; lines != 0; --lines, bytes += perLine)
-    out = line(out, bytes, Copied{end, wholeInput, copy});
+  for (; lines != 0; --lines) out = line(out, bytes, Copied{end, wholeInput, copy});
   return out;
 }
 
-// Writes one line's values from bytes at out; returns the end of them.
+// Writes one line's values from bytes at out and advances bytes past them; returns the end of
+// their text. Without a tail, a line has at least one block.
 template <bool Tail, class Load>
-[[gnu::always_inline]] VX_AVX2 inline char* UnfilledValues(char* out, const uint8_t* bytes,
+[[gnu::always_inline]] VX_AVX2 inline char* UnfilledValues(char* out, const uint8_t*& bytes,
                                                            size_t blockBytes, uint32_t tailValues,
                                                            const UnfilledConstants& c, Load load) {
   const uint8_t* const blocksEnd = bytes + blockBytes;
-  for (; bytes != blocksEnd; bytes += 16) out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
-  if constexpr (Tail) out = CompactTail(out, UnfilledBlockOf(load(bytes), c), tailValues);
+  if constexpr (Tail) {
+    for (; bytes != blocksEnd; bytes += 16)
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    out = CompactTail(out, UnfilledBlockOf(load(bytes), c), tailValues);
+    bytes += tailValues;
+  } else {
+    do {
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+      bytes += 16;
+    } while (bytes != blocksEnd);
+  }
   return out;
 }
 
@@ -420,7 +430,7 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data())));
   *lineNumber += k.lineStep * static_cast<uint32_t>(lines);
   out = Avx2UnfilledEachLine<Tail>(
-      k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t* from, auto load) VX_AVX2 {
+      k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
         at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - dropComma), join);
         return at + advance;
@@ -442,7 +452,7 @@ VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const ui
   const uint32_t tailValues = k.perLine % 16;
   uint32_t number = *lineNumber;
   out = Avx2UnfilledEachLine<Tail>(
-      k, out, bytes, lines, [&](char* at, const uint8_t* from, auto load) VX_AVX2 {
+      k, out, bytes, lines, [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
         if (parts.mode == LineNumberMode::NumberFirst) at = WriteNumber(at, number);
         at = Avx2Prefix(at, parts, prefix, prefixHigh);
         at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
@@ -616,9 +626,8 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
-  // Below a block of 16 values per line, the unfilled digits cost more than the slot path's
-  // copies.
-  if (k.unfilledDecimal) return k.perLine >= 16 ? &Avx2UnfilledLines : nullptr;
+  // Unfilled decimal is faster than the slot path from the planning's fewest values a line on.
+  if (k.unfilledDecimal) return &Avx2UnfilledLines;
   // Fewer than two values per chunk: the slot path's copies are as fast.
   if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
