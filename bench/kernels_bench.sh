@@ -5,7 +5,9 @@
 # For each shape: vxt with each kernel this processor runs (VXT_KERNEL=scalar is the slot path)
 # and, when given, an earlier vxt, to /dev/null; the floor there is reading the input plus
 # producing the text's size in 64 KiB blocks. Then shape a into a new file against cat writing
-# the prepared text into a new file, and decoding shapes a, c, d and e against cat of the text.
+# the prepared text into a new file, and decoding shapes a, c, d and e against cat of the text
+# (a named file, read twice since it is checked before anything is written, and standard input,
+# read once).
 # Targets: shape a within 2.0x of the floor with avx2 and 1.5x with avx512; the other shapes at
 # least 2x the earlier binary's speed with avx2 (decimal 1.5x); a new file within 1.25x of cat;
 # decoding shape a within 2x of cat, shape c within 5x; never slower than the slot path or the
@@ -103,4 +105,9 @@ for i in 0 2 3 4; do
     printf '  %-8s %8.3f  %5.2fx cat%s  max RSS %5.1f MiB\n' "$kernel" "$best" \
       "$(ratio "$best" "$cat_text")" "$(over_earlier "$best")" "$(calc "$rss_kib / 1024")"
   done
+  # A named file is checked whole before anything is written, so it is read twice; standard
+  # input is read once.
+  eval "best_of : \"\$scratch/d.inc\" /dev/null \"\$vxt\" --no-settings $shape --decode -o - -"
+  printf '  %-8s %8.3f  %5.2fx cat  (standard input, read once)\n' "${kernels[-1]}" "$best" \
+    "$(ratio "$best" "$cat_text")"
 done
