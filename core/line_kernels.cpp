@@ -168,15 +168,16 @@ bool PlanUnfilledDecimal(const Plan<char>& plan, LineKernel& kernel) {
   return true;
 }
 
-// Lays out a whole line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once
-// its line parts are planned.
+// Lays out a line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once its
+// line parts are planned.
 void PlanLinePattern(LineKernel& kernel) {
   const size_t prefixUnits = kernel.prefix.size();
   const size_t valuesUnits = kernel.perLine * kernel.valueUnits - (kernel.dropComma ? 1 : 0);
-  const size_t units = prefixUnits + valuesUnits + kernel.lineEndUnits;
+  const size_t endUnits =
+      kernel.lineNumbers == LineNumberMode::NumberAfter ? 0 : kernel.lineEndUnits;
+  const size_t units = prefixUnits + valuesUnits + endUnits;
   if (kernel.bitBits == 0 || kernel.bitOne != kernel.bitZero + 1 || kernel.nibbleBits != 0 ||
-      kernel.lookups != 0 || kernel.lineNumbers != LineNumberMode::NoLineNumber ||
-      kernel.perLine > 16 || units > LineKernel::kLineUnits) {
+      kernel.lookups != 0 || kernel.perLine > 16 || units > LineKernel::kLineUnits) {
     return;
   }
   kernel.lineIndex.fill(0x80);
@@ -190,7 +191,7 @@ void PlanLinePattern(LineKernel& kernel) {
     kernel.lineIndex[at] = kernel.valueIndex[j];
     kernel.lineBit[at] = kernel.bitOf[j];
   }
-  for (size_t j = 0; j < kernel.lineEndUnits; ++j) {
+  for (size_t j = 0; j < endUnits; ++j) {
     kernel.lineConstant[prefixUnits + valuesUnits + j] = static_cast<uint8_t>(kernel.lineEnd[j]);
   }
   kernel.lineUnits = units;
