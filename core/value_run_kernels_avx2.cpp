@@ -115,24 +115,93 @@ VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_
   return bad == 0 && ok ? in : nullptr;
 }
 
+// The bytes of the group's values from the digits that its windows gathered, stored at out;
+// returns a vector that is zero only when every wanted byte is a digit of the group and every
+// value is in range.
 template <Kind Group>
+VX_AVX2 __m256i PackGroup(__m256i chars, const DigitGroup& group, uint8_t* out) {
+  const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.wanted.data()));
+  if constexpr (Group == Kind::Hex2) {
+    const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+    const __m256i letters =
+        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i decimal = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+    const __m256i letter =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(letters, _mm256_set1_epi8(5)), letters);
+    const __m256i nibbles =
+        _mm256_blendv_epi8(_mm256_add_epi8(letters, _mm256_set1_epi8(10)), digits, decimal);
+    const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
+    const __m256i bytes = _mm256_packus_epi16(pairs, pairs);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[0]), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[1]),
+                     _mm256_extracti128_si256(bytes, 1));
+    return _mm256_andnot_si256(_mm256_or_si256(decimal, letter), wanted);
+  } else if constexpr (Group == Kind::Binary8) {
+    const __m256i bits01 = _mm256_and_si256(chars, _mm256_set1_epi8(static_cast<char>(0xFE)));
+    const __m256i ok = _mm256_cmpeq_epi8(bits01, _mm256_set1_epi8('0'));
+    // Each gathered byte's lowest bit to its top, the lowest bit of the value first.
+    const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(chars, 7)));
+    const auto first = static_cast<uint16_t>(bits);
+    const auto second = static_cast<uint16_t>(bits >> 16);
+    std::memcpy(out + group.to[0], &first, 2);
+    std::memcpy(out + group.to[1], &second, 2);
+    return _mm256_andnot_si256(ok, wanted);
+  } else {
+    const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+    const __m256i ok = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
+    const __m256i tens = _mm256_maddubs_epi16(digits, _mm256_set1_epi32(0x00010A64));
+    const __m256i values = _mm256_madd_epi16(tens, _mm256_set1_epi16(1));
+    const __m256i big =
+        _mm256_and_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(255)),
+                         _mm256_load_si256(reinterpret_cast<const __m256i*>(group.inRange.data())));
+    const __m256i words = _mm256_packus_epi32(values, values);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+    const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+    std::memcpy(out + group.to[0], &low, 4);
+    std::memcpy(out + group.to[1], &high, 4);
+    return _mm256_or_si256(_mm256_andnot_si256(ok, wanted), big);
+  }
+}
+
+// The digits that window pair w of group gathers at in.
+VX_AVX2 inline __m256i GatheredWindows(const DigitGroup& group, size_t w, const uint8_t* in) {
+  const __m256i windows =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + group.from[w][1]),
+                          reinterpret_cast<const __m128i*>(in + group.from[w][0]));
+  return _mm256_shuffle_epi8(
+      windows, _mm256_load_si256(reinterpret_cast<const __m256i*>(group.shuffle[w].data())));
+}
+
+// Each line's differences from the pattern and bad digits are gathered in one vector, tested
+// once at the line's end. Windows is the kernel's windows per group.
+template <Kind Group, size_t Windows>
 VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
   const size_t lineBytes = k.lineBytes;
   const size_t perLine = k.perLine;
   const size_t pieces = (lineBytes + 31) / 32;
-  const size_t pairs = k.pairs;
+  const size_t groups = k.groups;
+  const uint8_t* const pattern = k.pattern.data();
+  const uint8_t* const literal = k.literalMask.data();
   for (size_t line = 0; line < lines; ++line) {
-    uint32_t differs = 0;
+    __m256i bad = _mm256_setzero_si256();
     for (size_t c = 0; c < pieces; ++c) {
-      const auto literal = static_cast<uint32_t>(k.literalBits[c / 2] >> (32 * (c % 2)));
-      differs |= Differs(in + 32 * c, k.pattern.data() + 32 * c) & literal;
+      const __m256i same =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * c)),
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
+      bad = _mm256_or_si256(
+          bad, _mm256_andnot_si256(
+                   same, _mm256_load_si256(reinterpret_cast<const __m256i*>(literal + 32 * c))));
     }
-    if (differs != 0) return line;
-    bool ok = true;
-    for (size_t p = 0; p < pairs; ++p) {
-      ok &= PackDigits<Group>(Gathered(k.pairOf[p], in), k.pairOf[p], out);
+    for (size_t g = 0; g < groups; ++g) {
+      const DigitGroup& group = k.groupOf[g];
+      __m256i chars = GatheredWindows(group, 0, in);
+      for (size_t w = 1; w < Windows; ++w) {
+        chars = _mm256_or_si256(chars, GatheredWindows(group, w, in));
+      }
+      bad = _mm256_or_si256(bad, PackGroup<Group>(chars, group, out));
     }
-    if (!ok) return line;
+    if (!_mm256_testz_si256(bad, bad)) return line;
     in += lineBytes;
     out += perLine;
   }
@@ -302,14 +371,31 @@ ValueRunKernel::Reader Avx2RunReader(Kind group, bool toLineEnd) {
   }
 }
 
-LineRunKernel::Reader Avx2LineReader(Kind group) {
+template <size_t Windows>
+LineRunKernel::Reader Avx2LineReaderOf(Kind group) {
   switch (group) {
     case Kind::Hex2:
-      return &ReadLines<Kind::Hex2>;
+      return &ReadLines<Kind::Hex2, Windows>;
     case Kind::Binary8:
-      return &ReadLines<Kind::Binary8>;
+      return &ReadLines<Kind::Binary8, Windows>;
     case Kind::Decimal3:
-      return &ReadLines<Kind::Decimal3>;
+      return &ReadLines<Kind::Decimal3, Windows>;
+    default:
+      return nullptr;
+  }
+}
+
+LineRunKernel::Reader Avx2LineReader(Kind group, size_t windows) {
+  static_assert(DigitGroup::kMostWindows == 4);
+  switch (windows) {
+    case 1:
+      return Avx2LineReaderOf<1>(group);
+    case 2:
+      return Avx2LineReaderOf<2>(group);
+    case 3:
+      return Avx2LineReaderOf<3>(group);
+    case 4:
+      return Avx2LineReaderOf<4>(group);
     default:
       return nullptr;
   }
