@@ -14,17 +14,6 @@
 
 namespace vx {
 
-// Digits gathered with AVX2: two windows of 16 bytes in one register, one shuffle of each into
-// the layout the packing expects (as the AVX-512 gather lays them out), each window's values
-// stored from their place in the output (hexadecimal writes 8 bytes there, decimal 4).
-struct WindowPair {
-  alignas(32) std::array<uint8_t, 32> shuffle{};  // per lane, from its window; 0x80: none
-  uint32_t wanted = 0;                            // the gathered bytes that are digits
-  uint8_t inRange = 0;             // decimal: the 32-bit lanes of values checked against 255
-  std::array<uint16_t, 2> from{};  // each window's start in the line or chunk
-  std::array<uint16_t, 2> to{};    // where each window's first value goes in the output
-};
-
 // The digits of up to 2 * kMostWindows windows of 16 bytes gathered into one register by a
 // shuffle of each window pair, OR-ed together: each lane holds as many values as the packing
 // takes (hexadecimal 8, decimal 4, binary 2), so that they are checked and packed at once.
@@ -61,10 +50,12 @@ struct ValueRunKernel {
   alignas(64) std::array<uint8_t, 64> pattern{};
   alignas(64) std::array<uint8_t, 64> gather{};
   // AVX2: a chunk is the values of one window pair within 32 bytes (perChunk of them); a last
-  // chunk of take values is compared under literalOf[take] and gathered by pairOf[take].
+  // chunk of take values is compared under literalOf[take] and gathered by groupOf[take], whose
+  // lanes hold as many values as a window.
   static constexpr size_t kMostPerChunk = 10;
   std::array<uint32_t, kMostPerChunk + 1> literalOf{};
-  std::array<WindowPair, kMostPerChunk + 1> pairOf{};
+  alignas(32) std::array<uint8_t, 32> literalMask{};  // literalOf[perChunk], a byte a bit
+  std::array<DigitGroup, kMostPerChunk + 1> groupOf{};
 };
 
 // Whole lines of fixed-width values without line numbers, read many at a time: each line (up to
