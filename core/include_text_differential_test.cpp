@@ -289,6 +289,8 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   int covered = 0;
   // Unfilled decimal, binary, filled decimal, hexadecimal.
   std::array<int, 4> shapes{};
+  // AVX-512 lines written as blocks: nibbles, decimal places, bits.
+  std::array<int, 3> blocks{};
   // Kernels that cover fewer shapes draw more option sets.
   for (int round = 0; round < 2500 || (covered <= 500 && round < 6000); ++round) {
     const ConversionOptions options = random.KernelOptions();
@@ -298,6 +300,7 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
     ++covered;
     const LineKernel& k = plan.kernel;
     ++shapes[k.unfilledDecimal ? 0 : k.bitBits != 0 ? 1 : k.lookups > 0 ? 2 : 3];
+    if (k.blockKind != LineKernel::BlockKind::None) ++blocks[static_cast<size_t>(k.blockKind) - 1];
     const size_t perLine = plan.bytesPerLine;
     const size_t lines = random.Below(perLine > 100 ? 4 : 40);
     const size_t size = lines * perLine + random.Pick<size_t>({0, 0, 1, 2}) -
@@ -323,6 +326,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
   if (isa == KernelIsa::Avx2 || isa == KernelIsa::Avx512) {
     for (const int drawn : shapes) EXPECT_GT(drawn, 40) << "every x86 kernel shape should be drawn";
+  }
+  if (isa == KernelIsa::Avx512) {
+    for (const int drawn : blocks) EXPECT_GT(drawn, 40) << "every kind of block should be drawn";
   }
 }
 
