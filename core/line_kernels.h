@@ -116,7 +116,7 @@ struct LineKernel {
 
   // Whole lines laid out as one template, for writers that make a block of blockLines lines (one
   // line when the lines are numbered, its number written around it) from the blockInput bytes of
-  // one load, 64 units a store. The line's template (lineUnits units) holds the prefix, the
+  // one load, 64 units a store. The line's template (blockLineUnits units) holds the prefix, the
   // values and, unless the number follows it, the line end.
   enum class BlockKind : uint8_t {
     None,
@@ -132,7 +132,7 @@ struct LineKernel {
   BlockKind blockKind = BlockKind::None;
   uint32_t blockLines = 0;
   uint32_t blockInput = 0;
-  size_t lineUnits = 0;
+  size_t blockLineUnits = 0;
   size_t blockUnits = 0;
   size_t blockPieces = 0;  // 64-unit stores per block
   // Per unit of the block: its place in the pool, or (Bits) the byte its value is.
@@ -142,6 +142,15 @@ struct LineKernel {
   // The pool's constants at their places (the digits' places zero, or the zero digit where the
   // digit is added to it).
   alignas(64) std::array<uint8_t, 128> blockPool{};
+  // A whole line but its number (the prefix, the values and, unless the number follows them,
+  // the line end) as one pattern, when its values are bits and constants only, at most 16 of
+  // them, and it fits kLineUnits; lineUnits 0 otherwise. Per unit: the value whose byte it reads
+  // (0x80, the byte shuffles' zero, for a constant), the bit it tests (0xFF for a constant: never
+  // set in a zero byte), and its text when the bit is clear (the zero digit; a set bit adds one).
+  size_t lineUnits = 0;
+  alignas(64) std::array<uint8_t, kLineUnits> lineIndex{};
+  alignas(64) std::array<uint8_t, kLineUnits> lineBit{};
+  alignas(64) std::array<uint8_t, kLineUnits> lineConstant{};
 };
 
 template <class Unit>
