@@ -34,6 +34,8 @@ struct Shape {
   int32_t perLine;
   bool arrayMode;
   ValueSeparator separator = ValueSeparator::Comma;
+  const char16_t* binaryPrefix = u"%";
+  int32_t decimalWidth = 0;
 };
 
 ConversionOptions OptionsOf(const Shape& shape) {
@@ -42,7 +44,8 @@ ConversionOptions OptionsOf(const Shape& shape) {
   options.hexTemplates = shape.templates;
   options.hexFormatIndex = 0;
   options.dataPrefix = shape.prefix;
-  options.binaryPrefix = u"%";
+  options.binaryPrefix = shape.binaryPrefix;
+  options.decimalWidth = shape.decimalWidth;
   options.bytesPerLine = shape.perLine;
   options.arrayMode = shape.arrayMode;
   options.separator = shape.separator;
@@ -122,6 +125,11 @@ int Run(int mib, int runs) {
       {"-b hex -x '$%s' -n 32 -p 'db '", NumberBase::Hexadecimal, u"$%s", u"db ", 32, false},
       {"-b hex -n 16 --array -p ''", NumberBase::Hexadecimal, u"", u"", 16, true},
       {"-b bin -p 'db ' -n 16 --array", NumberBase::Binary, u"", u"db ", 16, true},
+      {"-b bin -p 'db ' -n 8", NumberBase::Binary, u"", u"db ", 8, false},
+      {"-b bin --binary-prefix 0b -p '.byte ' -n 32", NumberBase::Binary, u"", u".byte ", 32, false,
+       ValueSeparator::Comma, u"0b"},
+      {"-b dec -w 3 -p 'db ' -n 16 --array", NumberBase::Decimal, u"", u"db ", 16, true,
+       ValueSeparator::Comma, u"%", 3},
       {"-b dec -p '.byte ' -n 16", NumberBase::Decimal, u"", u".byte ", 16, false},
   };
   std::printf("input %d MiB, best of %d; MiB of bytes per second, plain (slot) paths and SIMD\n",
