@@ -5,10 +5,13 @@
 # For each shape: vxt with each kernel this processor runs (VXT_KERNEL=scalar is the slot path)
 # and, when given, an earlier vxt, to /dev/null; the floor there is reading the input plus
 # producing the text's size in 64 KiB blocks. Then shape a into a new file against cat writing
-# the prepared text into a new file, and decoding shapes a, c, d and e against cat of the text.
+# the prepared text into a new file, and decoding shapes a, c, d and e against cat of the text
+# (a named file, read twice since it is checked before anything is written, and standard input,
+# read once).
 # Targets: shape a within 2.0x of the floor with avx2 and 1.5x with avx512; the other shapes at
-# least 2x the slot path with avx2 (decimal 1.5x); a new file within 1.25x of cat; decoding
-# shape a within 2x of cat, shape c within 5x; never slower than the slot path; memory flat.
+# least 2x the earlier binary's speed with avx2 (decimal 1.5x); a new file within 1.25x of cat;
+# decoding shape a within 2x of cat, shape c within 5x; never slower than the slot path or the
+# earlier binary; memory flat.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=bench_lib.sh
 source "$(dirname "$0")/bench_lib.sh"
@@ -43,6 +46,8 @@ run_vxt() { # KERNEL SHAPE OUT
 }
 nothing() { :; }
 ratio() { calc "$1 / $2"; }
+# ", N.NNx the earlier binary" for a time, when an earlier binary was timed for this shape.
+over_earlier() { [ -z "$earlier" ] || printf ', %5.2fx the earlier binary'\''s speed' "$(ratio "$earlier_time" "$1")"; }
 
 printf 'input: %d MiB random bytes; best of %d; times in seconds, ratios to the floor\n' "$mib" "$runs"
 for i in "${!names[@]}"; do
@@ -55,19 +60,20 @@ for i in "${!names[@]}"; do
   floor=$(calc "$read_input + $best")
   printf '\nshape %s: %s (%d bytes of text); floor %.3f\n' "${names[$i]}" "${shape:-(defaults)}" \
     "$text_bytes" "$floor"
+  if [ -n "$earlier" ]; then
+    eval "best_of : /dev/null /dev/null \"\$earlier\" --no-settings $shape -o - \"\$input\""
+    earlier_time=$best
+    printf '  %-8s %8.3f  %5.2fx floor  (the earlier binary)\n' earlier "$best" \
+      "$(ratio "$best" "$floor")"
+  fi
   slot=
   for kernel in "${kernels[@]}"; do
     run_vxt "$kernel" "$shape" /dev/null
     [ -n "$slot" ] || slot=$best
-    printf '  %-8s %8.3f  %5.2fx floor  %5.2fx faster than the slot path  max RSS %5.1f MiB\n' \
+    printf '  %-8s %8.3f  %5.2fx floor  %5.2fx faster than the slot path%s  max RSS %5.1f MiB\n' \
       "$kernel" "$best" "$(ratio "$best" "$floor")" "$(ratio "$slot" "$best")" \
-      "$(calc "$rss_kib / 1024")"
+      "$(over_earlier "$best")" "$(calc "$rss_kib / 1024")"
   done
-  if [ -n "$earlier" ]; then
-    eval "best_of : /dev/null /dev/null \"\$earlier\" --no-settings $shape -o - \"\$input\""
-    printf '  %-8s %8.3f  %5.2fx floor  (the earlier binary)\n' earlier "$best" \
-      "$(ratio "$best" "$floor")"
-  fi
 done
 
 remove_new() { rm -f "$scratch/new.inc"; sync; }
@@ -89,13 +95,19 @@ for i in 0 2 3 4; do
   best_of nothing "$scratch/d.inc" /dev/null cat
   cat_text=$best
   printf 'decoding shape %s: cat of the text %.3f\n' "${names[$i]}" "$cat_text"
-  for kernel in "${decoders[@]}"; do
-    eval "VXT_KERNEL=$kernel best_of : /dev/null /dev/null \"\$vxt\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
-    printf '  %-8s %8.3f  %5.2fx cat  max RSS %5.1f MiB\n' "$kernel" "$best" \
-      "$(ratio "$best" "$cat_text")" "$(calc "$rss_kib / 1024")"
-  done
   if [ -n "$earlier" ]; then
     eval "best_of : /dev/null /dev/null \"\$earlier\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
+    earlier_time=$best
     printf '  %-8s %8.3f  %5.2fx cat  (the earlier binary)\n' earlier "$best" "$(ratio "$best" "$cat_text")"
   fi
+  for kernel in "${decoders[@]}"; do
+    eval "VXT_KERNEL=$kernel best_of : /dev/null /dev/null \"\$vxt\" --no-settings $shape --decode -o - \"\$scratch/d.inc\""
+    printf '  %-8s %8.3f  %5.2fx cat%s  max RSS %5.1f MiB\n' "$kernel" "$best" \
+      "$(ratio "$best" "$cat_text")" "$(over_earlier "$best")" "$(calc "$rss_kib / 1024")"
+  done
+  # A named file is checked whole before anything is written, so it is read twice; standard
+  # input is read once.
+  eval "best_of : \"\$scratch/d.inc\" /dev/null \"\$vxt\" --no-settings $shape --decode -o - -"
+  printf '  %-8s %8.3f  %5.2fx cat  (standard input, read once)\n' "${kernels[-1]}" "$best" \
+    "$(ratio "$best" "$cat_text")"
 done
