@@ -322,12 +322,14 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
   // Every shape that the isa's kernels cover is drawn: the x86 kernels cover all of them, the
-  // WebAssembly ones binary and hexadecimal.
+  // WebAssembly ones all but unfilled decimal.
   const std::array<bool, 4> covers = isa == KernelIsa::Simd128
-                                         ? std::array<bool, 4>{false, true, false, true}
+                                         ? std::array<bool, 4>{false, true, true, true}
                                          : std::array<bool, 4>{true, true, true, true};
   for (size_t shape = 0; shape < shapes.size(); ++shape) {
-    if (covers[shape]) EXPECT_GT(shapes[shape], 40) << "kernel shape " << shape << " not drawn";
+    if (covers[shape]) {
+      EXPECT_GT(shapes[shape], 40) << "kernel shape " << shape << " not drawn";
+    }
   }
 }
 
@@ -354,7 +356,7 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
       {"hex without separator", NumberBase::Hexadecimal, 0, u"%s", true, true,
        ValueSeparator::None},
       {"binary", NumberBase::Binary, 0, u"", true, true},
-      {"filled decimal", NumberBase::Decimal, 3, u"", true, false},
+      {"filled decimal", NumberBase::Decimal, 3, u"", true, true},
       {"unfilled decimal", NumberBase::Decimal, 0, u"", true, false},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,10 @@
 //
 // Binary: one store per value, from its byte loaded into every lane (one instruction), a mask,
 // a comparison and an add; the next store covers the spare units.
+//
+// Filled decimal (hundreds, tens and ones, with or without a separator): the digits of a chunk's
+// 16 bytes by multiply-shift in 16-bit lanes, interleaved into four-unit lanes (the digits and
+// the separator), stored four values at a time, or a value at a time without a separator.
 #include "core/line_kernels.h"
 
 #if VX_WASM_KERNELS
@@ -122,12 +126,16 @@ inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* byte
                              uint32_t* lineNumber, Values values) {
   const LineParts parts = PartsOf(k);
   const size_t prefixStores = (parts.prefixUnits + kVectorUnits - 1) / kVectorUnits;
+  // The common prefixes are one store of the first 16 units without a loop (the values cover
+  // the spare units).
+  const v128_t prefixStart = wasm_v128_load(k.prefixSlot.data());
   const uint8_t* const end = bytes + lines * parts.perLine;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
     if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
     if (parts.prefixFitsSlot) {
-      for (size_t q = 0; q < prefixStores; ++q) {
+      if (parts.prefixUnits != 0) wasm_v128_store(out, prefixStart);
+      for (size_t q = 1; q < prefixStores; ++q) {
         wasm_v128_store(out + q * kVectorUnits,
                         wasm_v128_load(k.prefixSlot.data() + q * kVectorUnits));
       }
@@ -146,15 +154,14 @@ inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* byte
 }
 
 // Writes lines of values of Units units, 16 values (one 16-byte load) per chunk:
-// chunk(out, input, stores) writes the first stores of the chunk's Units 16-unit stores (all of
-// them for a whole chunk).
+// chunk(out, input, whole) writes the chunk's values: all 16 when whole, else those of the line's
+// last chunk.
 template <size_t Units, class Chunk>
 inline char* Simd128ChunkLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                uint32_t* lineNumber, Chunk chunk) {
   const uint32_t fullChunks = k.perLine / kChunkValues;
   const uint32_t tailValues = k.perLine % kChunkValues;
   const size_t tailUnits = tailValues * Units;
-  const size_t tailStores = (tailUnits + kVectorUnits - 1) / kVectorUnits;
   const uint32_t chunks = fullChunks + (tailValues != 0 ? 1 : 0);
   const size_t wholeInput = lines * k.perLine;
   const uint8_t* const end = bytes + wholeInput;
@@ -163,7 +170,7 @@ inline char* Simd128ChunkLines(const LineKernel& k, char* out, const uint8_t* by
         for (uint32_t c = 0; c < chunks; ++c) {
           const bool whole = c < fullChunks;
           const v128_t input = nearEnd ? LoadNearEnd(from, end, wholeInput) : wasm_v128_load(from);
-          chunk(at, input, whole ? Units : tailStores);
+          chunk(at, input, whole);
           at += whole ? kChunkValues * Units : tailUnits;
           from += kChunkValues;
         }
@@ -186,8 +193,9 @@ char* Simd128HexLines(const LineKernel& k, char* out, const uint8_t* bytes, size
   const std::array<v128_t, Units> constant = StoresOf<Units>(k.constant);
   const v128_t digits = wasm_v128_load(k.nibbleDigits.data());
   const v128_t low4 = wasm_i8x16_splat(0x0F);
+  const size_t tailStores = ((k.perLine % kChunkValues) * Units + kVectorUnits - 1) / kVectorUnits;
   return Simd128ChunkLines<Units>(
-      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, size_t stores) {
+      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) {
         const v128_t high = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
         const v128_t low = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
         // The values' digits in order, high digit first: the first eight values', the others'.
@@ -195,7 +203,7 @@ char* Simd128HexLines(const LineKernel& k, char* out, const uint8_t* bytes, size
             wasm_i8x16_shuffle(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
         const v128_t second = wasm_i8x16_shuffle(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
                                                  13, 29, 14, 30, 15, 31);
-        StoreChunk<Units, First>(at, stores, first, second, constant.data(),
+        StoreChunk<Units, First>(at, whole ? Units : tailStores, first, second, constant.data(),
                                  std::make_index_sequence<Units>());
       });
 }
@@ -253,6 +261,82 @@ constexpr auto BinaryWriterTable(std::index_sequence<Units...> /*lengths*/) {
 constexpr auto kBinaryWriters =
     BinaryWriterTable(std::make_index_sequence<kMostBinaryUnits - kFewestBinaryUnits + 1>());
 
+// How a filled decimal writer stores its values, which are the hundreds, tens and ones with or
+// without a separator: the three digits and the separator are one four-unit lane per value.
+enum class DecimalStores {
+  Groups,  // with a separator: four values' lanes are one store
+  Lanes,   // without: a store per value's lane, which the next one covers from its fourth unit
+};
+
+// The lanes of the decimal digits of 16 bytes as characters, four values per vector (hundreds,
+// tens, ones and after's high byte), by multiply-shift in 16-bit lanes.
+inline std::array<v128_t, 4> DecimalLanes(v128_t input, v128_t after) {
+  std::array<v128_t, 4> lanes{};
+  const v128_t halves[2] = {wasm_u16x8_extend_low_u8x16(input),
+                            wasm_u16x8_extend_high_u8x16(input)};
+  const v128_t zeros = wasm_i16x8_splat(0x3030);
+  for (size_t half = 0; half < 2; ++half) {
+    const v128_t x = halves[half];
+    // x * 205 >> 11 is x / 10 and x * 41 >> 12 is x / 100 for every byte value, and the
+    // products fit 16 bits.
+    const v128_t tenths = wasm_u16x8_shr(wasm_i16x8_mul(x, wasm_i16x8_splat(205)), 11);
+    const v128_t hundreds = wasm_u16x8_shr(wasm_i16x8_mul(x, wasm_i16x8_splat(41)), 12);
+    const v128_t ten = wasm_i16x8_splat(10);
+    const v128_t tens = wasm_i16x8_sub(tenths, wasm_i16x8_mul(hundreds, ten));
+    const v128_t ones = wasm_i16x8_sub(x, wasm_i16x8_mul(tenths, ten));
+    const v128_t hundredsTens =
+        wasm_v128_or(wasm_v128_or(hundreds, wasm_i16x8_shl(tens, 8)), zeros);
+    const v128_t onesAfter = wasm_v128_or(ones, after);
+    lanes[2 * half] = wasm_i16x8_shuffle(hundredsTens, onesAfter, 0, 8, 1, 9, 2, 10, 3, 11);
+    lanes[2 * half + 1] = wasm_i16x8_shuffle(hundredsTens, onesAfter, 4, 12, 5, 13, 6, 14, 7, 15);
+  }
+  return lanes;
+}
+
+// Stores the lanes of a chunk's first values (all of them for a whole chunk), one value of Units
+// units per lane.
+template <size_t Units, size_t... V>
+inline void StoreDecimalLanes(char* out, uint32_t values, const std::array<v128_t, 4>& lanes,
+                              std::index_sequence<V...> /*values*/) {
+  ((V < values ? wasm_v128_store32_lane(out + V * Units, lanes[V / 4], V % 4) : void()), ...);
+}
+
+// Filled decimal digits, 16 values (one 16-byte load) per chunk.
+template <size_t Units, DecimalStores Stores>
+char* Simd128DecimalLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                          uint32_t* lineNumber) {
+  // The zero digit of the ones and the separator above it.
+  const v128_t after = wasm_i16x8_splat(static_cast<int16_t>('0' | k.constant[3] << 8));
+  const uint32_t tailValues = k.perLine % kChunkValues;
+  return Simd128ChunkLines<Units>(
+      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) {
+        const std::array<v128_t, 4> lanes = DecimalLanes(input, after);
+        if constexpr (Stores == DecimalStores::Groups) {
+          const uint32_t groups = whole ? 4 : (tailValues + 3) / 4;
+          for (uint32_t g = 0; g < 4; ++g) {
+            if (g < groups) wasm_v128_store(at + g * kVectorUnits, lanes[g]);
+          }
+        } else {
+          StoreDecimalLanes<Units>(at, whole ? kChunkValues : tailValues, lanes,
+                                   std::make_index_sequence<kChunkValues>());
+        }
+      });
+}
+
+// The writer of filled decimal values, or null unless each is its hundreds, tens and ones,
+// with or without a separator.
+LineKernel::Writer DecimalWriter(const LineKernel& k) {
+  const size_t units = k.valueUnits;
+  if (!k.decimalPlaces || k.lookups != 3 || (units != 3 && units != 4)) return nullptr;
+  for (size_t place = 0; place < 3; ++place) {
+    for (size_t j = 0; j < units; ++j) {
+      if ((k.placeIndex[place][j] == 0) != (j == place)) return nullptr;
+    }
+  }
+  return units == 4 ? &Simd128DecimalLines<4, DecimalStores::Groups>
+                    : &Simd128DecimalLines<3, DecimalStores::Lanes>;
+}
+
 // The writers of every value length and first digit, indexed [units][first].
 template <size_t Units, size_t... First>
 constexpr std::array<LineKernel::Writer, kMostValueUnits> WritersOf(
@@ -274,8 +358,9 @@ constexpr auto kWriters = WriterTable(std::index_sequence<2, 3, 4, 5, 6>());
 }  // namespace
 
 LineKernel::Writer Simd128Writer(const LineKernel& k) {
-  // Other shapes stay on the slot path: decimal lookups would take 16 swizzles per table, and
-  // other hexadecimal digits or longer values swizzles whose indices are not constants, which
+  // Other shapes stay on the slot path: other decimal digits would take 16 swizzles per table
+  // or two stores per value (zero fill before the digits measured no faster), and other
+  // hexadecimal digits or longer values swizzles whose indices are not constants, which
   // the engines compile to more than one instruction (measured slower than the slot path).
   // Binary digits made a chunk's stores at a time took more work than the slot path's copies;
   // a value per store is faster from four values per line on.
@@ -289,6 +374,9 @@ LineKernel::Writer Simd128Writer(const LineKernel& k) {
     return fits ? kBinaryWriters[units - kFewestBinaryUnits] : nullptr;
   }
   if (k.perLine < kChunkValues) return nullptr;
+  if (!k.unfilledDecimal && k.nibbleBits == 0 && k.bitBits == 0 && k.lookups > 0) {
+    return DecimalWriter(k);
+  }
   if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || units < kFewestValueUnits ||
       units > kMostValueUnits) {
     return nullptr;
