@@ -287,8 +287,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
   Randomizer random(static_cast<uint32_t>(isa) * 7919u + 11u);
   int covered = 0;
-  // Unfilled decimal, binary, filled decimal, hexadecimal.
-  std::array<int, 4> shapes{};
+  // Unfilled decimal, binary lines written as one pattern, other binary, filled decimal,
+  // hexadecimal.
+  std::array<int, 5> shapes{};
   // Kernels that cover fewer shapes draw more option sets.
   for (int round = 0; round < 2500 || (covered <= 500 && round < 6000); ++round) {
     const ConversionOptions options = random.KernelOptions();
@@ -297,7 +298,11 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
     if (plan.kernel.write == nullptr) continue;
     ++covered;
     const LineKernel& k = plan.kernel;
-    ++shapes[k.unfilledDecimal ? 0 : k.bitBits != 0 ? 1 : k.lookups > 0 ? 2 : 3];
+    ++shapes[k.unfilledDecimal  ? 0
+             : k.lineUnits != 0 ? 1
+             : k.bitBits != 0   ? 2
+             : k.lookups > 0    ? 3
+                                : 4];
     const size_t perLine = plan.bytesPerLine;
     const size_t lines = random.Below(perLine > 100 ? 4 : 40);
     const size_t size = lines * perLine + random.Pick<size_t>({0, 0, 1, 2}) -

@@ -168,6 +168,35 @@ bool PlanUnfilledDecimal(const Plan<char>& plan, LineKernel& kernel) {
   return true;
 }
 
+// Lays out a line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once its
+// line parts are planned.
+void PlanLinePattern(LineKernel& kernel) {
+  const size_t prefixUnits = kernel.prefix.size();
+  const size_t valuesUnits = kernel.perLine * kernel.valueUnits - (kernel.dropComma ? 1 : 0);
+  const size_t endUnits =
+      kernel.lineNumbers == LineNumberMode::NumberAfter ? 0 : kernel.lineEndUnits;
+  const size_t units = prefixUnits + valuesUnits + endUnits;
+  if (kernel.bitBits == 0 || kernel.bitOne != kernel.bitZero + 1 || kernel.nibbleBits != 0 ||
+      kernel.lookups != 0 || kernel.perLine > 16 || units > LineKernel::kLineUnits) {
+    return;
+  }
+  kernel.lineIndex.fill(0x80);
+  kernel.lineBit.fill(0xFF);
+  kernel.lineConstant.fill(0);
+  std::copy(kernel.prefix.begin(), kernel.prefix.end(), kernel.lineConstant.begin());
+  for (size_t j = 0; j < valuesUnits; ++j) {
+    const size_t at = prefixUnits + j;
+    kernel.lineConstant[at] = kernel.constant[j];
+    if (kernel.bitOf[j] == 0) continue;
+    kernel.lineIndex[at] = kernel.valueIndex[j];
+    kernel.lineBit[at] = kernel.bitOf[j];
+  }
+  for (size_t j = 0; j < endUnits; ++j) {
+    kernel.lineConstant[prefixUnits + valuesUnits + j] = static_cast<uint8_t>(kernel.lineEnd[j]);
+  }
+  kernel.lineUnits = units;
+}
+
 KernelIsa DetectedIsa() {
   if (CanRunKernels(KernelIsa::Avx512)) return KernelIsa::Avx512;
   if (CanRunKernels(KernelIsa::Avx2)) return KernelIsa::Avx2;
@@ -261,6 +290,7 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
     return kernel;
   }
   kernel.lineRoom = static_cast<size_t>(room);
+  PlanLinePattern(kernel);
 #if VX_X86_KERNELS
   if (isa == KernelIsa::Avx512) kernel.write = Avx512Writer(kernel);
   if (isa == KernelIsa::Avx2) kernel.write = Avx2Writer(kernel);

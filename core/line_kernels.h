@@ -113,6 +113,16 @@ struct LineKernel {
   // byte shuffles' zero).
   bool decimalPlaces = false;
   alignas(64) std::array<std::array<uint8_t, kLineUnits>, 3> placeIndex{};
+
+  // A whole line but its number (the prefix, the values and, unless the number follows them,
+  // the line end) as one pattern, when its values are bits and constants only, at most 16 of
+  // them, and it fits kLineUnits; lineUnits 0 otherwise. Per unit: the value whose byte it reads
+  // (0x80, the byte shuffles' zero, for a constant), the bit it tests (0xFF for a constant: never
+  // set in a zero byte), and its text when the bit is clear (the zero digit; a set bit adds one).
+  size_t lineUnits = 0;
+  alignas(64) std::array<uint8_t, kLineUnits> lineIndex{};
+  alignas(64) std::array<uint8_t, kLineUnits> lineBit{};
+  alignas(64) std::array<uint8_t, kLineUnits> lineConstant{};
 };
 
 template <class Unit>

@@ -222,6 +222,76 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
                        : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
+// ---- AVX2, binary: a whole line of at most 16 values as one pattern ----
+
+// The constants of one 32-unit half of a line's pattern.
+struct Avx2LineHalf {
+  __m256i index, bit, constant;
+};
+
+// Writes lines of Pieces 32-unit halves, each line from one 16-byte load: the prefix and the line
+// end are constant units of the pattern, and only a line number is written apart. Per unit, the
+// byte under it is tested against its bit and a set bit adds one to its zero digit.
+template <size_t Pieces, LineNumberMode Mode>
+VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                               uint32_t* lineNumber) {
+  Avx2LineHalf halves[Pieces];
+  for (size_t piece = 0; piece < Pieces; ++piece) {
+    halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
+                     Load32(k.lineConstant.data() + 32 * piece)};
+  }
+  LineParts parts = PartsOf(k);
+  parts.dropComma = 0;  // the pattern has dropped it
+  const size_t units = k.lineUnits;
+  const size_t perLine = k.perLine;
+  const size_t wholeInput = lines * perLine;
+  const uint8_t* const end = bytes + wholeInput;
+  uint32_t number = *lineNumber;
+  const auto line = [&](__m128i input) VX_AVX2 {
+    if constexpr (Mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    const __m256i both = _mm256_broadcastsi128_si256(input);
+    for (size_t piece = 0; piece < Pieces; ++piece) {
+      const Avx2LineHalf& h = halves[piece];
+      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+    }
+    out += units;
+    if constexpr (Mode == LineNumberMode::NumberAfter) out = EndLine(out, parts, number);
+    if constexpr (Mode != LineNumberMode::NoLineNumber) number += parts.step;
+    bytes += perLine;
+  };
+  while (static_cast<size_t>(end - bytes) >= 16) {
+    line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+  }
+  while (bytes != end) line(LoadInput(bytes, end, wholeInput));
+  if constexpr (Mode == LineNumberMode::NoLineNumber)
+    number += static_cast<uint32_t>(lines) * parts.step;
+  *lineNumber = number;
+  return out;
+}
+
+// The pattern writers of 1 to 8 pieces.
+template <LineNumberMode Mode, size_t... Pieces>
+LineKernel::Writer Avx2PatternLinesOf(size_t pieces, std::index_sequence<Pieces...>) {
+  constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
+      &Avx2PatternLines<Pieces + 1, Mode>...};
+  return writers[pieces - 1];
+}
+
+LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
+  const size_t pieces = (k.lineUnits + 31) / 32;
+  constexpr auto each = std::make_index_sequence<8>();
+  switch (k.lineNumbers) {
+    case LineNumberMode::NumberFirst:
+      return Avx2PatternLinesOf<LineNumberMode::NumberFirst>(pieces, each);
+    case LineNumberMode::NumberAfter:
+      return Avx2PatternLinesOf<LineNumberMode::NumberAfter>(pieces, each);
+    default:
+      return Avx2PatternLinesOf<LineNumberMode::NoLineNumber>(pieces, each);
+  }
+}
+
 // ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
 
 // Per group of four values, indexed by which of them are 10 or more (bits 0-3) and 100 or more
@@ -487,6 +557,7 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
   if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
     return nullptr;
+  if (k.lineUnits != 0) return Avx2PatternWriter(k);
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
   if (nibbles) return bits ? Avx2WithDecimal<true, true>(k) : Avx2WithDecimal<true, false>(k);

@@ -224,41 +224,75 @@ size_t PerWindow(const ValueReader::Compact& compact) {
   return std::min(fit, packed);
 }
 
-// Puts values [first, first + count) into the pair's lane, their first value's group standing
-// base bytes from where the pair reads; with count 0, the lane repeats lane 0.
-void PlaceWindow(WindowPair& pair, size_t lane, const ValueReader::Compact& compact, size_t base,
-                 size_t first, size_t count) {
-  const Kind group = compact.group;
-  const size_t gathered = GatheredPerValue(group);
-  if (count == 0) {
-    std::copy_n(pair.shuffle.begin(), 16, pair.shuffle.begin() + 16);
-    pair.wanted |= pair.wanted << 16;
-    pair.inRange |= static_cast<uint8_t>(pair.inRange << 4);
-    pair.from[1] = pair.from[0];
-    pair.to[1] = pair.to[0];
-    return;
-  }
-  pair.from[lane] = static_cast<uint16_t>(base + first * compact.unit + compact.groupAt);
-  pair.to[lane] = static_cast<uint16_t>(first);
-  for (size_t j = 0; j < 16; ++j) pair.shuffle[16 * lane + j] = 0x80;
-  for (size_t value = 0; value < count; ++value) {
-    for (size_t digit = 0; digit < gathered; ++digit) {
-      const size_t j = value * gathered + digit;
-      pair.shuffle[16 * lane + j] =
-          static_cast<uint8_t>(value * compact.unit + GatherSource(group, digit));
-      if (group != Kind::Decimal3 || digit < 3) pair.wanted |= uint32_t{1} << (16 * lane + j);
+// Values per lane of a digit group: as many as the packing takes and its windows hold.
+size_t PerLane(const ValueReader::Compact& compact) {
+  return std::min(16 / GatheredPerValue(compact.group),
+                  PerWindow(compact) * DigitGroup::kMostWindows);
+}
+
+// Puts values [first, first + count) into the group's lane, from base bytes on, perWindow
+// values to a window; windows without values read from the lane's first value and gather
+// nothing.
+void PlaceLane(DigitGroup& group, size_t lane, const ValueReader::Compact& compact, size_t base,
+               size_t first, size_t count, size_t windows) {
+  const Kind kind = compact.group;
+  const size_t gathered = GatheredPerValue(kind);
+  const size_t perWindow = PerWindow(compact);
+  group.to[lane] = static_cast<uint16_t>(first);
+  for (size_t w = 0; w < windows; ++w) {
+    const size_t firstInWindow = std::min(w * perWindow, count);
+    group.from[w][lane] =
+        static_cast<uint16_t>(base + (first + firstInWindow) * compact.unit + compact.groupAt);
+    std::fill_n(group.shuffle[w].begin() + 16 * lane, 16, uint8_t{0x80});
+    for (size_t value = firstInWindow; value < std::min(count, firstInWindow + perWindow);
+         ++value) {
+      for (size_t digit = 0; digit < gathered; ++digit) {
+        const size_t j = 16 * lane + value * gathered + digit;
+        group.shuffle[w][j] = static_cast<uint8_t>((value - firstInWindow) * compact.unit +
+                                                   GatherSource(kind, digit));
+        if (kind != Kind::Decimal3 || digit < 3) group.wanted[j] = 0xFF;
+      }
+      if (kind == Kind::Decimal3) {
+        std::fill_n(group.inRange.begin() + 16 * lane + 4 * value, 4, uint8_t{0xFF});
+      }
     }
-    pair.inRange |= static_cast<uint8_t>(1u << (4 * lane + value));
   }
 }
 
-// The pair for values [first, first + count) split over its two windows.
-WindowPair PairOf(const ValueReader::Compact& compact, size_t base, size_t first, size_t count) {
-  WindowPair pair;
-  const size_t inFirst = std::min(count, PerWindow(compact));
-  PlaceWindow(pair, 0, compact, base, first, inFirst);
-  PlaceWindow(pair, 1, compact, base, first + inFirst, count - inFirst);
-  return pair;
+// The group of values [first, first + count) from base bytes on, perLane to a lane (the first
+// lane filled first) and windows window pairs.
+DigitGroup GroupOf(const ValueReader::Compact& compact, size_t base, size_t first, size_t count,
+                   size_t perLane, size_t windows) {
+  DigitGroup group;
+  const size_t inFirst = std::min(count, perLane);
+  PlaceLane(group, 0, compact, base, first, inFirst, windows);
+  if (count > inFirst) {
+    PlaceLane(group, 1, compact, base, first + inFirst, count - inFirst, windows);
+    return group;
+  }
+  // A lane without values repeats the first, storing the same bytes at the same place.
+  group.to[1] = group.to[0];
+  for (size_t w = 0; w < windows; ++w) {
+    group.from[w][1] = group.from[w][0];
+    std::copy_n(group.shuffle[w].begin(), 16, group.shuffle[w].begin() + 16);
+  }
+  return group;
+}
+
+// The line's values from base bytes on, by groups of two lanes; false where they take more
+// groups than the kernel holds.
+bool PlanDigitGroups(const ValueReader::Compact& compact, size_t base, LineRunKernel& kernel) {
+  const size_t perLane = PerLane(compact);
+  const size_t perWindow = PerWindow(compact);
+  kernel.windows = (perLane + perWindow - 1) / perWindow;
+  kernel.groups = 0;
+  for (size_t first = 0; first < kernel.perLine; first += 2 * perLane) {
+    if (kernel.groups == LineRunKernel::kMostGroups) return false;
+    kernel.groupOf[kernel.groups++] =
+        GroupOf(compact, base, first, std::min(2 * perLane, kernel.perLine - first), perLane,
+                kernel.windows);
+  }
+  return true;
 }
 
 #endif
@@ -420,13 +454,11 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   for (const char c : lineEnd) literal(at++, static_cast<uint8_t>(c));
 #if VX_X86_KERNELS
   if (isa == KernelIsa::Avx2) {
-    const size_t perWindow = PerWindow(compact);
-    for (size_t first = 0; first < kernel.perLine; first += 2 * perWindow) {
-      if (kernel.pairs == LineRunKernel::kMostPairs) return LineRunKernel{};
-      kernel.pairOf[kernel.pairs++] =
-          PairOf(compact, head.size(), first, std::min(2 * perWindow, kernel.perLine - first));
+    if (!PlanDigitGroups(compact, head.size(), kernel)) return LineRunKernel{};
+    for (size_t j = 0; j < kernel.lineBytes; ++j) {
+      kernel.literalMask[j] = (kernel.literalBits[j / 64] >> (j % 64) & 1) != 0 ? 0xFF : 0;
     }
-    kernel.read = Avx2LineReader(compact.group);
+    kernel.read = Avx2LineReader(compact.group, kernel.windows);
     return kernel;
   }
   if (isa != KernelIsa::Avx512) return LineRunKernel{};
@@ -505,7 +537,10 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa) {
     for (size_t take = 1; take <= kernel.perChunk; ++take) {
       kernel.literalOf[take] =
           static_cast<uint32_t>(kernel.literalBits & LowBits(take * kernel.unit));
-      kernel.pairOf[take] = PairOf(compact, 0, 0, take);
+      kernel.groupOf[take] = GroupOf(compact, 0, 0, take, PerWindow(compact), 1);
+    }
+    for (size_t j = 0; j < 32; ++j) {
+      kernel.literalMask[j] = (kernel.literalOf[kernel.perChunk] >> j & 1) != 0 ? 0xFF : 0;
     }
     kernel.read = Avx2RunReader(group, false);
     kernel.readToLineEnd = Avx2RunReader(group, true);

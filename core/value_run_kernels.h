@@ -14,15 +14,16 @@
 
 namespace vx {
 
-// Digits gathered with AVX2: two windows of 16 bytes in one register, one shuffle of each into
-// the layout the packing expects (as the AVX-512 gather lays them out), each window's values
-// stored from their place in the output (hexadecimal writes 8 bytes there, decimal 4).
-struct WindowPair {
-  alignas(32) std::array<uint8_t, 32> shuffle{};  // per lane, from its window; 0x80: none
-  uint32_t wanted = 0;                            // the gathered bytes that are digits
-  uint8_t inRange = 0;             // decimal: the 32-bit lanes of values checked against 255
-  std::array<uint16_t, 2> from{};  // each window's start in the line or chunk
-  std::array<uint16_t, 2> to{};    // where each window's first value goes in the output
+// The digits of up to 2 * kMostWindows windows of 16 bytes gathered into one register by a
+// shuffle of each window pair, OR-ed together: each lane holds as many values as the packing
+// takes (hexadecimal 8, decimal 4, binary 2), so that they are checked and packed at once.
+struct DigitGroup {
+  static constexpr size_t kMostWindows = 4;
+  alignas(32) std::array<std::array<uint8_t, 32>, kMostWindows> shuffle{};  // 0x80: none
+  alignas(32) std::array<uint8_t, 32> wanted{};   // 0xFF: the gathered byte is a digit
+  alignas(32) std::array<uint8_t, 32> inRange{};  // decimal: 0xFF in the 32-bit lanes of values
+  std::array<std::array<uint16_t, 2>, kMostWindows> from{};  // each window pair's starts
+  std::array<uint16_t, 2> to{};  // where each lane's first value goes in the output
 };
 
 struct ValueRunKernel {
@@ -49,10 +50,12 @@ struct ValueRunKernel {
   alignas(64) std::array<uint8_t, 64> pattern{};
   alignas(64) std::array<uint8_t, 64> gather{};
   // AVX2: a chunk is the values of one window pair within 32 bytes (perChunk of them); a last
-  // chunk of take values is compared under literalOf[take] and gathered by pairOf[take].
+  // chunk of take values is compared under literalOf[take] and gathered by groupOf[take], whose
+  // lanes hold as many values as a window.
   static constexpr size_t kMostPerChunk = 10;
   std::array<uint32_t, kMostPerChunk + 1> literalOf{};
-  std::array<WindowPair, kMostPerChunk + 1> pairOf{};
+  alignas(32) std::array<uint8_t, 32> literalMask{};  // literalOf[perChunk], a byte a bit
+  std::array<DigitGroup, kMostPerChunk + 1> groupOf{};
 };
 
 // Whole lines of fixed-width values without line numbers, read many at a time: each line (up to
@@ -77,10 +80,13 @@ struct LineRunKernel {
   std::array<size_t, 2> windowAt{};       // where each half's window starts in the line
   std::array<uint64_t, 2> digitBits{};    // the gathered bytes that are digits, per half
   alignas(64) std::array<std::array<uint8_t, 64>, 2> gather{};  // from the half's window
-  // AVX2: the line's digits by window pairs, from the line's start.
-  static constexpr size_t kMostPairs = 16;
-  size_t pairs = 0;
-  std::array<WindowPair, kMostPairs> pairOf{};
+  // AVX2: the bytes that must equal pattern, as a mask of 32-byte pieces, and the line's digits
+  // by groups of windows, from the line's start; every group has windows window pairs.
+  alignas(32) std::array<uint8_t, kLongestLine> literalMask{};
+  static constexpr size_t kMostGroups = 8;
+  size_t groups = 0;
+  size_t windows = 0;
+  std::array<DigitGroup, kMostGroups> groupOf{};
 };
 
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
@@ -97,7 +103,8 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 #if VX_X86_KERNELS
 // The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
 ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
-LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group);
+// The AVX2 line reader for groups of windows window pairs, or null.
+LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
 #endif

@@ -1,5 +1,5 @@
 // The AVX2 run and line readers: each compares 32 bytes at a time with the text the options
-// write and gathers the digits of two 16-byte windows with one shuffle (value_run_kernels.h).
+// write and gathers the digits of 16-byte windows, two with one shuffle (value_run_kernels.h).
 #include "core/value_run_kernels.h"
 
 #if VX_X86_KERNELS
@@ -17,65 +17,9 @@ using Kind = ValuePiece::Kind;
 
 #define VX_AVX2 __attribute__((target("avx2")))
 
-// The bytes of a with every wanted byte in [0, most], as bits.
-VX_AVX2 inline uint32_t AtMost(__m256i a, uint8_t most) {
-  const __m256i within =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(a, _mm256_set1_epi8(static_cast<char>(most))), a);
-  return static_cast<uint32_t>(_mm256_movemask_epi8(within));
-}
-
-// The bytes of the pair's values from the digits that its shuffle gathered, stored at out; true
-// when every wanted byte is a digit of the group and every value is in range.
-template <Kind Group>
-VX_AVX2 bool PackDigits(__m256i chars, const WindowPair& pair, uint8_t* out) {
-  const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
-  if constexpr (Group == Kind::Hex2) {
-    const __m256i letters =
-        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i decimal = _mm256_cmpeq_epi8(_mm256_min_epu8(digits, _mm256_set1_epi8(9)), digits);
-    const uint32_t ok = static_cast<uint32_t>(_mm256_movemask_epi8(decimal)) | AtMost(letters, 5);
-    const __m256i nibbles =
-        _mm256_blendv_epi8(_mm256_add_epi8(letters, _mm256_set1_epi8(10)), digits, decimal);
-    const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
-    const __m256i bytes = _mm256_packus_epi16(pairs, pairs);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + pair.to[0]), _mm256_castsi256_si128(bytes));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + pair.to[1]),
-                     _mm256_extracti128_si256(bytes, 1));
-    return (pair.wanted & ~ok) == 0;
-  } else if constexpr (Group == Kind::Binary8) {
-    const __m256i bits01 = _mm256_and_si256(chars, _mm256_set1_epi8(static_cast<char>(0xFE)));
-    const auto ok = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bits01, _mm256_set1_epi8('0'))));
-    // Each gathered byte's lowest bit to its top, the lowest bit of the value first.
-    const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(chars, 7)));
-    // A window holds up to two values (without separators), a byte each.
-    const auto first = static_cast<uint16_t>(bits);
-    const auto second = static_cast<uint16_t>(bits >> 16);
-    std::memcpy(out + pair.to[0], &first, 2);
-    std::memcpy(out + pair.to[1], &second, 2);
-    return (pair.wanted & ~ok) == 0;
-  } else {
-    const uint32_t ok = AtMost(digits, 9);
-    const __m256i tens = _mm256_maddubs_epi16(digits, _mm256_set1_epi32(0x00010A64));
-    const __m256i values = _mm256_madd_epi16(tens, _mm256_set1_epi16(1));
-    const auto big = static_cast<uint32_t>(_mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(255)))));
-    const __m256i words = _mm256_packus_epi32(values, values);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
-    const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
-    std::memcpy(out + pair.to[0], &low, 4);
-    std::memcpy(out + pair.to[1], &high, 4);
-    return ((pair.wanted & ~ok) | (big & pair.inRange)) == 0;
-  }
-}
-
-// The two windows of pair at in, shuffled into the packing's layout.
-VX_AVX2 inline __m256i Gathered(const WindowPair& pair, const uint8_t* in) {
-  const __m256i windows = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + pair.from[1]),
-                                              reinterpret_cast<const __m128i*>(in + pair.from[0]));
-  return _mm256_shuffle_epi8(
-      windows, _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.shuffle.data())));
+// 0xFF in each byte of a that is at most most (unsigned), else 0.
+VX_AVX2 inline __m256i AtMost(__m256i a, uint8_t most) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(a, _mm256_set1_epi8(static_cast<char>(most))), a);
 }
 
 // The bits of the 32 bytes at in that differ from pattern.
@@ -86,53 +30,126 @@ VX_AVX2 inline uint32_t Differs(const uint8_t* in, const uint8_t* pattern) {
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(same));
 }
 
+// The bytes of the group's values from the digits that its windows gathered, stored at out;
+// returns a vector that is zero only when every wanted byte is a digit of the group and every
+// value is in range.
+template <Kind Group>
+VX_AVX2 __m256i PackGroup(__m256i chars, const DigitGroup& group, uint8_t* out) {
+  const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.wanted.data()));
+  if constexpr (Group == Kind::Hex2) {
+    const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+    const __m256i letters =
+        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i decimal = AtMost(digits, 9);
+    const __m256i letter = AtMost(letters, 5);
+    const __m256i nibbles =
+        _mm256_blendv_epi8(_mm256_add_epi8(letters, _mm256_set1_epi8(10)), digits, decimal);
+    const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
+    const __m256i bytes = _mm256_packus_epi16(pairs, pairs);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[0]), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[1]),
+                     _mm256_extracti128_si256(bytes, 1));
+    return _mm256_andnot_si256(_mm256_or_si256(decimal, letter), wanted);
+  } else if constexpr (Group == Kind::Binary8) {
+    const __m256i bits01 = _mm256_and_si256(chars, _mm256_set1_epi8(static_cast<char>(0xFE)));
+    const __m256i ok = _mm256_cmpeq_epi8(bits01, _mm256_set1_epi8('0'));
+    // Each gathered byte's lowest bit to its top, the lowest bit of the value first.
+    const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(chars, 7)));
+    const auto first = static_cast<uint16_t>(bits);
+    const auto second = static_cast<uint16_t>(bits >> 16);
+    std::memcpy(out + group.to[0], &first, 2);
+    std::memcpy(out + group.to[1], &second, 2);
+    return _mm256_andnot_si256(ok, wanted);
+  } else {
+    const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+    const __m256i ok = AtMost(digits, 9);
+    const __m256i tens = _mm256_maddubs_epi16(digits, _mm256_set1_epi32(0x00010A64));
+    const __m256i values = _mm256_madd_epi16(tens, _mm256_set1_epi16(1));
+    const __m256i big =
+        _mm256_and_si256(_mm256_cmpgt_epi32(values, _mm256_set1_epi32(255)),
+                         _mm256_load_si256(reinterpret_cast<const __m256i*>(group.inRange.data())));
+    const __m256i words = _mm256_packus_epi32(values, values);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const auto low = static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes));
+    const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+    std::memcpy(out + group.to[0], &low, 4);
+    std::memcpy(out + group.to[1], &high, 4);
+    return _mm256_or_si256(_mm256_andnot_si256(ok, wanted), big);
+  }
+}
+
+// The digits that window pair w of group gathers at in.
+VX_AVX2 inline __m256i GatheredWindows(const DigitGroup& group, size_t w, const uint8_t* in) {
+  const __m256i windows =
+      _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(in + group.from[w][1]),
+                          reinterpret_cast<const __m128i*>(in + group.from[w][0]));
+  return _mm256_shuffle_epi8(
+      windows, _mm256_load_si256(reinterpret_cast<const __m256i*>(group.shuffle[w].data())));
+}
+
 // With ToLineEnd, the last value goes without its comma, and the place after it is returned.
+// The whole chunks' differences and bad digits are gathered in one vector, tested at the end.
 template <Kind Group, bool ToLineEnd>
 VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_t count,
                                uint8_t* out) {
   const size_t unit = k.unit;
   const size_t perChunk = k.perChunk;
-  const uint32_t literal = k.literalOf[perChunk];
-  const WindowPair& whole = k.pairOf[perChunk];
-  uint32_t bad = 0;
-  bool ok = true;
+  const DigitGroup& whole = k.groupOf[perChunk];
+  const __m256i pattern = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.pattern.data()));
+  const __m256i literal = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.literalMask.data()));
+  __m256i bad = _mm256_setzero_si256();
   size_t done = 0;
   for (; done + perChunk + (ToLineEnd ? 1 : 0) <= count; done += perChunk) {
-    bad |= Differs(in, k.pattern.data()) & literal;
-    ok &= PackDigits<Group>(Gathered(whole, in), whole, out);
+    const __m256i same =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), pattern);
+    bad = _mm256_or_si256(bad, _mm256_andnot_si256(same, literal));
+    bad = _mm256_or_si256(bad, PackGroup<Group>(GatheredWindows(whole, 0, in), whole, out));
     in += perChunk * unit;
     out += perChunk;
   }
+  uint32_t differs = 0;
   if (done < count) {
     const size_t take = count - done;
-    uint32_t literal = k.literalOf[take];
-    if constexpr (ToLineEnd) literal &= ~(uint32_t{1} << (take * unit - 1));
-    bad |= Differs(in, k.pattern.data()) & literal;
-    ok &= PackDigits<Group>(Gathered(k.pairOf[take], in), k.pairOf[take], out);
+    uint32_t lastLiteral = k.literalOf[take];
+    if constexpr (ToLineEnd) lastLiteral &= ~(uint32_t{1} << (take * unit - 1));
+    differs = Differs(in, k.pattern.data()) & lastLiteral;
+    const DigitGroup& last = k.groupOf[take];
+    bad = _mm256_or_si256(bad, PackGroup<Group>(GatheredWindows(last, 0, in), last, out));
     in += take * unit;
   }
   if constexpr (ToLineEnd) --in;  // after the last value, where its comma would be
-  return bad == 0 && ok ? in : nullptr;
+  return differs == 0 && _mm256_testz_si256(bad, bad) ? in : nullptr;
 }
 
-template <Kind Group>
+// Each line's differences from the pattern and bad digits are gathered in one vector, tested
+// once at the line's end. Windows is the kernel's windows per group.
+template <Kind Group, size_t Windows>
 VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
   const size_t lineBytes = k.lineBytes;
   const size_t perLine = k.perLine;
   const size_t pieces = (lineBytes + 31) / 32;
-  const size_t pairs = k.pairs;
+  const size_t groups = k.groups;
+  const uint8_t* const pattern = k.pattern.data();
+  const uint8_t* const literal = k.literalMask.data();
   for (size_t line = 0; line < lines; ++line) {
-    uint32_t differs = 0;
+    __m256i bad = _mm256_setzero_si256();
     for (size_t c = 0; c < pieces; ++c) {
-      const auto literal = static_cast<uint32_t>(k.literalBits[c / 2] >> (32 * (c % 2)));
-      differs |= Differs(in + 32 * c, k.pattern.data() + 32 * c) & literal;
+      const __m256i same =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * c)),
+                            _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
+      bad = _mm256_or_si256(
+          bad, _mm256_andnot_si256(
+                   same, _mm256_load_si256(reinterpret_cast<const __m256i*>(literal + 32 * c))));
     }
-    if (differs != 0) return line;
-    bool ok = true;
-    for (size_t p = 0; p < pairs; ++p) {
-      ok &= PackDigits<Group>(Gathered(k.pairOf[p], in), k.pairOf[p], out);
+    for (size_t g = 0; g < groups; ++g) {
+      const DigitGroup& group = k.groupOf[g];
+      __m256i chars = GatheredWindows(group, 0, in);
+      for (size_t w = 1; w < Windows; ++w) {
+        chars = _mm256_or_si256(chars, GatheredWindows(group, w, in));
+      }
+      bad = _mm256_or_si256(bad, PackGroup<Group>(chars, group, out));
     }
-    if (!ok) return line;
+    if (!_mm256_testz_si256(bad, bad)) return line;
     in += lineBytes;
     out += perLine;
   }
@@ -302,14 +319,31 @@ ValueRunKernel::Reader Avx2RunReader(Kind group, bool toLineEnd) {
   }
 }
 
-LineRunKernel::Reader Avx2LineReader(Kind group) {
+template <size_t Windows>
+LineRunKernel::Reader Avx2LineReaderOf(Kind group) {
   switch (group) {
     case Kind::Hex2:
-      return &ReadLines<Kind::Hex2>;
+      return &ReadLines<Kind::Hex2, Windows>;
     case Kind::Binary8:
-      return &ReadLines<Kind::Binary8>;
+      return &ReadLines<Kind::Binary8, Windows>;
     case Kind::Decimal3:
-      return &ReadLines<Kind::Decimal3>;
+      return &ReadLines<Kind::Decimal3, Windows>;
+    default:
+      return nullptr;
+  }
+}
+
+LineRunKernel::Reader Avx2LineReader(Kind group, size_t windows) {
+  static_assert(DigitGroup::kMostWindows == 4);
+  switch (windows) {
+    case 1:
+      return Avx2LineReaderOf<1>(group);
+    case 2:
+      return Avx2LineReaderOf<2>(group);
+    case 3:
+      return Avx2LineReaderOf<3>(group);
+    case 4:
+      return Avx2LineReaderOf<4>(group);
     default:
       return nullptr;
   }

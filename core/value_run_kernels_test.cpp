@@ -217,7 +217,10 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
   const Shape shapes[] = {
       {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
       {"plain hex", NumberBase::Hexadecimal, u"", u"%", 0},
+      {"long hex template", NumberBase::Hexadecimal, u"(char)0x%s", u"%", 0},
+      {"hex in a long template", NumberBase::Hexadecimal, u"0x%s /* byte */", u"%", 0},
       {"binary", NumberBase::Binary, u"", u"%", 0},
+      {"binary without prefix", NumberBase::Binary, u"", u"", 0},
       {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
   };
   std::mt19937 random(29);
