@@ -328,9 +328,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
   // Every shape that the isa's kernels cover is drawn: the x86 kernels cover all of them, the
   // WebAssembly ones all but unfilled decimal.
-  const std::array<bool, 4> covers = isa == KernelIsa::Simd128
-                                         ? std::array<bool, 4>{false, true, true, true}
-                                         : std::array<bool, 4>{true, true, true, true};
+  std::array<bool, shapes.size()> covers{};
+  covers.fill(true);
+  if (isa == KernelIsa::Simd128) covers[0] = false;
   for (size_t shape = 0; shape < shapes.size(); ++shape) {
     if (covers[shape]) {
       EXPECT_GT(shapes[shape], 40) << "kernel shape " << shape << " not drawn";
