@@ -89,6 +89,33 @@ struct LineRunKernel {
   std::array<DigitGroup, kMostGroups> groupOf{};
 };
 
+// Whole lines of decimal values without zero fill and without line numbers, read many at a
+// time: each line is the prefix, perLine values separated by commas (a comma after the last in
+// array mode) and the line end that the options write, its values read 16 at a time from one
+// 64-byte load each, their places found from the separators.
+struct DecimalLineKernel {
+  // Reads up to lines lines at in, each exactly as the options write it, while a line starts
+  // at or before last; returns how many from the first matched, their bytes in out (perLine
+  // each), and puts the end of the last one (past its line end) in *end. The text must hold
+  // reach bytes from every line start up to last; out takes no spare bytes.
+  using Reader = size_t (*)(const DecimalLineKernel& kernel, const uint8_t* in, const uint8_t* last,
+                            size_t lines, uint8_t* out, const uint8_t** end);
+  static constexpr size_t kMostHead = 64;
+  Reader read = nullptr;
+  size_t perLine = 0;
+  size_t headBytes = 0;
+  size_t reach = 0;        // the longest line that the options write, and a load beyond it
+  bool arrayMode = false;  // a comma after the last value
+  bool crLf = false;       // the line end is CR LF, else LF
+  alignas(64) std::array<uint8_t, kMostHead> head{};
+};
+
+// The reader of isa for lines of decimal values without zero fill of the reader, as
+// PlanLineRunKernel takes them; null read when none applies (AVX-512 alone has one).
+DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_view head,
+                                        uint64_t perLine, bool arrayMode, std::string_view lineEnd,
+                                        KernelIsa isa);
+
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
 // (CR LF or LF), with a comma after the last value when arrayMode; null read when none applies.
 LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,

@@ -261,6 +261,74 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
   EXPECT_GT(covered, 2000);
 }
 
+// Lines of decimal values without zero fill, whose lengths vary: the reader stops at the first
+// line that differs, at the line limit, and before a line that starts after the last place.
+TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
+  std::mt19937 random(41);
+  int covered = 0;
+  for (int round = 0; round < 3000; ++round) {
+    ConversionOptions options = OptionsOf({"", NumberBase::Decimal, u"", u"%", 0});
+    options.bytesPerLine = static_cast<int32_t>(1 + random() % (round % 3 == 0 ? 70 : 20));
+    options.arrayMode = random() % 2 == 0;
+    options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    options.dataPrefix =
+        std::array<const char16_t*, 4>{u"", u"db ", u".byte ", u"\t.byte 1"}[random() % 4];
+    const ValueReader reader(options);
+    const std::string head = Utf8FromText(options.dataPrefix);
+    const auto perLine = static_cast<size_t>(options.bytesPerLine);
+    const DecimalLineKernel kernel =
+        PlanDecimalLineKernel(reader, head, perLine, options.arrayMode,
+                              options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
+    if (kernel.read == nullptr) {
+      if (GetParam() != KernelIsa::Avx512) GTEST_SKIP() << "no such reader for this isa";
+      FAIL() << "no reader for " << perLine << " values a line";
+    }
+    ++covered;
+    const size_t lines = 1 + random() % 8;
+    std::vector<uint8_t> input(lines * perLine);
+    // Small values too, so that short values stand next to long ones.
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random() >> (random() % 8));
+    input.push_back(0);  // a last line after the whole ones, so that they all end
+    std::string text = Utf8FromText(BuildIncludeText(input, options));
+    if (round % 2 == 1) {
+      const std::string likely = "0123456789,,;x \r\n";
+      const size_t at = random() % text.size();
+      const char unit = likely[random() % likely.size()];
+      if (round % 6 == 1) {
+        text[at] = unit;
+      } else if (round % 6 == 3) {
+        text.insert(text.begin() + static_cast<ptrdiff_t>(at), unit);
+      } else {
+        text.erase(at, 1);  // also a value's only digit: an empty value
+      }
+    }
+    // A line may start up to the last place, and the reader reads at most limit lines.
+    const size_t limit = 1 + random() % (lines + 1);
+    const size_t lastAt = random() % 4 == 0 ? random() % text.size() : text.size();
+    PlainAnswer expected = PlainLines(reader, options, text, limit);
+    size_t expectedLines = expected.bytes.size() / perLine;
+    while (expectedLines > 0 && expected.end > 0) {
+      // The start of the last line read must be at or before the last place.
+      const size_t start = text.rfind('\n', expected.end - 2) + 1;
+      if (start <= lastAt) break;
+      expected = PlainLines(reader, options, text, --expectedLines);
+    }
+    if (expectedLines == 0) expected = PlainAnswer{};
+    const size_t length = text.size();
+    text.append(kernel.reach, ' ');
+    std::vector<uint8_t> out(limit * perLine);
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = nullptr;
+    const size_t read = kernel.read(kernel, in, in + lastAt, limit, out.data(), &end);
+    const std::string shown = text.substr(0, length);
+    ASSERT_EQ(read, expectedLines) << shown;
+    ASSERT_EQ(end, in + expected.end) << shown;
+    out.resize(expected.bytes.size());
+    ASSERT_EQ(out, expected.bytes) << shown;
+  }
+  EXPECT_EQ(covered, 3000);
+}
+
 // Hands a text out in blocks of random sizes, as a file's reads may come.
 class PiecesSource final : public ByteSource {
  public:
