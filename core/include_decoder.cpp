@@ -436,7 +436,8 @@ class Decoder {
 
   // Whole lines read many at a time by the line reader, while the window holds them with room
   // for its loads and a footer after them; true when it read any. It stops before the first line
-  // that differs, which the plain reader then reads.
+  // that differs, which the plain reader then reads. Lines whose lengths vary are read while
+  // the longest would end before that room.
   bool LinesAtOnce() {
     const size_t lineBytes = lineKernel_.lineBytes;
     const size_t after = LineRunKernel::kReach + FooterRoom();
@@ -445,20 +446,33 @@ class Decoder {
       text_.Fill(TextWindow::kBytes / 2);
       if (text_.Available() < after + lineBytes) return any;
       if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
-      const size_t lines = std::min((text_.Available() - after) / lineBytes,
-                                    static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_));
-      const size_t read =
-          lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
-      if (oneLfPerFastLine_) {
-        text_.SkipLinesRead(read, lineBytes);
+      const auto outputLines = static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_);
+      uint8_t* const out = output_.data() + outputUsed_;
+      size_t read = 0;
+      size_t bytes = 0;
+      bool differs = false;  // it stopped before a line that differs
+      if (lineKernel_.read != nullptr) {
+        const size_t lines = std::min((text_.Available() - after) / lineBytes, outputLines);
+        read = lineKernel_.read(lineKernel_, text_.here(), lines, out);
+        bytes = read * lineBytes;
+        differs = read < lines;
       } else {
-        text_.Skip(read * lineBytes);
+        const uint8_t* in = text_.here();
+        const uint8_t* const last = in + (text_.Available() - after - lineBytes);
+        read = lineKernel_.readVarying(lineKernel_, in, last, outputLines, out);
+        bytes = static_cast<size_t>(in - text_.here());
+        differs = read < outputLines && in <= last;
+      }
+      if (oneLfPerFastLine_) {
+        text_.SkipLinesRead(read, bytes);
+      } else {
+        text_.Skip(bytes);
       }
       outputUsed_ += read * static_cast<size_t>(perLine_);
       linesStarted_ += read;
       lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
       any |= read > 0;
-      if (read < lines) return any;
+      if (differs) return any;
     }
   }
 
@@ -540,7 +554,8 @@ class Decoder {
           footerMiss = std::move(miss);
         }
       }
-      if (Kernels && lineKernel_.read != nullptr && !footerMiss && LinesAtOnce()) {
+      if (Kernels && (lineKernel_.read != nullptr || lineKernel_.readVarying != nullptr) &&
+          !footerMiss && LinesAtOnce()) {
         promised = arrayMode_;
         continue;
       }

@@ -75,10 +75,10 @@ class TextWindow {
     ++linesCounted_;
     counted_ = discarded_ + lineEnd;
   }
-  // Moves the reading place past lines lines of lineBytes each, read at once, counting the LF
-  // that ends each as CountLineRead does.
-  void SkipLinesRead(size_t lines, size_t lineBytes) {
-    const size_t end = pos_ + lines * lineBytes;
+  // Moves the reading place past lines lines of bytes bytes in all, read at once, counting the
+  // LF that ends each as CountLineRead does.
+  void SkipLinesRead(size_t lines, size_t bytes) {
+    const size_t end = pos_ + bytes;
     if (counted_ == discarded_ + pos_) {
       linesCounted_ += lines;
       counted_ = discarded_ + end;

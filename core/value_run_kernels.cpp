@@ -403,6 +403,29 @@ bool UnfilledDecimal(const ValueReader& reader) {
          reader.pieces()[0].kind == Kind::DecimalAny;
 }
 
+#if VX_X86_KERNELS
+// The AVX2 reader of whole lines of decimal values without zero fill, or none where the prefix
+// is longer than one compare, the values end with a comma or the longest line is too long.
+LineRunKernel DecimalLines(std::string_view head, uint64_t perLine, bool arrayMode,
+                           std::string_view lineEnd) {
+  LineRunKernel kernel;
+  const uint64_t longest = head.size() + 4 * perLine - 1 + lineEnd.size();
+  if (arrayMode || head.size() > 32 || perLine == 0 || longest > LineRunKernel::kLongestLine) {
+    return kernel;
+  }
+  kernel.lineBytes = static_cast<size_t>(longest);
+  kernel.perLine = static_cast<size_t>(perLine);
+  kernel.headBytes = head.size();
+  kernel.lineEndBytes = lineEnd.size();
+  for (size_t j = 0; j < head.size(); ++j) {
+    kernel.pattern[j] = static_cast<uint8_t>(head[j]);
+    kernel.literalMask[j] = 0xFF;
+  }
+  kernel.readVarying = Avx2DecimalLineReader();
+  return kernel;
+}
+#endif
+
 }  // namespace
 
 LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
@@ -411,6 +434,11 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   const ValueRunKernel values = PlanValueRunKernel(reader, isa);
   // The bare pairs' reader (below AVX-512) has no pattern to make a line of.
   const bool barePairs = isa != KernelIsa::Avx512 && BareHexPairs(reader.compact(), isa).read;
+#if VX_X86_KERNELS
+  if (UnfilledDecimal(reader) && isa == KernelIsa::Avx2 && values.read != nullptr) {
+    return DecimalLines(head, perLine, arrayMode, lineEnd);
+  }
+#endif
   if (values.read == nullptr || barePairs || values.unit == 0 || perLine == 0) {
     return kernel;
   }

@@ -71,6 +71,15 @@ struct LineRunKernel {
   static constexpr size_t kLongestLine = 256;
   static constexpr size_t kReach = kLongestLine + 128;  // the second half's window may start late
   Reader read = nullptr;
+  // Lines of decimal values without zero fill, whose lengths vary: reads up to lines lines from
+  // in while each starts at or before last; returns how many from the first matched, with in
+  // moved past them and their bytes in out. As Reader, kReach bytes from each line's start must
+  // be readable, and lineBytes is the longest line.
+  using VaryingReader = size_t (*)(const LineRunKernel& kernel, const uint8_t*& in,
+                                   const uint8_t* last, size_t lines, uint8_t* out);
+  VaryingReader readVarying = nullptr;
+  size_t headBytes = 0;     // the prefix, at most 32 bytes (pattern and literalMask)
+  size_t lineEndBytes = 0;  // 1 for LF, 2 for CR LF
   size_t lineBytes = 0;
   size_t perLine = 0;
   size_t chunks = 0;  // 64-byte pieces of the line
@@ -107,6 +116,8 @@ ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
+// Whole lines of decimal values without zero fill (as readVarying says).
+LineRunKernel::VaryingReader Avx2DecimalLineReader();
 #endif
 
 #if VX_WASM_KERNELS

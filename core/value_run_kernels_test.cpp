@@ -222,6 +222,7 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       {"binary", NumberBase::Binary, u"", u"%", 0},
       {"binary without prefix", NumberBase::Binary, u"", u"", 0},
       {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
+      {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
   };
   std::mt19937 random(29);
   int covered = 0;
@@ -237,7 +238,7 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       const LineRunKernel kernel = PlanLineRunKernel(
           reader, Utf8FromText(options.dataPrefix), static_cast<uint64_t>(options.bytesPerLine),
           options.arrayMode, options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
-      if (kernel.read == nullptr) continue;
+      if (kernel.read == nullptr && kernel.readVarying == nullptr) continue;
       ++covered;
       const size_t lines = 1 + random() % 6;
       std::vector<uint8_t> input(lines * static_cast<size_t>(options.bytesPerLine));
@@ -249,11 +250,23 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
         text[random() % text.size()] = likely[random() % likely.size()];
       }
       const PlainAnswer expected = PlainLines(reader, options, text, lines);
+      const size_t length = text.size();
       text.append(LineRunKernel::kReach, ' ');
       std::vector<uint8_t> out(input.size() + 8);
-      const size_t read =
-          kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());
-      ASSERT_EQ(read * kernel.lineBytes, expected.end) << text;
+      const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+      size_t read = 0;
+      size_t end = 0;
+      if (kernel.read != nullptr) {
+        read = kernel.read(kernel, data, lines, out.data());
+        end = read * kernel.lineBytes;
+      } else {
+        // Lines whose lengths vary: any line may start up to the text's end.
+        const uint8_t* in = data;
+        read = kernel.readVarying(kernel, in, data + length, lines, out.data());
+        end = static_cast<size_t>(in - data);
+      }
+      ASSERT_EQ(read * static_cast<size_t>(options.bytesPerLine), expected.bytes.size()) << text;
+      ASSERT_EQ(end, expected.end) << text;
       out.resize(expected.bytes.size());
       ASSERT_EQ(out, expected.bytes) << text;
     }
