@@ -290,6 +290,8 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   // Unfilled decimal, binary lines written as one pattern, other binary, filled decimal,
   // hexadecimal.
   std::array<int, 5> shapes{};
+  // AVX-512 lines written as blocks: nibbles, decimal places, bits.
+  std::array<int, 3> blocks{};
   // Kernels that cover fewer shapes draw more option sets.
   for (int round = 0; round < 2500 || (covered <= 500 && round < 6000); ++round) {
     const ConversionOptions options = random.KernelOptions();
@@ -303,6 +305,7 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
              : k.bitBits != 0   ? 2
              : k.lookups > 0    ? 3
                                 : 4];
+    if (k.blockKind != LineKernel::BlockKind::None) ++blocks[static_cast<size_t>(k.blockKind) - 1];
     const size_t perLine = plan.bytesPerLine;
     const size_t lines = random.Below(perLine > 100 ? 4 : 40);
     const size_t size = lines * perLine + random.Pick<size_t>({0, 0, 1, 2}) -
@@ -328,6 +331,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
   if (isa == KernelIsa::Avx2 || isa == KernelIsa::Avx512) {
     for (const int drawn : shapes) EXPECT_GT(drawn, 40) << "every x86 kernel shape should be drawn";
+  }
+  if (isa == KernelIsa::Avx512) {
+    for (const int drawn : blocks) EXPECT_GT(drawn, 40) << "every kind of block should be drawn";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "core/include_text_plan.h"
 #include "core/output_cursor.h"
@@ -131,14 +132,14 @@ void PlanDecimalPlaces(LineKernel& kernel) {
 
 // The fixed-width holes of the plan's values; false when the values differ in length or some
 // unit fits no hole.
-bool PlanFixedValues(const Plan<char>& plan, LineKernel& kernel) {
+bool PlanFixedValues(const Plan<char>& plan, LineKernel& kernel,
+                     std::array<UnitSource, kChunkUnits>& sources) {
   const size_t units = plan.withComma[0].size();
   if (units < 2 || units > kChunkUnits) return false;
   for (int v = 0; v < 256; ++v) {
     if (plan.fill[v] != 0 || plan.withComma[v].size() != units) return false;
   }
   kernel.valueUnits = units;
-  std::array<UnitSource, kChunkUnits> sources{};
   bool nibblesSeen = false;
   bool bitsSeen = false;
   for (size_t p = 0; p < units; ++p) {
@@ -168,15 +169,184 @@ bool PlanUnfilledDecimal(const Plan<char>& plan, LineKernel& kernel) {
   return true;
 }
 
-// Lays out a whole line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once
-// its line parts are planned.
+// One unit of a line's template: a constant, or a unit of the value at its place in the line.
+struct TemplateUnit {
+  UnitSource source;
+  uint8_t value = 0;
+  char constant = 0;
+};
+
+// The units of one line: the prefix, the values (the last one without its comma where it has
+// none) and the line end, unless the line's number comes before it.
+std::vector<TemplateUnit> LineTemplate(const Plan<char>& plan, const LineKernel& kernel,
+                                       const std::array<UnitSource, kChunkUnits>& sources) {
+  std::vector<TemplateUnit> units;
+  for (const char c : plan.prefix) units.push_back({{}, 0, c});
+  for (uint32_t value = 0; value < plan.bytesPerLine; ++value) {
+    const bool last = value + 1 == plan.bytesPerLine;
+    const size_t count = kernel.valueUnits - (last && kernel.dropComma ? 1 : 0);
+    for (size_t p = 0; p < count; ++p) {
+      const UnitSource& source = sources[p];
+      const char constant = source.kind == HoleKind::Constant ? plan.withComma[0][p]
+                            : source.kind == HoleKind::Bit    ? kernel.bitZero
+                                                              : '\0';
+      units.push_back({source, static_cast<uint8_t>(value), constant});
+    }
+  }
+  if (plan.lineNumberMode != LineNumberMode::NumberAfter) {
+    for (size_t u = 0; u < plan.lineEndUnits; ++u) units.push_back({{}, 0, plan.lineEnd[u]});
+  }
+  return units;
+}
+
+// The most input bytes a block of the kind takes, for a template of these distinct constants;
+// 0 when the pool has no room for them.
+uint32_t MostBlockInput(LineKernel::BlockKind kind, size_t constants) {
+  switch (kind) {
+    case LineKernel::BlockKind::HexPool:
+      // The low nibbles' digits and the high ones' take the first bytes of the pool's halves;
+      // the constants the rest of both.
+      return constants > 2 * (kChunkUnits - 1)
+                 ? 0
+                 : static_cast<uint32_t>(kChunkUnits - (constants + 1) / 2);
+    case LineKernel::BlockKind::DecimalPool:
+      return constants > 32 ? 0 : 32;
+    case LineKernel::BlockKind::Bits:
+      return kChunkUnits;
+    case LineKernel::BlockKind::None:
+      break;
+  }
+  return 0;
+}
+
+// How many lines a block holds: as many as keep the most of its stores' units in use.
+uint32_t LinesPerBlock(size_t lineUnits, uint32_t perLine, uint32_t mostInput, bool numbered) {
+  const uint32_t most = std::min(numbered ? 1 : mostInput, mostInput / perLine);
+  uint32_t best = 0;
+  size_t bestPieces = 1;
+  for (uint32_t lines = 1; lines <= most && lines * lineUnits <= LineKernel::kBlockUnits; ++lines) {
+    const size_t pieces = (lines * lineUnits + kChunkUnits - 1) / kChunkUnits;
+    // lines / pieces at least best / bestPieces: the units used per store.
+    if (lines * bestPieces >= best * pieces) {
+      best = lines;
+      bestPieces = pieces;
+    }
+  }
+  return best;
+}
+
+// The place of each unit of a block in the pool, and the pool's constants.
+void LayOutPool(const std::vector<TemplateUnit>& line, uint32_t perLine, LineKernel& kernel) {
+  const bool hex = kernel.blockKind == LineKernel::BlockKind::HexPool;
+  const uint32_t input = kernel.blockInput;
+  std::array<int, 3> placeOf{};
+  for (size_t t = 0; t < kernel.lookups; ++t) placeOf[t] = DecimalPlaceOf(kernel.lookup[t]);
+  // Decimal digits are packed from 16-bit lanes, eight bytes a 16-unit lane of the pool:
+  // hundreds and tens in its first half, ones and the constants in its second.
+  const auto decimalAt = [](uint32_t byte, int place) {
+    const uint32_t lane = 16 * (byte / 8) + byte % 8;
+    return static_cast<uint8_t>(place == 0 ? lane : place == 1 ? lane + 8 : 64 + lane);
+  };
+  const auto constantAt = [&](size_t slot) {
+    if (!hex) return static_cast<uint8_t>(64 + 16 * (slot / 8) + 8 + slot % 8);
+    const size_t perHalf = kChunkUnits - input;
+    return static_cast<uint8_t>(slot < perHalf ? input + slot : 64 + input + slot - perHalf);
+  };
+  kernel.blockPool.fill(0);
+  if (!hex) {
+    for (uint32_t byte = 0; byte < 32; ++byte) kernel.blockPool[decimalAt(byte, 2)] = '0';
+  }
+  std::array<int, 256> slotOf{};
+  slotOf.fill(-1);
+  size_t slots = 0;
+  for (size_t j = 0; j < kernel.blockUnits; ++j) {
+    const TemplateUnit& unit = line[j % line.size()];
+    const auto byte = static_cast<uint32_t>(j / line.size() * perLine + unit.value);
+    uint8_t& index = kernel.blockIndex[j];
+    switch (unit.source.kind) {
+      case HoleKind::LowNibble:
+        index = static_cast<uint8_t>(byte);
+        break;
+      case HoleKind::HighNibble:
+        index = static_cast<uint8_t>(64 + byte);
+        break;
+      case HoleKind::Lookup:
+        index = decimalAt(byte, placeOf[unit.source.lookup]);
+        break;
+      default: {
+        int& slot = slotOf[static_cast<uint8_t>(unit.constant)];
+        if (slot < 0) {
+          slot = static_cast<int>(slots++);
+          kernel.blockPool[constantAt(static_cast<size_t>(slot))] =
+              static_cast<uint8_t>(unit.constant);
+        }
+        index = constantAt(static_cast<size_t>(slot));
+      }
+    }
+  }
+}
+
+// Each unit of a block of bit digits: the byte of its value, its constant and its bit.
+void LayOutBits(const std::vector<TemplateUnit>& line, uint32_t perLine, LineKernel& kernel) {
+  for (size_t j = 0; j < kernel.blockUnits; ++j) {
+    const TemplateUnit& unit = line[j % line.size()];
+    const bool bit = unit.source.kind == HoleKind::Bit;
+    kernel.blockIndex[j] = static_cast<uint8_t>(j / line.size() * perLine + unit.value);
+    kernel.blockConstant[j] = static_cast<uint8_t>(unit.constant);
+    kernel.blockBitOf[j] = bit ? static_cast<uint8_t>(1u << unit.source.bit) : 0;
+  }
+}
+
+// Lays the lines out as blocks when the values' holes are all of one kind a block writer
+// makes; leaves blockKind None otherwise.
+void PlanBlocks(const Plan<char>& plan, const std::array<UnitSource, kChunkUnits>& sources,
+                LineKernel& kernel) {
+  using Kind = LineKernel::BlockKind;
+  const bool nibbles = kernel.nibbleBits != 0;
+  const bool bits = kernel.bitBits != 0;
+  const bool lookups = kernel.lookups > 0;
+  const Kind kind = !bits && !lookups                                      ? Kind::HexPool
+                    : bits && !nibbles && !lookups                         ? Kind::Bits
+                    : lookups && kernel.decimalPlaces && !nibbles && !bits ? Kind::DecimalPool
+                                                                           : Kind::None;
+  const uint64_t valueUnits = uint64_t{plan.bytesPerLine} * kernel.valueUnits;
+  if (kind == Kind::None || plan.prefix.size() + valueUnits > LineKernel::kBlockUnits) return;
+  const std::vector<TemplateUnit> line = LineTemplate(plan, kernel, sources);
+  std::array<bool, 256> seen{};
+  size_t constants = 0;
+  for (const TemplateUnit& unit : line) {
+    bool& known = seen[static_cast<uint8_t>(unit.constant)];
+    if (unit.source.kind != HoleKind::Constant || known) continue;
+    known = true;
+    ++constants;
+  }
+  const uint32_t lines =
+      LinesPerBlock(line.size(), plan.bytesPerLine, MostBlockInput(kind, constants),
+                    plan.lineNumberMode != LineNumberMode::NoLineNumber);
+  if (lines == 0) return;
+  kernel.blockKind = kind;
+  kernel.blockLines = lines;
+  kernel.blockInput = lines * plan.bytesPerLine;
+  kernel.blockLineUnits = line.size();
+  kernel.blockUnits = lines * line.size();
+  kernel.blockPieces = (kernel.blockUnits + kChunkUnits - 1) / kChunkUnits;
+  if (kind == Kind::Bits) {
+    LayOutBits(line, plan.bytesPerLine, kernel);
+  } else {
+    LayOutPool(line, plan.bytesPerLine, kernel);
+  }
+}
+
+// Lays out a line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once its
+// line parts are planned.
 void PlanLinePattern(LineKernel& kernel) {
   const size_t prefixUnits = kernel.prefix.size();
   const size_t valuesUnits = kernel.perLine * kernel.valueUnits - (kernel.dropComma ? 1 : 0);
-  const size_t units = prefixUnits + valuesUnits + kernel.lineEndUnits;
+  const size_t endUnits =
+      kernel.lineNumbers == LineNumberMode::NumberAfter ? 0 : kernel.lineEndUnits;
+  const size_t units = prefixUnits + valuesUnits + endUnits;
   if (kernel.bitBits == 0 || kernel.bitOne != kernel.bitZero + 1 || kernel.nibbleBits != 0 ||
-      kernel.lookups != 0 || kernel.lineNumbers != LineNumberMode::NoLineNumber ||
-      kernel.perLine > 16 || units > LineKernel::kLineUnits) {
+      kernel.lookups != 0 || kernel.perLine > 16 || units > LineKernel::kLineUnits) {
     return;
   }
   kernel.lineIndex.fill(0x80);
@@ -190,7 +360,7 @@ void PlanLinePattern(LineKernel& kernel) {
     kernel.lineIndex[at] = kernel.valueIndex[j];
     kernel.lineBit[at] = kernel.bitOf[j];
   }
-  for (size_t j = 0; j < kernel.lineEndUnits; ++j) {
+  for (size_t j = 0; j < endUnits; ++j) {
     kernel.lineConstant[prefixUnits + valuesUnits + j] = static_cast<uint8_t>(kernel.lineEnd[j]);
   }
   kernel.lineUnits = units;
@@ -265,7 +435,9 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
   LineKernel kernel;
   kernel.isa = isa;
   if (isa == KernelIsa::Scalar || !CanRunKernels(isa)) return kernel;
-  if (!PlanFixedValues(plan, kernel)) {
+  std::array<UnitSource, kChunkUnits> sources{};
+  const bool fixed = PlanFixedValues(plan, kernel, sources);
+  if (!fixed) {
     kernel = LineKernel{};
     kernel.isa = isa;
     if (!PlanUnfilledDecimal(plan, kernel)) return kernel;
@@ -273,6 +445,7 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
   PlanDecimalPlaces(kernel);
   kernel.perLine = plan.bytesPerLine;
   kernel.dropComma = !plan.arrayMode && plan.separatorUnits != 0;
+  if (fixed && isa == KernelIsa::Avx512) PlanBlocks(plan, sources, kernel);
   kernel.lineNumbers = plan.lineNumberMode;
   kernel.lineStep = plan.lineStep;
   kernel.prefix = plan.prefix;

@@ -114,11 +114,39 @@ struct LineKernel {
   bool decimalPlaces = false;
   alignas(64) std::array<std::array<uint8_t, kLineUnits>, 3> placeIndex{};
 
-  // A whole line without numbers (prefix, values, line end) as one pattern, when its values are
-  // bits and constants only, at most 16 of them, and it fits kLineUnits; lineUnits 0 otherwise.
-  // Per unit: the value whose byte it reads (0x80, the byte shuffles' zero, for a constant),
-  // the bit it tests (0xFF for a constant: never set in a zero byte), and its text when the bit
-  // is clear (the zero digit; a set bit adds one).
+  // Whole lines laid out as one template, for writers that make a block of blockLines lines (one
+  // line when the lines are numbered, its number written around it) from the blockInput bytes of
+  // one load, 64 units a store. The line's template (blockLineUnits units) holds the prefix, the
+  // values and, unless the number follows it, the line end.
+  enum class BlockKind : uint8_t {
+    None,
+    // Nibble digits and constants: per block, the digits of every byte's two nibbles are made
+    // into a pool of 128 units beside the constants; each unit is one of the pool.
+    HexPool,
+    // Decimal places and constants: the same with the hundreds, tens and ones of each byte.
+    DecimalPool,
+    // Bit digits and constants: each unit is its constant, or the one digit where its bit is set.
+    Bits,
+  };
+  static constexpr size_t kBlockUnits = 512;
+  BlockKind blockKind = BlockKind::None;
+  uint32_t blockLines = 0;
+  uint32_t blockInput = 0;
+  size_t blockLineUnits = 0;
+  size_t blockUnits = 0;
+  size_t blockPieces = 0;  // 64-unit stores per block
+  // Per unit of the block: its place in the pool, or (Bits) the byte its value is.
+  alignas(64) std::array<uint8_t, kBlockUnits> blockIndex{};
+  alignas(64) std::array<uint8_t, kBlockUnits> blockConstant{};  // Bits: the constant, zero digit
+  alignas(64) std::array<uint8_t, kBlockUnits> blockBitOf{};     // Bits: a bit hole's mask
+  // The pool's constants at their places (the digits' places zero, or the zero digit where the
+  // digit is added to it).
+  alignas(64) std::array<uint8_t, 128> blockPool{};
+  // A whole line but its number (the prefix, the values and, unless the number follows them,
+  // the line end) as one pattern, when its values are bits and constants only, at most 16 of
+  // them, and it fits kLineUnits; lineUnits 0 otherwise. Per unit: the value whose byte it reads
+  // (0x80, the byte shuffles' zero, for a constant), the bit it tests (0xFF for a constant: never
+  // set in a zero byte), and its text when the bit is clear (the zero digit; a set bit adds one).
   size_t lineUnits = 0;
   alignas(64) std::array<uint8_t, kLineUnits> lineIndex{};
   alignas(64) std::array<uint8_t, kLineUnits> lineBit{};

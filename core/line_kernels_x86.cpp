@@ -229,10 +229,10 @@ struct Avx2LineHalf {
   __m256i index, bit, constant;
 };
 
-// Writes lines of Pieces 32-unit halves, each line from one 16-byte load and nothing else: the
-// prefix and the line end are constant units of the pattern. Per unit, the byte under it is
-// tested against its bit and a set bit adds one to its zero digit.
-template <size_t Pieces>
+// Writes lines of Pieces 32-unit halves, each line from one 16-byte load: the prefix and the line
+// end are constant units of the pattern, and only a line number is written apart. Per unit, the
+// byte under it is tested against its bit and a set bit adds one to its zero digit.
+template <size_t Pieces, LineNumberMode Mode>
 VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                uint32_t* lineNumber) {
   Avx2LineHalf halves[Pieces];
@@ -240,11 +240,15 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
     halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
                      Load32(k.lineConstant.data() + 32 * piece)};
   }
+  LineParts parts = PartsOf(k);
+  parts.dropComma = 0;  // the pattern has dropped it
   const size_t units = k.lineUnits;
   const size_t perLine = k.perLine;
   const size_t wholeInput = lines * perLine;
   const uint8_t* const end = bytes + wholeInput;
+  uint32_t number = *lineNumber;
   const auto line = [&](__m128i input) VX_AVX2 {
+    if constexpr (Mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
     const __m256i both = _mm256_broadcastsi128_si256(input);
     for (size_t piece = 0; piece < Pieces; ++piece) {
       const Avx2LineHalf& h = halves[piece];
@@ -253,22 +257,39 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
                           _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
     }
     out += units;
+    if constexpr (Mode == LineNumberMode::NumberAfter) out = EndLine(out, parts, number);
+    if constexpr (Mode != LineNumberMode::NoLineNumber) number += parts.step;
     bytes += perLine;
   };
   while (static_cast<size_t>(end - bytes) >= 16) {
     line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
   }
   while (bytes != end) line(LoadInput(bytes, end, wholeInput));
-  *lineNumber += static_cast<uint32_t>(lines) * k.lineStep;
+  if constexpr (Mode == LineNumberMode::NoLineNumber)
+    number += static_cast<uint32_t>(lines) * parts.step;
+  *lineNumber = number;
   return out;
 }
 
 // The pattern writers of 1 to 8 pieces.
-template <size_t... Pieces>
+template <LineNumberMode Mode, size_t... Pieces>
 LineKernel::Writer Avx2PatternLinesOf(size_t pieces, std::index_sequence<Pieces...>) {
   constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
-      &Avx2PatternLines<Pieces + 1>...};
+      &Avx2PatternLines<Pieces + 1, Mode>...};
   return writers[pieces - 1];
+}
+
+LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
+  const size_t pieces = (k.lineUnits + 31) / 32;
+  constexpr auto each = std::make_index_sequence<8>();
+  switch (k.lineNumbers) {
+    case LineNumberMode::NumberFirst:
+      return Avx2PatternLinesOf<LineNumberMode::NumberFirst>(pieces, each);
+    case LineNumberMode::NumberAfter:
+      return Avx2PatternLinesOf<LineNumberMode::NumberAfter>(pieces, each);
+    default:
+      return Avx2PatternLinesOf<LineNumberMode::NoLineNumber>(pieces, each);
+  }
 }
 
 // ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
@@ -512,6 +533,162 @@ VX_AVX512 char* Avx512UnfilledLines(const LineKernel& k, char* out, const uint8_
       });
 }
 
+// ---- AVX-512: blocks of whole lines laid out as one template ----
+
+using BlockKind = LineKernel::BlockKind;
+
+// The block's input: 64 bytes (HexPool, Bits) or 32 (DecimalPool) from bytes, of which those at
+// and past end are zero.
+template <BlockKind Kind>
+[[gnu::always_inline]] VX_AVX512 inline __m512i BlockInput(const uint8_t* bytes,
+                                                           const uint8_t* end) {
+  constexpr size_t kLoad = Kind == BlockKind::DecimalPool ? 32 : 64;
+  const auto available = static_cast<size_t>(end - bytes);
+  if (available >= kLoad) {
+    if constexpr (kLoad == 32) {
+      return _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)));
+    } else {
+      return _mm512_loadu_si512(bytes);
+    }
+  }
+  return _mm512_maskz_loadu_epi8(LowBits(available), bytes);
+}
+
+// The pool of a block's units: the digits of its input beside the constants in pool.
+struct Pool {
+  __m512i low, high;
+};
+
+template <BlockKind Kind>
+[[gnu::always_inline]] VX_AVX512 inline Pool PoolOf(__m512i input, __mmask64 inputMask,
+                                                    __m512i digits, __m512i poolLow,
+                                                    __m512i poolHigh) {
+  if constexpr (Kind == BlockKind::HexPool) {
+    // vpermb reads the low six bits of each index: the digits repeat every 16 entries.
+    return {_mm512_mask_permutexvar_epi8(poolLow, inputMask, input, digits),
+            _mm512_mask_permutexvar_epi8(poolHigh, inputMask, _mm512_srli_epi16(input, 4), digits)};
+  } else {
+    const __m512i x = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(input));
+    // x * 6554 >> 16 is x / 10 and x * 656 >> 16 is x / 100 for every byte value.
+    const __m512i tenths = _mm512_mulhi_epu16(x, _mm512_set1_epi16(6554));
+    const __m512i hundreds = _mm512_mulhi_epu16(x, _mm512_set1_epi16(656));
+    const __m512i ten = _mm512_set1_epi16(10);
+    const __m512i tens = _mm512_sub_epi16(tenths, _mm512_mullo_epi16(hundreds, ten));
+    const __m512i ones = _mm512_sub_epi16(x, _mm512_mullo_epi16(tenths, ten));
+    // Per 16-unit lane: hundreds and tens of its eight bytes; ones and eight constants.
+    return {_mm512_or_si512(_mm512_packus_epi16(hundreds, tens), _mm512_set1_epi8('0')),
+            _mm512_add_epi8(_mm512_packus_epi16(ones, _mm512_setzero_si512()), poolHigh)};
+  }
+}
+
+// Writes one block of Pieces stores from its input, of which the first units are kept: all of
+// them, or fewer in the last block.
+template <BlockKind Kind, size_t Pieces>
+struct Avx512Block {
+  __m512i index[Pieces];
+  __m512i constant[Pieces];
+  __m512i bitOf[Pieces];
+  __m512i digits, poolLow, poolHigh, one;
+
+  VX_AVX512 explicit Avx512Block(const LineKernel& k) {
+    for (size_t p = 0; p < Pieces; ++p) {
+      index[p] = _mm512_load_si512(k.blockIndex.data() + 64 * p);
+      constant[p] = _mm512_load_si512(k.blockConstant.data() + 64 * p);
+      bitOf[p] = _mm512_load_si512(k.blockBitOf.data() + 64 * p);
+    }
+    digits = _mm512_broadcast_i32x4(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data())));
+    poolLow = _mm512_load_si512(k.blockPool.data());
+    poolHigh = _mm512_load_si512(k.blockPool.data() + 64);
+    one = _mm512_set1_epi8(k.bitOne);
+  }
+
+  // Stores the pieces that hold any of the first units; all of them when units is the block's.
+  [[gnu::always_inline]] VX_AVX512 inline void Write(char* out, __m512i input, __mmask64 inputMask,
+                                                     size_t units) const {
+    if constexpr (Kind == BlockKind::Bits) {
+      for (size_t p = 0; p < Pieces && 64 * p < units; ++p) {
+        const __m512i v = _mm512_permutexvar_epi8(index[p], input);
+        const __mmask64 set = _mm512_test_epi8_mask(v, bitOf[p]);
+        _mm512_storeu_si512(out + 64 * p, _mm512_mask_mov_epi8(constant[p], set, one));
+      }
+    } else {
+      const Pool pool = PoolOf<Kind>(input, inputMask, digits, poolLow, poolHigh);
+      for (size_t p = 0; p < Pieces && 64 * p < units; ++p) {
+        _mm512_storeu_si512(out + 64 * p, _mm512_permutex2var_epi8(pool.low, index[p], pool.high));
+      }
+    }
+  }
+};
+
+template <BlockKind Kind, size_t Pieces>
+VX_AVX512 char* Avx512BlockLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                                 uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const Avx512Block<Kind, Pieces> block(k);
+  const uint8_t* const end = bytes + lines * parts.perLine;
+  const uint32_t perBlock = k.blockLines;
+  const uint32_t blockInput = k.blockInput;
+  const size_t blockUnits = k.blockUnits;
+  const __mmask64 inputMask = LowBits(blockInput);
+  if (parts.mode == LineNumberMode::NoLineNumber) {
+    const size_t whole = lines / perBlock;
+    for (size_t b = 0; b < whole; ++b) {
+      block.Write(out, BlockInput<Kind>(bytes, end), inputMask, blockUnits);
+      bytes += blockInput;
+      out += blockUnits;
+    }
+    const size_t rest = lines - whole * perBlock;
+    if (rest != 0) {
+      const size_t units = rest * k.blockLineUnits;
+      block.Write(out, BlockInput<Kind>(bytes, end), inputMask, units);
+      out += units;
+    }
+    return out;
+  }
+  // Numbered lines, one a block.
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    block.Write(out, BlockInput<Kind>(bytes, end), inputMask, blockUnits);
+    bytes += blockInput;
+    out += blockUnits;
+    if (parts.mode == LineNumberMode::NumberAfter) {
+      *out++ = ';';
+      out = WriteNumber(out, number);
+      out[0] = parts.end0;
+      out[1] = parts.end1;
+      out += parts.endUnits;
+    }
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
+}
+
+template <BlockKind Kind, size_t... Pieces>
+LineKernel::Writer Avx512BlocksOf(size_t pieces, std::index_sequence<Pieces...>) {
+  constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
+      &Avx512BlockLines<Kind, Pieces + 1>...};
+  return writers[pieces - 1];
+}
+
+LineKernel::Writer Avx512BlockWriter(const LineKernel& k) {
+  constexpr size_t kMostPieces = LineKernel::kBlockUnits / 64;
+  const auto pieces = std::make_index_sequence<kMostPieces>();
+  switch (k.blockKind) {
+    case BlockKind::HexPool:
+      return Avx512BlocksOf<BlockKind::HexPool>(k.blockPieces, pieces);
+    case BlockKind::DecimalPool:
+      return Avx512BlocksOf<BlockKind::DecimalPool>(k.blockPieces, pieces);
+    case BlockKind::Bits:
+      return Avx512BlocksOf<BlockKind::Bits>(k.blockPieces, pieces);
+    case BlockKind::None:
+      break;
+  }
+  return nullptr;
+}
+
 template <bool Nibbles, bool Bits>
 LineKernel::Writer Avx512WithLookups(size_t lookups) {
   switch (lookups) {
@@ -536,9 +713,7 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
   if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
     return nullptr;
-  if (k.lineUnits != 0) {
-    return Avx2PatternLinesOf((k.lineUnits + 31) / 32, std::make_index_sequence<8>());
-  }
+  if (k.lineUnits != 0) return Avx2PatternWriter(k);
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
   if (nibbles) return bits ? Avx2WithDecimal<true, true>(k) : Avx2WithDecimal<true, false>(k);
@@ -548,6 +723,7 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
 LineKernel::Writer Avx512Writer(const LineKernel& k) {
   // Lines of fewer than 8 unfilled values are written faster by the slot path.
   if (k.unfilledDecimal) return k.perLine >= 8 ? &Avx512UnfilledLines : nullptr;
+  if (k.blockKind != BlockKind::None) return Avx512BlockWriter(k);
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
   if (nibbles)
