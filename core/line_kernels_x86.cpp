@@ -294,9 +294,9 @@ LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
 
 // ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
 
-// Per group of four values, indexed by which of them are 10 or more (bits 0-3) and 100 or more
-// (bits 4-7): the shuffle that keeps their written digits and commas out of four-unit lanes
-// (hundreds, tens, ones, comma).
+// Per group of four values, indexed by which of their hundreds (bit 2v for value v) and tens
+// (bit 2v + 1) are written: the shuffle that keeps their written digits and commas out of
+// four-unit lanes (hundreds, tens, ones, comma).
 struct CompactTable {
   alignas(16) std::array<std::array<uint8_t, 16>, 256> shuffle{};
 };
@@ -306,8 +306,8 @@ constexpr CompactTable kCompact = [] {
   for (size_t index = 0; index < 256; ++index) {
     size_t at = 0;
     for (size_t value = 0; value < 4; ++value) {
-      const bool tens = (index >> value) & 1;
-      const bool hundreds = (index >> (value + 4)) & 1;
+      const bool hundreds = (index >> (2 * value)) & 1;
+      const bool tens = (index >> (2 * value + 1)) & 1;
       for (size_t unit = 0; unit < 4; ++unit) {
         const bool kept = unit >= 2 || (unit == 1 && tens) || (unit == 0 && hundreds);
         if (kept) table.shuffle[index][at++] = static_cast<uint8_t>(4 * value + unit);
@@ -318,87 +318,233 @@ constexpr CompactTable kCompact = [] {
   return table;
 }();
 
-VX_AVX2 inline __m128i CompactShuffle(uint32_t index) {
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle[index].data()));
+// The constants of the unfilled decimal writer, kept in registers across lines.
+struct UnfilledConstants {
+  __m256i tenth, hundredth, ten, zeros, zeroComma, firstGroups, lastGroups, reach;
+};
+
+VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
+  // Each value of a group twice, against 100 and then 10, at units 4 to 11 of a lane.
+  constexpr char o = -128;  // a zero unit
+  UnfilledConstants c{
+      _mm256_set1_epi16(6554), _mm256_set1_epi16(656), _mm256_set1_epi16(10),
+      _mm256_set1_epi16(0x3030), _mm256_set1_epi16(0x2C30),
+      _mm256_setr_epi8(o, o, o, o, 0, 0, 1, 1, 2, 2, 3, 3, o, o, o, o, o, o, o, o, 4, 4, 5, 5, 6, 6,
+                       7, 7, o, o, o, o),
+      _mm256_setr_epi8(o, o, o, o, 8, 8, 9, 9, 10, 10, 11, 11, o, o, o, o, o, o, o, o, 12, 12, 13,
+                       13, 14, 14, 15, 15, o, o, o, o),
+      // Added with saturation, 28 reaches the sign bit from 100 on and 118 from 10 on.
+      _mm256_set1_epi16(0x761C)};
+  // Multiplications by constants would be turned into longer runs of shifts and adds.
+  __asm__("" : "+x"(c.tenth), "+x"(c.hundredth), "+x"(c.ten));
+  return c;
+}
+
+// The texts of 16 values in four-unit lanes (hundreds, tens, ones, comma), values 0-3 | 8-11 in
+// low and 4-7 | 12-15 in high, and per group of four values (4g to 4g + 3) the byte offset of
+// its entry in kCompact: groups 0 and 1 in the low and high half of first, 2 and 3 of last.
+struct UnfilledBlock {
+  __m256i low, high;
+  uint64_t first, last;
+};
+
+VX_AVX2 inline UnfilledBlock UnfilledBlockOf(const uint8_t* bytes, const UnfilledConstants& c) {
+  const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m256i x = _mm256_cvtepu8_epi16(input);
+  // x * 656 >> 16 is x / 100. The low halves of x * 656 and x * 6554 are the fractions of
+  // x / 100 and x / 10 in 16 bits, and the high half of ten times a fraction is its next digit.
+  const __m256i hundreds = _mm256_mulhi_epu16(x, c.hundredth);
+  const __m256i tens = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.hundredth), c.ten);
+  const __m256i ones = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.tenth), c.ten);
+  const __m256i digits =
+      _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), c.zeros);
+  const __m256i onesComma = _mm256_or_si256(ones, c.zeroComma);
+  // The mask bits of a lane's units 4 to 11 are bits 4 to 11 of its 16: a table index times 16.
+  const __m256i both = _mm256_broadcastsi128_si256(input);
+  const auto mask = [&](__m256i groups) VX_AVX2 {
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_adds_epu8(_mm256_shuffle_epi8(both, groups), c.reach)));
+  };
+  return {_mm256_unpacklo_epi16(digits, onesComma), _mm256_unpackhi_epi16(digits, onesComma),
+          mask(c.firstGroups), mask(c.lastGroups)};
+}
+
+VX_AVX2 inline __m128i CompactShuffle(uint64_t offset) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.shuffle.data()->data() + offset));
 }
 
 VX_AVX2 inline void Store16(char* out, __m128i text) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
 }
 
-// Writes the first count (1 to 4) values of the group in lane, whose table index is index.
-VX_AVX2 inline char* CompactGroup(char* out, __m128i lane, uint32_t index, uint32_t count) {
-  Store16(out, _mm_shuffle_epi8(lane, CompactShuffle(index)));
-  // Each value takes a digit and a comma, and one unit more from 10 and from 100 on.
-  const uint32_t first = (1u << count) - 1;
-  return out + 2 * count + static_cast<uint32_t>(_mm_popcnt_u32(index & (first | first << 4)));
+// The table offsets of the groups of block.
+VX_AVX2 inline std::array<uint64_t, 4> OffsetsOf(const UnfilledBlock& block) {
+  return {block.first & 0xFFFF, block.first >> 16, block.last & 0xFFFF, block.last >> 16};
 }
 
-// The shuffles of two groups, one per lane.
-VX_AVX2 inline __m256i CompactShuffles(uint32_t low, uint32_t high) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(low)), CompactShuffle(high),
-                                 1);
-}
-
-// The units of the groups before group (0 to 3) of a block of 16 values.
-VX_AVX2 inline uint32_t UnitsBefore(uint32_t reach, uint32_t group) {
-  return 8 * group + static_cast<uint32_t>(_mm_popcnt_u32(reach & ((1u << (8 * group)) - 1)));
-}
-
-// Writes 16 values whose groups 0 and 2 are in the lanes of even, 1 and 3 in those of odd; byte g
-// of reach is the table index of group g. The stores' places come from the counts of the bits
-// below them, so no store waits for the one before it.
-VX_AVX2 inline char* CompactBlock(char* out, __m256i even, __m256i odd, uint32_t reach) {
-  const __m256i evenText =
-      _mm256_shuffle_epi8(even, CompactShuffles(reach & 0xFF, (reach >> 16) & 0xFF));
-  const __m256i oddText =
-      _mm256_shuffle_epi8(odd, CompactShuffles((reach >> 8) & 0xFF, reach >> 24));
-  // In this order: each store's spare units are covered by the next.
+// Writes the 16 values of block. The stores' places come from the counts of the bits below
+// them, so no store waits for the one before it.
+VX_AVX2 inline char* CompactBlock(char* out, const UnfilledBlock& block) {
+  const auto [first, second, third, fourth] = OffsetsOf(block);
+  const __m256i evenText = _mm256_shuffle_epi8(
+      block.low, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(first)),
+                                         CompactShuffle(third), 1));
+  const __m256i oddText = _mm256_shuffle_epi8(
+      block.high, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(second)),
+                                          CompactShuffle(fourth), 1));
+  // Each group takes 8 units, and one more per bit of its index. In this order: each store's
+  // spare units are covered by the next.
+  const size_t twoGroups = _mm_popcnt_u64(block.first);
+  const size_t threeGroups = twoGroups + _mm_popcnt_u64(third);
   Store16(out, _mm256_castsi256_si128(evenText));
-  Store16(out + UnitsBefore(reach, 1), _mm256_castsi256_si128(oddText));
-  Store16(out + UnitsBefore(reach, 2), _mm256_extracti128_si256(evenText, 1));
-  Store16(out + UnitsBefore(reach, 3), _mm256_extracti128_si256(oddText, 1));
-  return out + 32 + _mm_popcnt_u32(reach);
+  Store16(out + 8 + _mm_popcnt_u64(first), _mm256_castsi256_si128(oddText));
+  Store16(out + 16 + twoGroups, _mm256_extracti128_si256(evenText, 1));
+  Store16(out + 24 + threeGroups, _mm256_extracti128_si256(oddText, 1));
+  return out + 32 + twoGroups + _mm_popcnt_u64(block.last);
+}
+
+// Writes the first values (1 to 15) of block, a group of four at a time.
+VX_AVX2 inline char* CompactTail(char* out, const UnfilledBlock& block, uint32_t values) {
+  const __m128i lanes[4] = {_mm256_castsi256_si128(block.low), _mm256_castsi256_si128(block.high),
+                            _mm256_extracti128_si256(block.low, 1),
+                            _mm256_extracti128_si256(block.high, 1)};
+  const std::array<uint64_t, 4> offsets = OffsetsOf(block);
+  for (uint32_t group = 0; 4 * group < values; ++group) {
+    Store16(out, _mm_shuffle_epi8(lanes[group], CompactShuffle(offsets[group])));
+    // The first count values' bits.
+    const uint32_t count = std::min(values - 4 * group, 4u);
+    const uint64_t firstBits = ((uint64_t{1} << (2 * count)) - 1) << 4;
+    out += 2 * count + _mm_popcnt_u64(offsets[group] & firstBits);
+  }
+  return out;
+}
+
+// The loaders of unfilled decimal blocks: the address of 16 bytes that hold the input bytes at
+// from. In place where 16 bytes from there are inside the input, else through a copy.
+struct InPlace {
+  VX_AVX2 const uint8_t* operator()(const uint8_t* from) const { return from; }
+};
+
+struct Copied {
+  const uint8_t* end;
+  size_t wholeInput;
+  uint8_t* copy;  // 16 bytes, aligned
+  VX_AVX2 const uint8_t* operator()(const uint8_t* from) const {
+    _mm_store_si128(reinterpret_cast<__m128i*>(copy), LoadInput(from, end, wholeInput));
+    return copy;
+  }
+};
+
+// How many of lines lines of perLine input bytes can read reads bytes from their start in
+// place.
+inline size_t LinesInPlace(size_t lines, size_t perLine, size_t reads) {
+  const size_t wholeInput = lines * perLine;
+  return wholeInput < reads ? 0 : std::min(lines, (wholeInput - reads) / perLine + 1);
+}
+
+// Writes lines of unfilled decimal values, 16 values a block and a last block of the rest
+// (Tail), with line(at, from, load) writing one line's values and its end and advancing from to
+// the next line.
+template <bool Tail, class Line>
+[[gnu::always_inline]] VX_AVX2 inline char* Avx2UnfilledEachLine(const LineKernel& k, char* out,
+                                                                 const uint8_t* bytes, size_t lines,
+                                                                 Line line) {
+  const size_t perLine = k.perLine;
+  const size_t wholeInput = lines * perLine;
+  const uint8_t* const end = bytes + wholeInput;
+  size_t inPlace = LinesInPlace(lines, perLine, (perLine & ~size_t{15}) + (Tail ? 16 : 0));
+  lines -= inPlace;
+  for (; inPlace != 0; --inPlace) out = line(out, bytes, InPlace{});
+  alignas(16) uint8_t copy[16];
+  for (; lines != 0; --lines) out = line(out, bytes, Copied{end, wholeInput, copy});
+  return out;
+}
+
+// Writes one line's values from bytes at out and advances bytes past them; returns the end of
+// their text. Without a tail, a line has at least one block.
+template <bool Tail, class Load>
+[[gnu::always_inline]] VX_AVX2 inline char* UnfilledValues(char* out, const uint8_t*& bytes,
+                                                           size_t blockBytes, uint32_t tailValues,
+                                                           const UnfilledConstants& c, Load load) {
+  const uint8_t* const blocksEnd = bytes + blockBytes;
+  if constexpr (Tail) {
+    for (; bytes != blocksEnd; bytes += 16)
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    out = CompactTail(out, UnfilledBlockOf(load(bytes), c), tailValues);
+    bytes += tailValues;
+  } else {
+    do {
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+      bytes += 16;
+    } while (bytes != blocksEnd);
+  }
+  return out;
+}
+
+// Lines without line numbers whose line end and prefix fit 32 units: each line's end and the
+// next line's prefix are one store.
+template <bool Tail>
+VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                     size_t lines, uint32_t* lineNumber) {
+  const UnfilledConstants c = MakeUnfilledConstants();
+  const size_t blockBytes = k.perLine & ~uint32_t{15};
+  const uint32_t tailValues = k.perLine % 16;
+  const size_t prefixUnits = k.prefix.size();
+  const size_t dropComma = k.dropComma ? 1 : 0;
+  const size_t advance = k.lineEndUnits - dropComma + prefixUnits;
+  alignas(32) char joined[32] = {};
+  std::memcpy(joined, k.lineEnd.data(), k.lineEndUnits);
+  std::memcpy(joined + k.lineEndUnits, k.prefix.data(), prefixUnits);
+  const __m256i join = _mm256_load_si256(reinterpret_cast<const __m256i*>(joined));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data())));
+  *lineNumber += k.lineStep * static_cast<uint32_t>(lines);
+  out = Avx2UnfilledEachLine<Tail>(
+      k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
+        at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - dropComma), join);
+        return at + advance;
+      });
+  // The last line's end is followed by a prefix of no line.
+  return out - prefixUnits;
+}
+
+// Lines with line numbers or a long prefix.
+template <bool Tail>
+VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                        size_t lines, uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const UnfilledConstants c = MakeUnfilledConstants();
+  const __m256i prefix = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data()));
+  const __m256i prefixHigh =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
+  const size_t blockBytes = k.perLine & ~uint32_t{15};
+  const uint32_t tailValues = k.perLine % 16;
+  uint32_t number = *lineNumber;
+  out = Avx2UnfilledEachLine<Tail>(
+      k, out, bytes, lines, [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
+        if (parts.mode == LineNumberMode::NumberFirst) at = WriteNumber(at, number);
+        at = Avx2Prefix(at, parts, prefix, prefixHigh);
+        at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
+        at = EndLine(at, parts, number);
+        number += parts.step;
+        return at;
+      });
+  *lineNumber = number;
+  return out;
 }
 
 VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                 uint32_t* lineNumber) {
-  const LineParts parts = PartsOf(k);
-  const __m256i zeros = _mm256_set1_epi16(0x3030);
-  const __m256i zeroComma = _mm256_set1_epi16(0x2C30);
-  // Each group of four values twice, against 10 and then 100, so that one byte of the mask is
-  // the group's table index.
-  const __m256i spreadIndex =
-      _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11,
-                       12, 13, 14, 15, 12, 13, 14, 15);
-  const __m256i tenHundred = _mm256_set1_epi64x(0x646464640A0A0A0A);
-  const uint32_t blocks = (parts.perLine + 15) / 16;  // of 16 values
-  const uint32_t lastValues = parts.perLine - 16 * (blocks - 1);
-  return Avx2EachLine(
-      k, parts, out, bytes, lines, lineNumber, blocks,
-      [=](char* at, const uint8_t*& from, __m128i input, uint32_t block) VX_AVX2 {
-        const auto [hundreds, tens, ones] = DecimalWordsOf(input);
-        const __m256i hundredsTens =
-            _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), zeros);
-        const __m256i onesComma = _mm256_or_si256(ones, zeroComma);
-        // Lanes of values 0-3 | 8-11 and 4-7 | 12-15.
-        const __m256i low = _mm256_unpacklo_epi16(hundredsTens, onesComma);
-        const __m256i high = _mm256_unpackhi_epi16(hundredsTens, onesComma);
-        const __m256i spread = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(input), spreadIndex);
-        const auto reach = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(spread, tenHundred), spread)));
-        const uint32_t values = block + 1 < blocks ? 16 : lastValues;
-        from += values;
-        if (values == 16) return CompactBlock(at, low, high, reach);
-        const __m128i lanes[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
-                                  _mm256_extracti128_si256(low, 1),
-                                  _mm256_extracti128_si256(high, 1)};
-        for (uint32_t group = 0; 4 * group < values; ++group) {
-          at = CompactGroup(at, lanes[group], (reach >> (8 * group)) & 0xFF,
-                            std::min(values - 4 * group, 4u));
-        }
-        return at;
-      });
+  const bool plain =
+      k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
+  const bool tail = k.perLine % 16 != 0;
+  if (plain) {
+    return tail ? Avx2PlainUnfilledLines<true>(k, out, bytes, lines, lineNumber)
+                : Avx2PlainUnfilledLines<false>(k, out, bytes, lines, lineNumber);
+  }
+  return tail ? Avx2NumberedUnfilledLines<true>(k, out, bytes, lines, lineNumber)
+              : Avx2NumberedUnfilledLines<false>(k, out, bytes, lines, lineNumber);
 }
 
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----
@@ -706,9 +852,8 @@ LineKernel::Writer Avx512WithLookups(size_t lookups) {
 }  // namespace
 
 LineKernel::Writer Avx2Writer(const LineKernel& k) {
-  // Below a block of 16 values per line, the unfilled digits cost more than the slot path's
-  // copies.
-  if (k.unfilledDecimal) return k.perLine >= 16 ? &Avx2UnfilledLines : nullptr;
+  // Unfilled decimal is faster than the slot path from the planning's fewest values a line on.
+  if (k.unfilledDecimal) return &Avx2UnfilledLines;
   // Fewer than two values per chunk: the slot path's copies are as fast.
   if ((k.lookups > 0 && !k.decimalPlaces) || k.valueUnits > 16 ||
       (k.bitBits != 0 && k.bitOne != k.bitZero + 1))
