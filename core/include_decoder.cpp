@@ -76,7 +76,8 @@ class Decoder {
       if (!templates_.endedInHeader()) {
         PlanLines();
         // The kernels are chosen once: without them, the lines are read without asking.
-        if (lineKernel_.read != nullptr || runKernel_.read != nullptr) {
+        if (lineKernel_.read != nullptr || decimalLines_.read != nullptr ||
+            runKernel_.read != nullptr) {
           Lines<true>();
         } else {
           Lines<false>();
@@ -130,6 +131,9 @@ class Decoder {
     lineKernel_ = sameLines ? PlanLineRunKernel(reader_, head_, perLine_, arrayMode_,
                                                 kernelLineEnd_, BestKernelIsa())
                             : LineRunKernel{};
+    decimalLines_ = sameLines ? PlanDecimalLineKernel(reader_, head_, perLine_, arrayMode_,
+                                                      kernelLineEnd_, BestKernelIsa())
+                              : DecimalLineKernel{};
   }
 
   // The values per line where they depend on the name, which the header has given by now.
@@ -436,8 +440,7 @@ class Decoder {
 
   // Whole lines read many at a time by the line reader, while the window holds them with room
   // for its loads and a footer after them; true when it read any. It stops before the first line
-  // that differs, which the plain reader then reads. Lines whose lengths vary are read while
-  // the longest would end before that room.
+  // that differs, which the plain reader then reads.
   bool LinesAtOnce() {
     const size_t lineBytes = lineKernel_.lineBytes;
     const size_t after = LineRunKernel::kReach + FooterRoom();
@@ -446,23 +449,40 @@ class Decoder {
       text_.Fill(TextWindow::kBytes / 2);
       if (text_.Available() < after + lineBytes) return any;
       if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
-      const auto outputLines = static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_);
-      uint8_t* const out = output_.data() + outputUsed_;
-      size_t read = 0;
-      size_t bytes = 0;
-      bool differs = false;  // it stopped before a line that differs
-      if (lineKernel_.read != nullptr) {
-        const size_t lines = std::min((text_.Available() - after) / lineBytes, outputLines);
-        read = lineKernel_.read(lineKernel_, text_.here(), lines, out);
-        bytes = read * lineBytes;
-        differs = read < lines;
+      const size_t lines = std::min((text_.Available() - after) / lineBytes,
+                                    static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_));
+      const size_t read =
+          lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
+      if (oneLfPerFastLine_) {
+        text_.SkipLinesRead(read, read * lineBytes);
       } else {
-        const uint8_t* in = text_.here();
-        const uint8_t* const last = in + (text_.Available() - after - lineBytes);
-        read = lineKernel_.readVarying(lineKernel_, in, last, outputLines, out);
-        bytes = static_cast<size_t>(in - text_.here());
-        differs = read < outputLines && in <= last;
+        text_.Skip(read * lineBytes);
       }
+      outputUsed_ += read * static_cast<size_t>(perLine_);
+      linesStarted_ += read;
+      lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
+      any |= read > 0;
+      if (read < lines) return any;
+    }
+  }
+
+  // Lines of decimal values without zero fill read many at a time, as LinesAtOnce does; the
+  // lines' lengths vary, so the reader stops where the window holds no more with room after
+  // them.
+  bool DecimalLinesAtOnce() {
+    const size_t after = decimalLines_.reach + FooterRoom();
+    bool any = false;
+    for (;;) {
+      text_.Fill(TextWindow::kBytes / 2);
+      if (text_.Available() < after) return any;
+      if (kOutputBytes - outputUsed_ < perLine_) FlushOutput();
+      const size_t lines = static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_);
+      const uint8_t* here = text_.here();
+      const uint8_t* end = here;
+      const size_t read =
+          decimalLines_.read(decimalLines_, here, here + (text_.Available() - after), lines,
+                             output_.data() + outputUsed_, &end);
+      const auto bytes = static_cast<size_t>(end - here);
       if (oneLfPerFastLine_) {
         text_.SkipLinesRead(read, bytes);
       } else {
@@ -471,8 +491,8 @@ class Decoder {
       outputUsed_ += read * static_cast<size_t>(perLine_);
       linesStarted_ += read;
       lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
-      any |= read > 0;
-      if (differs) return any;
+      if (read == 0) return any;
+      any = true;
     }
   }
 
@@ -554,8 +574,9 @@ class Decoder {
           footerMiss = std::move(miss);
         }
       }
-      if (Kernels && (lineKernel_.read != nullptr || lineKernel_.readVarying != nullptr) &&
-          !footerMiss && LinesAtOnce()) {
+      if (Kernels && !footerMiss &&
+          ((lineKernel_.read != nullptr && LinesAtOnce()) ||
+           (decimalLines_.read != nullptr && DecimalLinesAtOnce()))) {
         promised = arrayMode_;
         continue;
       }
@@ -706,7 +727,8 @@ class Decoder {
   // where no kernel applies.
   const ValueRunKernel runKernel_;
   LineRunKernel lineKernel_;
-  std::string kernelLineEnd_;  // the line end that the options write
+  DecimalLineKernel decimalLines_;  // lines of decimal values without zero fill
+  std::string kernelLineEnd_;       // the line end that the options write
   const std::function<std::optional<int32_t>(TextView)> bytesPerLineFor_;
   TextWindow text_;
   TemplateMatcher templates_;

@@ -75,8 +75,8 @@ class TextWindow {
     ++linesCounted_;
     counted_ = discarded_ + lineEnd;
   }
-  // Moves the reading place past lines lines of bytes bytes in all, read at once, counting the
-  // LF that ends each as CountLineRead does.
+  // Moves the reading place past lines lines read at once, bytes in all, counting the LF that
+  // ends each as CountLineRead does.
   void SkipLinesRead(size_t lines, size_t bytes) {
     const size_t end = pos_ + bytes;
     if (counted_ == discarded_ + pos_) {

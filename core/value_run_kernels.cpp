@@ -213,6 +213,132 @@ VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lin
   return lines;
 }
 
+// The places of DecimalChunk: byte j of places is j, of spread j / 4 (the value whose lane
+// holds byte j), and of back 3 - j % 4 (how far before the value's end the byte comes from).
+struct DecimalChunkPlaces {
+  alignas(64) std::array<uint8_t, 64> places{}, spread{}, back{};
+};
+
+constexpr DecimalChunkPlaces kDecimalChunkPlaces = [] {
+  DecimalChunkPlaces p;
+  for (size_t j = 0; j < 64; ++j) {
+    p.places[j] = static_cast<uint8_t>(j);
+    p.spread[j] = static_cast<uint8_t>(j / 4);
+    p.back[j] = static_cast<uint8_t>(3 - j % 4);
+  }
+  return p;
+}();
+
+// The first count (at most 16) bytes of bytes at out. A narrowing move straight into memory is
+// several times slower than narrowing in a register and storing that.
+[[gnu::always_inline]] VX_AVX512 inline void StoreBytes(uint8_t* out, __m128i bytes, size_t count) {
+  if (count == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+  } else {
+    _mm_mask_storeu_epi8(out, static_cast<__mmask16>(LowBits(count)), bytes);
+  }
+}
+
+// count (1 to 16) decimal values without zero fill at the start of data (whose digits, less '0',
+// are digits), the last ended by the byte at end (below 64), the others by the commas before
+// it; their bytes go to out. The shape is checked on the bit masks of the bytes (digit, comma,
+// '0'), the values' digits gathered into four-byte lanes from their separators' places, those
+// before the value left out. Returns nonzero when they are not what the conversion writes.
+[[gnu::always_inline]] VX_AVX512 inline uint64_t DecimalChunk(__m512i places, __m512i spread,
+                                                              __m512i back, __m512i digits,
+                                                              uint64_t commas, uint64_t digitBits,
+                                                              uint64_t zeroBits, size_t end,
+                                                              size_t count, uint8_t* out) {
+  const uint64_t before = LowBits(end);
+  commas &= before;
+  const uint64_t separators = commas | uint64_t{1} << end;
+  const uint64_t starts = (separators << 1 | 1) & LowBits(end + 1);
+  uint64_t bad = before & ~(digitBits | commas);
+  bad |= static_cast<uint64_t>(_mm_popcnt_u64(commas)) ^ (count - 1);
+  bad |= starts & separators;                 // an empty value
+  bad |= zeroBits & starts & digitBits >> 1;  // a leading zero
+  const __m512i ends = _mm512_maskz_compress_epi8(separators, places);
+  // Each value's three bytes before its separator and the separator, in its four-byte lane.
+  const __m512i from = _mm512_sub_epi8(_mm512_permutexvar_epi8(spread, ends), back);
+  // A lane's byte is the value's when it and the bytes after it up to the separator are digits:
+  // each digit before the end is flagged with how many digits follow it (0x40 itself, 0x10 one
+  // more, 0x20 two more), and each lane's byte tests the flag of its place. Places below 0 read
+  // places 62 and 63, where no digit has two or one more before the end.
+  const uint64_t valueDigits = digitBits & before;
+  const uint64_t twoDigits = valueDigits & valueDigits >> 1;
+  const uint64_t threeDigits = twoDigits & valueDigits >> 2;
+  bad |= threeDigits & valueDigits >> 3;  // a value of four digits
+  __m512i flags = _mm512_maskz_mov_epi8(valueDigits, _mm512_set1_epi8(0x40));
+  flags = _mm512_mask_mov_epi8(flags, twoDigits, _mm512_set1_epi8(0x50));
+  flags = _mm512_mask_mov_epi8(flags, threeDigits, _mm512_set1_epi8(0x70));
+  const uint64_t own =
+      _mm512_test_epi8_mask(_mm512_permutexvar_epi8(from, flags), _mm512_set1_epi32(0x00401020)) &
+      LowBits(4 * count);
+  const __m512i values =
+      _mm512_madd_epi16(_mm512_maddubs_epi16(_mm512_maskz_permutexvar_epi8(own, from, digits),
+                                             _mm512_set1_epi32(0x00010A64)),
+                        _mm512_set1_epi16(1));
+  const uint64_t lanes = LowBits(count);
+  bad |= lanes & _mm512_cmpgt_epu32_mask(values, _mm512_set1_epi32(255));
+  StoreBytes(out, _mm512_cvtepi32_epi8(values), count);
+  return bad;
+}
+
+// Whole lines of decimal values without zero fill, as DecimalLineKernel says: a line's values
+// 16 at a time, each 16 but the last ended by their 16th comma, the last by the line end.
+template <bool ArrayMode, bool CrLf>
+VX_AVX512 size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
+                                  const uint8_t* last, size_t lines, uint8_t* out,
+                                  const uint8_t** end) {
+  const __m512i places = _mm512_load_si512(kDecimalChunkPlaces.places.data());
+  const __m512i spread = _mm512_load_si512(kDecimalChunkPlaces.spread.data());
+  const __m512i back = _mm512_load_si512(kDecimalChunkPlaces.back.data());
+  const __m512i head = _mm512_load_si512(k.head.data());
+  const uint64_t headBits = LowBits(k.headBytes);
+  const size_t headBytes = k.headBytes;
+  const size_t perLine = k.perLine;
+  const __m512i comma = _mm512_set1_epi8(',');
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const __m512i lineEnd = _mm512_set1_epi8(CrLf ? '\r' : '\n');
+  size_t line = 0;
+  for (; line < lines && in <= last; ++line) {
+    uint64_t bad = _mm512_mask_cmpneq_epi8_mask(headBits, _mm512_loadu_si512(in), head);
+    const uint8_t* at = in + headBytes;
+    uint8_t* to = out + line * perLine;
+    size_t left = perLine;
+    for (; left > 16; left -= 16) {
+      const __m512i data = _mm512_loadu_si512(at);
+      const __m512i digits = _mm512_sub_epi8(data, zero);
+      const uint64_t commas = _mm512_cmpeq_epi8_mask(data, comma);
+      const uint64_t sixteenth = _pdep_u64(uint64_t{1} << 15, commas);
+      if (sixteenth == 0) break;
+      const auto place = static_cast<size_t>(std::countr_zero(sixteenth));
+      bad |= DecimalChunk(places, spread, back, digits, commas, _mm512_cmplt_epu8_mask(digits, ten),
+                          _mm512_cmpeq_epi8_mask(data, zero), place, 16, to);
+      at += place + 1;
+      to += 16;
+    }
+    if (left > 16) break;
+    const __m512i data = _mm512_loadu_si512(at);
+    const uint64_t ends = _mm512_cmpeq_epi8_mask(data, lineEnd);
+    if (ends == 0) break;
+    const auto lineEndAt = static_cast<size_t>(std::countr_zero(ends));
+    if (ArrayMode && lineEndAt == 0) break;
+    const size_t valuesEnd = lineEndAt - ArrayMode;
+    const uint64_t commas = _mm512_cmpeq_epi8_mask(data, comma);
+    if constexpr (ArrayMode) bad |= ~commas >> valuesEnd & 1;
+    if constexpr (CrLf) bad |= at[lineEndAt + 1] != '\n';
+    const __m512i digits = _mm512_sub_epi8(data, zero);
+    bad |= DecimalChunk(places, spread, back, digits, commas, _mm512_cmplt_epu8_mask(digits, ten),
+                        _mm512_cmpeq_epi8_mask(data, zero), valuesEnd, left, to);
+    if (bad != 0) break;
+    in = at + lineEndAt + (CrLf ? 2 : 1);
+  }
+  *end = in;
+  return line;
+}
+
 #endif
 
 #if VX_X86_KERNELS
@@ -403,29 +529,6 @@ bool UnfilledDecimal(const ValueReader& reader) {
          reader.pieces()[0].kind == Kind::DecimalAny;
 }
 
-#if VX_X86_KERNELS
-// The AVX2 reader of whole lines of decimal values without zero fill, or none where the prefix
-// is longer than one compare, the values end with a comma or the longest line is too long.
-LineRunKernel DecimalLines(std::string_view head, uint64_t perLine, bool arrayMode,
-                           std::string_view lineEnd) {
-  LineRunKernel kernel;
-  const uint64_t longest = head.size() + 4 * perLine - 1 + lineEnd.size();
-  if (arrayMode || head.size() > 32 || perLine == 0 || longest > LineRunKernel::kLongestLine) {
-    return kernel;
-  }
-  kernel.lineBytes = static_cast<size_t>(longest);
-  kernel.perLine = static_cast<size_t>(perLine);
-  kernel.headBytes = head.size();
-  kernel.lineEndBytes = lineEnd.size();
-  for (size_t j = 0; j < head.size(); ++j) {
-    kernel.pattern[j] = static_cast<uint8_t>(head[j]);
-    kernel.literalMask[j] = 0xFF;
-  }
-  kernel.readVarying = Avx2DecimalLineReader();
-  return kernel;
-}
-#endif
-
 }  // namespace
 
 LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
@@ -434,11 +537,6 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   const ValueRunKernel values = PlanValueRunKernel(reader, isa);
   // The bare pairs' reader (below AVX-512) has no pattern to make a line of.
   const bool barePairs = isa != KernelIsa::Avx512 && BareHexPairs(reader.compact(), isa).read;
-#if VX_X86_KERNELS
-  if (UnfilledDecimal(reader) && isa == KernelIsa::Avx2 && values.read != nullptr) {
-    return DecimalLines(head, perLine, arrayMode, lineEnd);
-  }
-#endif
   if (values.read == nullptr || barePairs || values.unit == 0 || perLine == 0) {
     return kernel;
   }
@@ -500,6 +598,35 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
     default:
       kernel.read = &ReadLines<Kind::Decimal3>;
       break;
+  }
+#endif
+  return kernel;
+}
+
+DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_view head,
+                                        uint64_t perLine, bool arrayMode, std::string_view lineEnd,
+                                        KernelIsa isa) {
+  DecimalLineKernel kernel;
+  const bool avx2 = isa == KernelIsa::Avx2 && !arrayMode && head.size() <= 32;
+  if ((isa != KernelIsa::Avx512 && !avx2) || !CanRunKernels(isa) || !UnfilledDecimal(reader) ||
+      head.size() > DecimalLineKernel::kMostHead || perLine == 0 ||
+      (lineEnd != "\n" && lineEnd != "\r\n")) {
+    return kernel;
+  }
+  kernel.perLine = static_cast<size_t>(perLine);
+  kernel.headBytes = head.size();
+  std::copy(head.begin(), head.end(), kernel.head.begin());
+  kernel.arrayMode = arrayMode;
+  kernel.crLf = lineEnd.size() == 2;
+  // Each value and its separator take at most 4 bytes; the last load reads 64.
+  kernel.reach = head.size() + kernel.perLine * 4 + 2 + 64;
+#if VX_X86_KERNELS
+  if (avx2) {
+    kernel.read = Avx2DecimalLineReader();
+  } else if (arrayMode) {
+    kernel.read = kernel.crLf ? &ReadDecimalLines<true, true> : &ReadDecimalLines<true, false>;
+  } else {
+    kernel.read = kernel.crLf ? &ReadDecimalLines<false, true> : &ReadDecimalLines<false, false>;
   }
 #endif
   return kernel;

@@ -71,15 +71,6 @@ struct LineRunKernel {
   static constexpr size_t kLongestLine = 256;
   static constexpr size_t kReach = kLongestLine + 128;  // the second half's window may start late
   Reader read = nullptr;
-  // Lines of decimal values without zero fill, whose lengths vary: reads up to lines lines from
-  // in while each starts at or before last; returns how many from the first matched, with in
-  // moved past them and their bytes in out. As Reader, kReach bytes from each line's start must
-  // be readable, and lineBytes is the longest line.
-  using VaryingReader = size_t (*)(const LineRunKernel& kernel, const uint8_t*& in,
-                                   const uint8_t* last, size_t lines, uint8_t* out);
-  VaryingReader readVarying = nullptr;
-  size_t headBytes = 0;     // the prefix, at most 32 bytes (pattern and literalMask)
-  size_t lineEndBytes = 0;  // 1 for LF, 2 for CR LF
   size_t lineBytes = 0;
   size_t perLine = 0;
   size_t chunks = 0;  // 64-byte pieces of the line
@@ -97,6 +88,34 @@ struct LineRunKernel {
   size_t windows = 0;
   std::array<DigitGroup, kMostGroups> groupOf{};
 };
+
+// Whole lines of decimal values without zero fill and without line numbers, read many at a
+// time: each line is the prefix, perLine values separated by commas (a comma after the last in
+// array mode) and the line end that the options write, its values read 16 at a time from one
+// 64-byte load each, their places found from the separators.
+struct DecimalLineKernel {
+  // Reads up to lines lines at in, each exactly as the options write it, while a line starts
+  // at or before last; returns how many from the first matched, their bytes in out (perLine
+  // each), and puts the end of the last one (past its line end) in *end. The text must hold
+  // reach bytes from every line start up to last, and out 8 bytes beyond the lines' bytes.
+  using Reader = size_t (*)(const DecimalLineKernel& kernel, const uint8_t* in, const uint8_t* last,
+                            size_t lines, uint8_t* out, const uint8_t** end);
+  static constexpr size_t kMostHead = 64;
+  Reader read = nullptr;
+  size_t perLine = 0;
+  size_t headBytes = 0;
+  size_t reach = 0;        // the longest line that the options write, and a load beyond it
+  bool arrayMode = false;  // a comma after the last value
+  bool crLf = false;       // the line end is CR LF, else LF
+  alignas(64) std::array<uint8_t, kMostHead> head{};
+};
+
+// The reader of isa for lines of decimal values without zero fill of the reader, as
+// PlanLineRunKernel takes them; null read when none applies (AVX-512 has one for every such
+// line, AVX2 for lines without a comma at their end and with a prefix of at most 32 bytes).
+DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_view head,
+                                        uint64_t perLine, bool arrayMode, std::string_view lineEnd,
+                                        KernelIsa isa);
 
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
 // (CR LF or LF), with a comma after the last value when arrayMode; null read when none applies.
@@ -116,8 +135,9 @@ ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
-// Whole lines of decimal values without zero fill (as readVarying says).
-LineRunKernel::VaryingReader Avx2DecimalLineReader();
+// Whole lines of decimal values without zero fill, without a comma at their end and with a
+// prefix of at most 32 bytes (as DecimalLineKernel says).
+DecimalLineKernel::Reader Avx2DecimalLineReader();
 #endif
 
 #if VX_WASM_KERNELS

@@ -335,32 +335,35 @@ VX_AVX2_POPCNT const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_
 }
 
 // Each line: its prefix in one compare, its values to the line end, and the line end.
-VX_AVX2_POPCNT size_t ReadDecimalLines(const LineRunKernel& k, const uint8_t*& in,
-                                       const uint8_t* last, size_t lines, uint8_t* out) {
-  const __m256i head = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.pattern.data()));
-  const __m256i headMask =
-      _mm256_load_si256(reinterpret_cast<const __m256i*>(k.literalMask.data()));
+VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
+                                       const uint8_t* last, size_t lines, uint8_t* out,
+                                       const uint8_t** end) {
+  const __m256i head = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.head.data()));
+  const __m256i places =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   const size_t headBytes = k.headBytes;
+  const __m256i headMask =
+      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(headBytes)), places);
   const size_t perLine = k.perLine;
-  const bool crLf = k.lineEndBytes == 2;
-  const uint8_t* at = in;
+  const bool crLf = k.crLf;
   size_t line = 0;
-  for (; line < lines && at <= last; ++line) {
+  for (; line < lines && in <= last; ++line) {
     const __m256i same =
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), head);
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), head);
     if (!_mm256_testc_si256(same, headMask)) break;
-    const uint8_t* end = DecimalValues<true>(at + headBytes, perLine, out);
-    if (end == nullptr) break;
-    if (crLf ? end[0] != '\r' || end[1] != '\n' : end[0] != '\n') break;
-    at = end + (crLf ? 2 : 1);
+    const uint8_t* values = DecimalValues<true>(in + headBytes, perLine, out);
+    if (values == nullptr) break;
+    if (crLf ? values[0] != '\r' || values[1] != '\n' : values[0] != '\n') break;
+    in = values + (crLf ? 2 : 1);
   }
-  in = at;
+  *end = in;
   return line;
 }
 
 }  // namespace
 
-LineRunKernel::VaryingReader Avx2DecimalLineReader() { return &ReadDecimalLines; }
+DecimalLineKernel::Reader Avx2DecimalLineReader() { return &ReadDecimalLines; }
 
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd) {
   return toLineEnd ? &ReadDecimalRun<true> : &ReadDecimalRun<false>;

@@ -222,7 +222,6 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       {"binary", NumberBase::Binary, u"", u"%", 0},
       {"binary without prefix", NumberBase::Binary, u"", u"", 0},
       {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
-      {"unfilled decimal", NumberBase::Decimal, u"", u"%", 0},
   };
   std::mt19937 random(29);
   int covered = 0;
@@ -238,7 +237,7 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       const LineRunKernel kernel = PlanLineRunKernel(
           reader, Utf8FromText(options.dataPrefix), static_cast<uint64_t>(options.bytesPerLine),
           options.arrayMode, options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
-      if (kernel.read == nullptr && kernel.readVarying == nullptr) continue;
+      if (kernel.read == nullptr) continue;
       ++covered;
       const size_t lines = 1 + random() % 6;
       std::vector<uint8_t> input(lines * static_cast<size_t>(options.bytesPerLine));
@@ -250,28 +249,86 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
         text[random() % text.size()] = likely[random() % likely.size()];
       }
       const PlainAnswer expected = PlainLines(reader, options, text, lines);
-      const size_t length = text.size();
       text.append(LineRunKernel::kReach, ' ');
       std::vector<uint8_t> out(input.size() + 8);
-      const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-      size_t read = 0;
-      size_t end = 0;
-      if (kernel.read != nullptr) {
-        read = kernel.read(kernel, data, lines, out.data());
-        end = read * kernel.lineBytes;
-      } else {
-        // Lines whose lengths vary: any line may start up to the text's end.
-        const uint8_t* in = data;
-        read = kernel.readVarying(kernel, in, data + length, lines, out.data());
-        end = static_cast<size_t>(in - data);
-      }
-      ASSERT_EQ(read * static_cast<size_t>(options.bytesPerLine), expected.bytes.size()) << text;
-      ASSERT_EQ(end, expected.end) << text;
+      const size_t read =
+          kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());
+      ASSERT_EQ(read * kernel.lineBytes, expected.end) << text;
       out.resize(expected.bytes.size());
       ASSERT_EQ(out, expected.bytes) << text;
     }
   }
   EXPECT_GT(covered, 2000);
+}
+
+// Lines of decimal values without zero fill, whose lengths vary: the reader stops at the first
+// line that differs, at the line limit, and before a line that starts after the last place.
+TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
+  std::mt19937 random(41);
+  int covered = 0;
+  int shaped = 0;  // the rounds of shapes that the isa has a reader for
+  for (int round = 0; round < 3000; ++round) {
+    ConversionOptions options = OptionsOf({"", NumberBase::Decimal, u"", u"%", 0});
+    options.bytesPerLine = static_cast<int32_t>(1 + random() % (round % 3 == 0 ? 70 : 20));
+    options.arrayMode = random() % 2 == 0;
+    options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    options.dataPrefix =
+        std::array<const char16_t*, 4>{u"", u"db ", u".byte ", u"\t.byte 1"}[random() % 4];
+    const ValueReader reader(options);
+    const std::string head = Utf8FromText(options.dataPrefix);
+    const auto perLine = static_cast<size_t>(options.bytesPerLine);
+    const DecimalLineKernel kernel =
+        PlanDecimalLineKernel(reader, head, perLine, options.arrayMode,
+                              options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
+    // AVX2 has a reader for lines without a comma at their end; AVX-512 for all of them.
+    if (GetParam() == KernelIsa::Avx2 && options.arrayMode) continue;
+    ++shaped;
+    if (kernel.read == nullptr) FAIL() << "no reader for " << perLine << " values a line";
+    ++covered;
+    const size_t lines = 1 + random() % 8;
+    std::vector<uint8_t> input(lines * perLine);
+    // Small values too, so that short values stand next to long ones.
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random() >> (random() % 8));
+    input.push_back(0);  // a last line after the whole ones, so that they all end
+    std::string text = Utf8FromText(BuildIncludeText(input, options));
+    if (round % 2 == 1) {
+      const std::string likely = "0123456789,,;x \r\n";
+      const size_t at = random() % text.size();
+      const char unit = likely[random() % likely.size()];
+      if (round % 6 == 1) {
+        text[at] = unit;
+      } else if (round % 6 == 3) {
+        text.insert(text.begin() + static_cast<ptrdiff_t>(at), unit);
+      } else {
+        text.erase(at, 1);  // also a value's only digit: an empty value
+      }
+    }
+    // A line may start up to the last place, and the reader reads at most limit lines.
+    const size_t limit = 1 + random() % (lines + 1);
+    const size_t lastAt = random() % 4 == 0 ? random() % text.size() : text.size();
+    PlainAnswer expected = PlainLines(reader, options, text, limit);
+    size_t expectedLines = expected.bytes.size() / perLine;
+    while (expectedLines > 0 && expected.end > 0) {
+      // The start of the last line read must be at or before the last place.
+      const size_t start = text.rfind('\n', expected.end - 2) + 1;
+      if (start <= lastAt) break;
+      expected = PlainLines(reader, options, text, --expectedLines);
+    }
+    if (expectedLines == 0) expected = PlainAnswer{};
+    const size_t length = text.size();
+    text.append(kernel.reach, ' ');
+    std::vector<uint8_t> out(limit * perLine + 8);  // the room a reader may store spare bytes into
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = nullptr;
+    const size_t read = kernel.read(kernel, in, in + lastAt, limit, out.data(), &end);
+    const std::string shown = text.substr(0, length);
+    ASSERT_EQ(read, expectedLines) << shown;
+    ASSERT_EQ(end, in + expected.end) << shown;
+    out.resize(expected.bytes.size());
+    ASSERT_EQ(out, expected.bytes) << shown;
+  }
+  EXPECT_EQ(covered, shaped);
+  EXPECT_GT(shaped, 1000);
 }
 
 // Hands a text out in blocks of random sizes, as a file's reads may come.
