@@ -749,18 +749,19 @@ struct Avx512Block {
     one = _mm512_set1_epi8(k.bitOne);
   }
 
-  // Stores the pieces that hold any of the first units; all of them when units is the block's.
+  // Stores the pieces that hold any of the first units: all of them when Whole.
+  template <bool Whole>
   [[gnu::always_inline]] VX_AVX512 inline void Write(char* out, __m512i input, __mmask64 inputMask,
                                                      size_t units) const {
     if constexpr (Kind == BlockKind::Bits) {
-      for (size_t p = 0; p < Pieces && 64 * p < units; ++p) {
+      for (size_t p = 0; p < Pieces && (Whole || 64 * p < units); ++p) {
         const __m512i v = _mm512_permutexvar_epi8(index[p], input);
         const __mmask64 set = _mm512_test_epi8_mask(v, bitOf[p]);
         _mm512_storeu_si512(out + 64 * p, _mm512_mask_mov_epi8(constant[p], set, one));
       }
     } else {
       const Pool pool = PoolOf<Kind>(input, inputMask, digits, poolLow, poolHigh);
-      for (size_t p = 0; p < Pieces && 64 * p < units; ++p) {
+      for (size_t p = 0; p < Pieces && (Whole || 64 * p < units); ++p) {
         _mm512_storeu_si512(out + 64 * p, _mm512_permutex2var_epi8(pool.low, index[p], pool.high));
       }
     }
@@ -780,33 +781,42 @@ VX_AVX512 char* Avx512BlockLines(const LineKernel& k, char* out, const uint8_t* 
   if (parts.mode == LineNumberMode::NoLineNumber) {
     const size_t whole = lines / perBlock;
     for (size_t b = 0; b < whole; ++b) {
-      block.Write(out, BlockInput<Kind>(bytes, end), inputMask, blockUnits);
+      block.template Write<true>(out, BlockInput<Kind>(bytes, end), inputMask, blockUnits);
       bytes += blockInput;
       out += blockUnits;
     }
     const size_t rest = lines - whole * perBlock;
     if (rest != 0) {
       const size_t units = rest * k.blockLineUnits;
-      block.Write(out, BlockInput<Kind>(bytes, end), inputMask, units);
+      block.template Write<false>(out, BlockInput<Kind>(bytes, end), inputMask, units);
       out += units;
     }
     return out;
   }
   // Numbered lines, one a block.
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    block.Write(out, BlockInput<Kind>(bytes, end), inputMask, blockUnits);
-    bytes += blockInput;
-    out += blockUnits;
-    if (parts.mode == LineNumberMode::NumberAfter) {
-      *out++ = ';';
-      out = WriteNumber(out, number);
-      out[0] = parts.end0;
-      out[1] = parts.end1;
-      out += parts.endUnits;
+  const auto numbered = [&](auto writeNumber, auto advance) VX_AVX512 {
+    for (size_t line = 0; line < lines; ++line) {
+      if (parts.mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      block.template Write<true>(out, BlockInput<Kind>(bytes, end), inputMask, blockUnits);
+      bytes += blockInput;
+      out += blockUnits;
+      if (parts.mode == LineNumberMode::NumberAfter) {
+        *out++ = ';';
+        out = writeNumber(out);
+        out[0] = parts.end0;
+        out[1] = parts.end1;
+        out += parts.endUnits;
+      }
+      advance();
     }
-    number += parts.step;
+  };
+  uint32_t number = *lineNumber;
+  if (CountingNumber::Covers(number, parts.step, lines)) {
+    CountingNumber counting(number);
+    numbered([&](char* at) { return counting.Write(at); }, [&] { counting.Advance(parts.step); });
+    number += static_cast<uint32_t>(lines) * parts.step;
+  } else {
+    numbered([&](char* at) { return WriteNumber(at, number); }, [&] { number += parts.step; });
   }
   *lineNumber = number;
   return out;

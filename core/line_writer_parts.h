@@ -73,6 +73,62 @@ inline char* WriteNumber(char* out, uint32_t pattern) {
   return end;
 }
 
+// The numbers of lines that count up by a step of 1 to 100 without reaching the signed
+// overflow: each number is written as the digits of its hundreds, kept as text and rewritten
+// only when they change, and the pair of its last two digits.
+class CountingNumber {
+ public:
+  static constexpr uint32_t kMostStep = 100;
+
+  // Whether the count numbers from first on, step apart, all stay in 0 to INT32_MAX (bit
+  // patterns of the signed numbers) and step is one CountingNumber takes.
+  static bool Covers(uint32_t first, uint32_t step, size_t count) {
+    constexpr uint64_t kMost = uint64_t{1} << 31;
+    return step >= 1 && step <= kMostStep && first < kMost &&
+           first + uint64_t{step} * count <= kMost - 1 + step;
+  }
+
+  explicit CountingNumber(uint32_t first) : hundreds_(first / 100), rest_(first % 100) {
+    WriteHundreds();
+  }
+
+  // Writes the number as WriteNumber does; may write up to 10 units past its end (units that
+  // later writes cover).
+  char* Write(char* out) const {
+    if (hundreds_ != 0) {
+      std::memcpy(out, hundredsText_.data(), 8);
+      out += hundredsUnits_;
+    } else if (rest_ < 10) {
+      *out = static_cast<char>('0' + rest_);
+      return out + 1;
+    }
+    std::memcpy(out, &kDigitPairs[2 * rest_], 2);
+    return out + 2;
+  }
+
+  void Advance(uint32_t step) {
+    rest_ += step;
+    if (rest_ < 100) return;
+    rest_ -= 100;
+    ++hundreds_;
+    WriteHundreds();
+  }
+
+ private:
+  void WriteHundreds() {
+    if (hundreds_ != 0) {
+      hundredsUnits_ =
+          static_cast<size_t>(WriteNumber(hundredsText_.data(), hundreds_) - hundredsText_.data());
+    }
+  }
+
+  // Below 2^31 / 100: at most 8 digits.
+  std::array<char, 16> hundredsText_{};
+  size_t hundredsUnits_ = 0;
+  uint32_t hundreds_;
+  uint32_t rest_;
+};
+
 // Ends a line after its values: the last value's comma dropped where it has none, the number
 // after the line and the line end.
 inline char* EndLine(char* out, const LineParts& parts, uint32_t number) {
