@@ -674,7 +674,8 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
                                         uint64_t perLine, bool arrayMode, std::string_view lineEnd,
                                         KernelIsa isa) {
   DecimalLineKernel kernel;
-  if (isa != KernelIsa::Avx512 || !CanRunKernels(isa) || !UnfilledDecimal(reader) ||
+  const bool avx2 = isa == KernelIsa::Avx2 && !arrayMode && head.size() <= 32;
+  if ((isa != KernelIsa::Avx512 && !avx2) || !CanRunKernels(isa) || !UnfilledDecimal(reader) ||
       head.size() > DecimalLineKernel::kMostHead || perLine == 0 ||
       (lineEnd != "\n" && lineEnd != "\r\n")) {
     return kernel;
@@ -687,7 +688,9 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
   // Each value and its separator take at most 4 bytes; the last load reads 64.
   kernel.reach = head.size() + kernel.perLine * 4 + 2 + 64;
 #if VX_X86_KERNELS
-  if (arrayMode) {
+  if (avx2) {
+    kernel.read = Avx2DecimalLineReader();
+  } else if (arrayMode) {
     kernel.read = kernel.crLf ? &ReadDecimalLines<true, true> : &ReadDecimalLines<true, false>;
   } else {
     kernel.read = kernel.crLf ? &ReadDecimalLines<false, true> : &ReadDecimalLines<false, false>;

@@ -283,6 +283,7 @@ void ExpectLinesRead(const std::string& shown, const uint8_t* in, size_t read, c
 TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
   std::mt19937 random(41);
   int covered = 0;
+  int shaped = 0;  // the rounds of shapes that the isa has a reader for
   for (int round = 0; round < 3000; ++round) {
     ConversionOptions options = OptionsOf({"", NumberBase::Decimal, u"", u"%", 0});
     options.bytesPerLine = static_cast<int32_t>(1 + random() % (round % 3 == 0 ? 70 : 20));
@@ -296,10 +297,10 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     const DecimalLineKernel kernel =
         PlanDecimalLineKernel(reader, head, perLine, options.arrayMode,
                               options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
-    if (kernel.read == nullptr) {
-      if (GetParam() != KernelIsa::Avx512) GTEST_SKIP() << "no such reader for this isa";
-      FAIL() << "no reader for " << perLine << " values a line";
-    }
+    // AVX2 has a reader for lines without a comma at their end; AVX-512 for all of them.
+    if (GetParam() == KernelIsa::Avx2 && options.arrayMode) continue;
+    ++shaped;
+    if (kernel.read == nullptr) FAIL() << "no reader for " << perLine << " values a line";
     ++covered;
     const size_t lines = 1 + random() % 8;
     std::vector<uint8_t> input(lines * perLine);
@@ -333,13 +334,14 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     if (expectedLines == 0) expected = PlainAnswer{};
     const size_t length = text.size();
     text.append(kernel.reach, ' ');
-    std::vector<uint8_t> out(limit * perLine);
+    std::vector<uint8_t> out(limit * perLine + 8);  // the room a reader may store spare bytes into
     const auto* in = reinterpret_cast<const uint8_t*>(text.data());
     const uint8_t* end = nullptr;
     const size_t read = kernel.read(kernel, in, in + lastAt, limit, out.data(), &end);
     ExpectLinesRead(text.substr(0, length), in, read, end, out, expectedLines, expected);
   }
-  EXPECT_EQ(covered, 3000);
+  EXPECT_EQ(covered, shaped);
+  EXPECT_GT(shaped, 1000);
 }
 
 // Lines after their numbers, which change in length where a number gains a digit: the reader
