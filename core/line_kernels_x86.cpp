@@ -153,20 +153,22 @@ template <class Chunk>
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t wholeInput = lines * parts.perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    out = Avx2Prefix(out, parts, prefix, prefixHigh);
-    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
-    for (uint32_t c = 0; c < chunksPerLine; ++c) {
-      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
-                                     : LoadInput(bytes, end, wholeInput);
-      out = chunk(out, bytes, input, c);
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    for (size_t line = 0; line < lines; ++line) {
+      if (parts.mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      out = Avx2Prefix(out, parts, prefix, prefixHigh);
+      const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+      for (uint32_t c = 0; c < chunksPerLine; ++c) {
+        const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                       : LoadInput(bytes, end, wholeInput);
+        out = chunk(out, bytes, input, c);
+      }
+      out = EndLineWith(out, parts, writeNumber);
+      advance();
     }
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
+  };
+  WithLineNumbers(*lineNumber, parts.step, lines, parts.mode != LineNumberMode::NoLineNumber, run);
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
@@ -240,34 +242,44 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
     halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
                      Load32(k.lineConstant.data() + 32 * piece)};
   }
-  LineParts parts = PartsOf(k);
-  parts.dropComma = 0;  // the pattern has dropped it
+  const LineParts parts = PartsOf(k);
   const size_t units = k.lineUnits;
   const size_t perLine = k.perLine;
   const size_t wholeInput = lines * perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  const auto line = [&](__m128i input) VX_AVX2 {
-    if constexpr (Mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    const __m256i both = _mm256_broadcastsi128_si256(input);
-    for (size_t piece = 0; piece < Pieces; ++piece) {
-      const Avx2LineHalf& h = halves[piece];
-      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+  // writeNumber(at) writes the line's number at and returns its end; advance() steps it on.
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    const auto line = [&](__m128i input) VX_AVX2 {
+      if constexpr (Mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      const __m256i both = _mm256_broadcastsi128_si256(input);
+      for (size_t piece = 0; piece < Pieces; ++piece) {
+        const Avx2LineHalf& h = halves[piece];
+        const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                            _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+      }
+      out += units;
+      if constexpr (Mode == LineNumberMode::NumberAfter) {
+        *out++ = ';';
+        out = writeNumber(out);
+        out[0] = parts.end0;
+        out[1] = parts.end1;
+        out += parts.endUnits;
+      }
+      advance();
+      bytes += perLine;
+    };
+    while (static_cast<size_t>(end - bytes) >= 16) {
+      line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
     }
-    out += units;
-    if constexpr (Mode == LineNumberMode::NumberAfter) out = EndLine(out, parts, number);
-    if constexpr (Mode != LineNumberMode::NoLineNumber) number += parts.step;
-    bytes += perLine;
+    while (bytes != end) line(LoadInput(bytes, end, wholeInput));
   };
-  while (static_cast<size_t>(end - bytes) >= 16) {
-    line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+  if constexpr (Mode == LineNumberMode::NoLineNumber) {
+    run([](char* at) { return at; }, [] {});
+  } else {
+    WithLineNumbers(*lineNumber, parts.step, lines, true, run);
   }
-  while (bytes != end) line(LoadInput(bytes, end, wholeInput));
-  if constexpr (Mode == LineNumberMode::NoLineNumber)
-    number += static_cast<uint32_t>(lines) * parts.step;
-  *lineNumber = number;
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 

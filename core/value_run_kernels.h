@@ -147,9 +147,9 @@ ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
-// Whole lines of decimal values without zero fill, without a comma at their end and with a
-// prefix of at most 32 bytes (as DecimalLineKernel says).
-DecimalLineKernel::Reader Avx2DecimalLineReader();
+// Whole lines of perLine decimal values without zero fill, without a comma at their end and
+// with a prefix of at most 32 bytes (as DecimalLineKernel says).
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine);
 #endif
 
 #if VX_WASM_KERNELS
