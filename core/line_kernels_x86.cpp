@@ -153,20 +153,22 @@ template <class Chunk>
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t wholeInput = lines * parts.perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    out = Avx2Prefix(out, parts, prefix, prefixHigh);
-    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
-    for (uint32_t c = 0; c < chunksPerLine; ++c) {
-      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
-                                     : LoadInput(bytes, end, wholeInput);
-      out = chunk(out, bytes, input, c);
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    for (size_t line = 0; line < lines; ++line) {
+      if (parts.mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      out = Avx2Prefix(out, parts, prefix, prefixHigh);
+      const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+      for (uint32_t c = 0; c < chunksPerLine; ++c) {
+        const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                       : LoadInput(bytes, end, wholeInput);
+        out = chunk(out, bytes, input, c);
+      }
+      out = EndLineWith(out, parts, writeNumber);
+      advance();
     }
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
+  };
+  WithLineNumbers(*lineNumber, parts.step, lines, parts.mode != LineNumberMode::NoLineNumber, run);
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
@@ -240,34 +242,44 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
     halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
                      Load32(k.lineConstant.data() + 32 * piece)};
   }
-  LineParts parts = PartsOf(k);
-  parts.dropComma = 0;  // the pattern has dropped it
+  const LineParts parts = PartsOf(k);
   const size_t units = k.lineUnits;
   const size_t perLine = k.perLine;
   const size_t wholeInput = lines * perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  const auto line = [&](__m128i input) VX_AVX2 {
-    if constexpr (Mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    const __m256i both = _mm256_broadcastsi128_si256(input);
-    for (size_t piece = 0; piece < Pieces; ++piece) {
-      const Avx2LineHalf& h = halves[piece];
-      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+  // writeNumber(at) writes the line's number at and returns its end; advance() steps it on.
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    const auto line = [&](__m128i input) VX_AVX2 {
+      if constexpr (Mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      const __m256i both = _mm256_broadcastsi128_si256(input);
+      for (size_t piece = 0; piece < Pieces; ++piece) {
+        const Avx2LineHalf& h = halves[piece];
+        const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                            _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+      }
+      out += units;
+      if constexpr (Mode == LineNumberMode::NumberAfter) {
+        *out++ = ';';
+        out = writeNumber(out);
+        out[0] = parts.end0;
+        out[1] = parts.end1;
+        out += parts.endUnits;
+      }
+      advance();
+      bytes += perLine;
+    };
+    while (static_cast<size_t>(end - bytes) >= 16) {
+      line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
     }
-    out += units;
-    if constexpr (Mode == LineNumberMode::NumberAfter) out = EndLine(out, parts, number);
-    if constexpr (Mode != LineNumberMode::NoLineNumber) number += parts.step;
-    bytes += perLine;
+    while (bytes != end) line(LoadInput(bytes, end, wholeInput));
   };
-  while (static_cast<size_t>(end - bytes) >= 16) {
-    line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+  if constexpr (Mode == LineNumberMode::NoLineNumber) {
+    run([](char* at) { return at; }, [] {});
+  } else {
+    WithLineNumbers(*lineNumber, parts.step, lines, true, run);
   }
-  while (bytes != end) line(LoadInput(bytes, end, wholeInput));
-  if constexpr (Mode == LineNumberMode::NoLineNumber)
-    number += static_cast<uint32_t>(lines) * parts.step;
-  *lineNumber = number;
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
@@ -320,7 +332,8 @@ constexpr CompactTable kCompact = [] {
 
 // The constants of the unfilled decimal writer, kept in registers across lines.
 struct UnfilledConstants {
-  __m256i tenth, hundredth, ten, zeros, zeroComma, firstGroups, lastGroups, reach;
+  __m256i tenth, hundredth, ten, tenHigh, lowUnits, zeros, zeroComma, firstGroups, lastGroups,
+      reach;
 };
 
 VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
@@ -328,7 +341,8 @@ VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
   constexpr char o = -128;  // a zero unit
   UnfilledConstants c{
       _mm256_set1_epi16(6554), _mm256_set1_epi16(656), _mm256_set1_epi16(10),
-      _mm256_set1_epi16(0x3030), _mm256_set1_epi16(0x2C30),
+      _mm256_set1_epi16(2560), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(0x3030),
+      _mm256_set1_epi16(0x2C30),
       _mm256_setr_epi8(o, o, o, o, 0, 0, 1, 1, 2, 2, 3, 3, o, o, o, o, o, o, o, o, 4, 4, 5, 5, 6, 6,
                        7, 7, o, o, o, o),
       _mm256_setr_epi8(o, o, o, o, 8, 8, 9, 9, 10, 10, 11, 11, o, o, o, o, o, o, o, o, 12, 12, 13,
@@ -336,7 +350,7 @@ VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
       // Added with saturation, 28 reaches the sign bit from 100 on and 118 from 10 on.
       _mm256_set1_epi16(0x761C)};
   // Multiplications by constants would be turned into longer runs of shifts and adds.
-  __asm__("" : "+x"(c.tenth), "+x"(c.hundredth), "+x"(c.ten));
+  __asm__("" : "+x"(c.tenth), "+x"(c.hundredth), "+x"(c.ten), "+x"(c.tenHigh));
   return c;
 }
 
@@ -352,12 +366,13 @@ VX_AVX2 inline UnfilledBlock UnfilledBlockOf(const uint8_t* bytes, const Unfille
   const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m256i x = _mm256_cvtepu8_epi16(input);
   // x * 656 >> 16 is x / 100. The low halves of x * 656 and x * 6554 are the fractions of
-  // x / 100 and x / 10 in 16 bits, and the high half of ten times a fraction is its next digit.
+  // x / 100 and x / 10 in 16 bits, and the high half of ten times a fraction is its next digit
+  // (of 2560 times it, the digit's high unit, below which the hundreds go).
   const __m256i hundreds = _mm256_mulhi_epu16(x, c.hundredth);
-  const __m256i tens = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.hundredth), c.ten);
+  const __m256i tensHigh = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.hundredth), c.tenHigh);
   const __m256i ones = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.tenth), c.ten);
   const __m256i digits =
-      _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), c.zeros);
+      _mm256_or_si256(_mm256_blendv_epi8(tensHigh, hundreds, c.lowUnits), c.zeros);
   const __m256i onesComma = _mm256_or_si256(ones, c.zeroComma);
   // The mask bits of a lane's units 4 to 11 are bits 4 to 11 of its 16: a table index times 16.
   const __m256i both = _mm256_broadcastsi128_si256(input);
@@ -461,8 +476,8 @@ template <bool Tail, class Line>
 }
 
 // Writes one line's values from bytes at out and advances bytes past them; returns the end of
-// their text. Without a tail, a line has at least one block.
-template <bool Tail, class Load>
+// their text. Without a tail, a line has at least one block (OneBlock: exactly one).
+template <bool Tail, bool OneBlock, class Load>
 [[gnu::always_inline]] VX_AVX2 inline char* UnfilledValues(char* out, const uint8_t*& bytes,
                                                            size_t blockBytes, uint32_t tailValues,
                                                            const UnfilledConstants& c, Load load) {
@@ -472,6 +487,9 @@ template <bool Tail, class Load>
       out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
     out = CompactTail(out, UnfilledBlockOf(load(bytes), c), tailValues);
     bytes += tailValues;
+  } else if constexpr (OneBlock) {
+    out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    bytes += 16;
   } else {
     do {
       out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
@@ -483,7 +501,7 @@ template <bool Tail, class Load>
 
 // Lines without line numbers whose line end and prefix fit 32 units: each line's end and the
 // next line's prefix are one store.
-template <bool Tail>
+template <bool Tail, bool OneBlock>
 VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                      size_t lines, uint32_t* lineNumber) {
   const UnfilledConstants c = MakeUnfilledConstants();
@@ -501,7 +519,7 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
   *lineNumber += k.lineStep * static_cast<uint32_t>(lines);
   out = Avx2UnfilledEachLine<Tail>(
       k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
-        at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
+        at = UnfilledValues<Tail, OneBlock>(at, from, blockBytes, tailValues, c, load);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - dropComma), join);
         return at + advance;
       });
@@ -525,7 +543,7 @@ VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const ui
       k, out, bytes, lines, [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
         if (parts.mode == LineNumberMode::NumberFirst) at = WriteNumber(at, number);
         at = Avx2Prefix(at, parts, prefix, prefixHigh);
-        at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
+        at = UnfilledValues<Tail, false>(at, from, blockBytes, tailValues, c, load);
         at = EndLine(at, parts, number);
         number += parts.step;
         return at;
@@ -540,8 +558,9 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
   const bool tail = k.perLine % 16 != 0;
   if (plain) {
-    return tail ? Avx2PlainUnfilledLines<true>(k, out, bytes, lines, lineNumber)
-                : Avx2PlainUnfilledLines<false>(k, out, bytes, lines, lineNumber);
+    if (tail) return Avx2PlainUnfilledLines<true, false>(k, out, bytes, lines, lineNumber);
+    return k.perLine == 16 ? Avx2PlainUnfilledLines<false, true>(k, out, bytes, lines, lineNumber)
+                           : Avx2PlainUnfilledLines<false, false>(k, out, bytes, lines, lineNumber);
   }
   return tail ? Avx2NumberedUnfilledLines<true>(k, out, bytes, lines, lineNumber)
               : Avx2NumberedUnfilledLines<false>(k, out, bytes, lines, lineNumber);
