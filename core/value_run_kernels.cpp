@@ -197,9 +197,7 @@ VX_AVX512 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const ui
   uint64_t packed = 0;
   uint64_t packedStep = 0;
   if constexpr (Numbered) {
-    if (number >= kMostNumbered || step >= kMostNumbered) lines = 0;
-    if (step != 0 && lines != 0)
-      lines = std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
+    lines = NumberedLinesTaken(lines, number, step);
     packed = PackedDecimal(number);
     packedStep = PackedDecimal(step);
   }

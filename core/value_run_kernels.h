@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/line_kernels.h"
@@ -132,6 +133,13 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
 // (the last in the low four bits), which one addition a line steps on.
 inline constexpr uint64_t kMostNumbered = 100000000;
 
+// How many of lines lines numbered from number on by step have numbers below kMostNumbered.
+inline size_t NumberedLinesTaken(size_t lines, uint32_t number, uint32_t step) {
+  if (number >= kMostNumbered || step >= kMostNumbered) return 0;
+  if (step == 0 || lines == 0) return lines;
+  return std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
+}
+
 inline uint64_t PackedDecimal(uint32_t number) {
   uint64_t packed = 0;
   for (int shift = 0; number != 0; shift += 4, number /= 10) {
@@ -161,6 +169,25 @@ inline uint64_t PackedDecimalText(uint64_t packed, size_t* digits) {
   x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;
   return __builtin_bswap64(x | 0x3030303030303030ULL) >> (64 - 8 * *digits);
 }
+
+// The numbers of lines read at once, from a number on by a step, as packed decimal digits.
+struct PackedLineNumber {
+  uint64_t packed = 0;
+  uint64_t step = 0;
+
+  static PackedLineNumber From(uint32_t number, uint32_t step) {
+    return {PackedDecimal(number), PackedDecimal(step)};
+  }
+  // The bits of the bytes of the number's text that differ from the 8 bytes at in, and in
+  // *digits the text's length.
+  uint64_t Differs(const uint8_t* in, size_t* digits) const {
+    const uint64_t text = PackedDecimalText(packed, digits);
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    return (word ^ text) & LowBits(8 * *digits);
+  }
+  void Next() { packed = AddPackedDecimal(packed, step); }
+};
 
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
 // (CR LF or LF), with a comma after the last value when arrayMode; null read when none applies.

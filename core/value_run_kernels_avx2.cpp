@@ -137,29 +137,16 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
   const size_t groups = k.groups;
   const uint8_t* const pattern = k.pattern.data();
   const uint8_t* const literal = k.literalMask.data();
-  uint64_t packed = 0;
-  uint64_t packedStep = 0;
+  PackedLineNumber numbers;
   if constexpr (Numbered) {
-    if (number >= kMostNumbered || step >= kMostNumbered) lines = 0;
-    if (step != 0 && lines != 0) {
-      lines = std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
-    }
-    packed = PackedDecimal(number);
-    packedStep = PackedDecimal(step);
+    lines = NumberedLinesTaken(lines, number, step);
+    numbers = PackedLineNumber::From(number, step);
   }
   size_t line = 0;
-  for (; line < lines; ++line) {
-    const uint8_t* at = in;
-    uint64_t differs = 0;
-    if constexpr (Numbered) {
-      if (in > last) break;
-      size_t digits = 0;
-      const uint64_t text = PackedDecimalText(packed, &digits);
-      uint64_t word;
-      std::memcpy(&word, in, 8);
-      differs = (word ^ text) & LowBits(8 * digits);
-      at += digits;
-    }
+  for (; line < lines && (!Numbered || in <= last); ++line) {
+    size_t digits = 0;
+    const uint64_t differs = Numbered ? numbers.Differs(in, &digits) : 0;
+    const uint8_t* const at = in + digits;
     __m256i bad = _mm256_setzero_si256();
     for (size_t c = 0; c < pieces; ++c) {
       const __m256i same =
@@ -180,7 +167,7 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
     if (differs != 0 || !_mm256_testz_si256(bad, bad)) break;
     in = at + lineBytes;
     out += perLine;
-    if constexpr (Numbered) packed = AddPackedDecimal(packed, packedStep);
+    if constexpr (Numbered) numbers.Next();
   }
   *end = in;
   return line;
