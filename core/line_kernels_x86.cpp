@@ -153,20 +153,22 @@ template <class Chunk>
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t wholeInput = lines * parts.perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    out = Avx2Prefix(out, parts, prefix, prefixHigh);
-    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
-    for (uint32_t c = 0; c < chunksPerLine; ++c) {
-      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
-                                     : LoadInput(bytes, end, wholeInput);
-      out = chunk(out, bytes, input, c);
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    for (size_t line = 0; line < lines; ++line) {
+      if (parts.mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      out = Avx2Prefix(out, parts, prefix, prefixHigh);
+      const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+      for (uint32_t c = 0; c < chunksPerLine; ++c) {
+        const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                       : LoadInput(bytes, end, wholeInput);
+        out = chunk(out, bytes, input, c);
+      }
+      out = EndLineWith(out, parts, writeNumber);
+      advance();
     }
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
+  };
+  WithLineNumbers(*lineNumber, parts.step, lines, parts.mode != LineNumberMode::NoLineNumber, run);
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
@@ -272,17 +274,12 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
     }
     while (bytes != end) line(LoadInput(bytes, end, wholeInput));
   };
-  const uint32_t first = *lineNumber;
   if constexpr (Mode == LineNumberMode::NoLineNumber) {
     run([](char* at) { return at; }, [] {});
-  } else if (CountingNumber::Covers(first, parts.step, lines)) {
-    CountingNumber counting(first);
-    run([&](char* at) { return counting.Write(at); }, [&] { counting.Advance(parts.step); });
   } else {
-    uint32_t number = first;
-    run([&](char* at) { return WriteNumber(at, number); }, [&] { number += parts.step; });
+    WithLineNumbers(*lineNumber, parts.step, lines, true, run);
   }
-  *lineNumber = first + static_cast<uint32_t>(lines) * parts.step;
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
