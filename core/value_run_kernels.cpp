@@ -170,27 +170,6 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
   return bad == 0 ? in : nullptr;
 }
 
-// A line number below 10^8 in packed decimal digits, the last in the low four bits.
-constexpr uint64_t kMostNumbered = 100000000;
-
-uint64_t PackedDecimal(uint32_t number) {
-  uint64_t packed = 0;
-  for (int shift = 0; number != 0; shift += 4, number /= 10) {
-    packed |= uint64_t{number % 10} << shift;
-  }
-  return packed;
-}
-
-// The sum of two numbers of packed decimal digits whose sum is below 10^8: each digit biased by
-// 6, so that a digit's carry is a binary one, and the bias taken back from the digits that did
-// not carry.
-inline uint64_t AddPackedDecimal(uint64_t a, uint64_t b) {
-  const uint64_t biased = a + 0x66666666;
-  const uint64_t sum = biased + b;
-  const uint64_t carries = ~(sum ^ biased ^ b) & 0x111111110;
-  return sum - ((carries >> 2) | (carries >> 3));
-}
-
 // Lines of fixed-width values, each as the options write it; with Numbered, each after its line
 // number (as WriteLineNumber writes it, from number on by step, below 10^8), which the line's
 // length varies with, and only while a line starts at or before last.
@@ -218,9 +197,7 @@ VX_AVX512 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const ui
   uint64_t packed = 0;
   uint64_t packedStep = 0;
   if constexpr (Numbered) {
-    if (number >= kMostNumbered || step >= kMostNumbered) lines = 0;
-    if (step != 0 && lines != 0)
-      lines = std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
+    lines = NumberedLinesTaken(lines, number, step);
     packed = PackedDecimal(number);
     packedStep = PackedDecimal(step);
   }
@@ -667,6 +644,7 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
       kernel.literalMask[j] = (kernel.literalBits[j / 64] >> (j % 64) & 1) != 0 ? 0xFF : 0;
     }
     kernel.read = Avx2LineReader(compact.group, kernel.windows);
+    kernel.readNumbered = Avx2NumberedLineReader(compact.group, kernel.windows);
     return kernel;
   }
   if (isa != KernelIsa::Avx512) return LineRunKernel{};

@@ -377,10 +377,7 @@ TEST_P(ValueRunKernelTest, NumberedLinesAgreeWithThePlainReader) {
         PlanLineRunKernel(reader, Utf8FromText(options.dataPrefix), perLine, options.arrayMode,
                           options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
     if (kernel.read == nullptr) continue;
-    if (kernel.readNumbered == nullptr) {
-      if (GetParam() != KernelIsa::Avx512) GTEST_SKIP() << "no such reader for this isa";
-      FAIL() << "no numbered reader";
-    }
+    if (kernel.readNumbered == nullptr) FAIL() << "no numbered reader";
     ++covered;
     const size_t lines = 1 + random() % 8;
     std::vector<uint8_t> input(lines * perLine + 1);  // the last line after the whole ones
