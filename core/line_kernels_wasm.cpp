@@ -126,16 +126,12 @@ inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* byte
                              uint32_t* lineNumber, Values values) {
   const LineParts parts = PartsOf(k);
   const size_t prefixStores = (parts.prefixUnits + kVectorUnits - 1) / kVectorUnits;
-  // The common prefixes are one store of the first 16 units without a loop (the values cover
-  // the spare units).
-  const v128_t prefixStart = wasm_v128_load(k.prefixSlot.data());
   const uint8_t* const end = bytes + lines * parts.perLine;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
     if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
     if (parts.prefixFitsSlot) {
-      if (parts.prefixUnits != 0) wasm_v128_store(out, prefixStart);
-      for (size_t q = 1; q < prefixStores; ++q) {
+      for (size_t q = 0; q < prefixStores; ++q) {
         wasm_v128_store(out + q * kVectorUnits,
                         wasm_v128_load(k.prefixSlot.data() + q * kVectorUnits));
       }
@@ -206,12 +202,6 @@ char* Simd128HexLines(const LineKernel& k, char* out, const uint8_t* bytes, size
         StoreChunk<Units, First>(at, whole ? Units : tailStores, first, second, constant.data(),
                                  std::make_index_sequence<Units>());
       });
-}
-
-// The index of the value of each lane of store Q of a chunk of values of Units units.
-template <size_t Units, size_t Q, size_t... L>
-inline v128_t ValuesUnder(v128_t input, std::index_sequence<L...> /*lanes*/) {
-  return wasm_i8x16_swizzle(input, wasm_i8x16_const(static_cast<int8_t>((Q * 16 + L) / Units)...));
 }
 
 // The binary text of the byte at from, in the first units of a vector: the byte loaded into
@@ -362,6 +352,9 @@ LineKernel::Writer Simd128Writer(const LineKernel& k) {
   // or two stores per value (zero fill before the digits measured no faster), and other
   // hexadecimal digits or longer values swizzles whose indices are not constants, which
   // the engines compile to more than one instruction (measured slower than the slot path).
+  // Decimal digits without zero fill, compacted four values at a time by a swizzle from a table
+  // of the values that reach 10 and 100, measured 0.9 of the slot path's speed (its copies of
+  // whole slots take fewer instructions per value).
   // Binary digits made a chunk's stores at a time took more work than the slot path's copies;
   // a value per store is faster from four values per line on.
   // Hexadecimal lines shorter than a chunk are written faster by the slot path, which has no

@@ -442,6 +442,19 @@ VX_AVX2 inline char* CompactTail(char* out, const UnfilledBlock& block, uint32_t
   return out;
 }
 
+// Writes the first groups (1 to 3) of block.
+VX_AVX2 inline char* CompactGroups(char* out, const UnfilledBlock& block, uint32_t groups) {
+  const std::array<uint64_t, 4> offsets = OffsetsOf(block);
+  const auto group = [&](__m128i lane, uint64_t offset) VX_AVX2 {
+    Store16(out, _mm_shuffle_epi8(lane, CompactShuffle(offset)));
+    out += 8 + _mm_popcnt_u64(offset);
+  };
+  group(_mm256_castsi256_si128(block.low), offsets[0]);
+  if (groups >= 2) group(_mm256_castsi256_si128(block.high), offsets[1]);
+  if (groups == 3) group(_mm256_extracti128_si256(block.low, 1), offsets[2]);
+  return out;
+}
+
 // The loaders of unfilled decimal blocks: the address of 16 bytes that hold the input bytes at
 // from. In place where 16 bytes from there are inside the input, else through a copy.
 struct InPlace {
@@ -465,17 +478,55 @@ inline size_t LinesInPlace(size_t lines, size_t perLine, size_t reads) {
   return wholeInput < reads ? 0 : std::min(lines, (wholeInput - reads) / perLine + 1);
 }
 
-// Writes lines of unfilled decimal values, 16 values a block and a last block of the rest
-// (Tail), with line(at, from, load) writing one line's values and its end and advancing from to
-// the next line.
-template <bool Tail, class Line>
+// How a line's values fall into blocks of 16: exactly one block; whole blocks; blocks and a
+// last, shorter block; blocks, the whole groups of four of a last block and at most one value
+// alone; at least one block and one to three values alone.
+enum class LineBlocks { One, Whole, ShortBlock, Groups, FewValues };
+
+inline LineBlocks LineBlocksOf(uint32_t perLine) {
+  const uint32_t rest = perLine % 16;
+  if (rest == 0) return perLine == 16 ? LineBlocks::One : LineBlocks::Whole;
+  if (rest <= 3 && perLine > 16) return LineBlocks::FewValues;
+  return rest % 4 <= 1 ? LineBlocks::Groups : LineBlocks::ShortBlock;
+}
+
+// Per byte value, its text and comma (the units past them zero) and their length.
+struct DecimalText {
+  std::array<char, 4> text;
+  uint32_t units;
+};
+
+constexpr std::array<DecimalText, 256> kDecimalTexts = [] {
+  std::array<DecimalText, 256> texts{};
+  for (int value = 0; value < 256; ++value) {
+    DecimalText& t = texts[value];
+    if (value >= 100) t.text[t.units++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) t.text[t.units++] = static_cast<char>('0' + value / 10 % 10);
+    t.text[t.units++] = static_cast<char>('0' + value % 10);
+    t.text[t.units++] = ',';
+  }
+  return texts;
+}();
+
+// Writes the value of byte with a four-unit store that the next one covers.
+inline char* ValueAlone(char* out, uint8_t byte) {
+  const DecimalText& t = kDecimalTexts[byte];
+  std::memcpy(out, t.text.data(), 4);
+  return out + t.units;
+}
+
+// Writes lines of unfilled decimal values, with line(at, from, load) writing one line's values
+// and its end and advancing from to the next line.
+template <LineBlocks Blocks, class Line>
 [[gnu::always_inline]] VX_AVX2 inline char* Avx2UnfilledEachLine(const LineKernel& k, char* out,
                                                                  const uint8_t* bytes, size_t lines,
                                                                  Line line) {
   const size_t perLine = k.perLine;
   const size_t wholeInput = lines * perLine;
   const uint8_t* const end = bytes + wholeInput;
-  size_t inPlace = LinesInPlace(lines, perLine, (perLine & ~size_t{15}) + (Tail ? 16 : 0));
+  const bool lastBlock = Blocks == LineBlocks::ShortBlock || Blocks == LineBlocks::Groups;
+  const size_t reads = (perLine & ~size_t{15}) + (lastBlock ? 16 : 0);
+  size_t inPlace = LinesInPlace(lines, perLine, reads);
   lines -= inPlace;
   for (; inPlace != 0; --inPlace) out = line(out, bytes, InPlace{});
   alignas(16) uint8_t copy[16];
@@ -484,37 +535,50 @@ template <bool Tail, class Line>
 }
 
 // Writes one line's values from bytes at out and advances bytes past them; returns the end of
-// their text. Without a tail, a line has at least one block (OneBlock: exactly one).
-template <bool Tail, bool OneBlock, class Load>
+// their text.
+template <LineBlocks Blocks, class Load>
 [[gnu::always_inline]] VX_AVX2 inline char* UnfilledValues(char* out, const uint8_t*& bytes,
-                                                           size_t blockBytes, uint32_t tailValues,
+                                                           size_t blockBytes, uint32_t restValues,
                                                            const UnfilledConstants& c, Load load) {
   const uint8_t* const blocksEnd = bytes + blockBytes;
-  if constexpr (Tail) {
-    for (; bytes != blocksEnd; bytes += 16)
-      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
-    out = CompactTail(out, UnfilledBlockOf(load(bytes), c), tailValues);
-    bytes += tailValues;
-  } else if constexpr (OneBlock) {
+  if constexpr (Blocks == LineBlocks::One) {
     out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
     bytes += 16;
+  } else if constexpr (Blocks == LineBlocks::ShortBlock) {
+    for (; bytes != blocksEnd; bytes += 16)
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    out = CompactTail(out, UnfilledBlockOf(load(bytes), c), restValues);
+    bytes += restValues;
+  } else if constexpr (Blocks == LineBlocks::Groups) {
+    for (; bytes != blocksEnd; bytes += 16)
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    out = CompactGroups(out, UnfilledBlockOf(load(bytes), c), restValues / 4);
+    bytes += restValues;
+    // A last value alone costs less than a group of one.
+    if (restValues % 4 != 0) out = ValueAlone(out, bytes[-1]);
   } else {
     do {
       out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
       bytes += 16;
     } while (bytes != blocksEnd);
+    if constexpr (Blocks == LineBlocks::FewValues) {
+      out = ValueAlone(out, bytes[0]);
+      if (restValues >= 2) out = ValueAlone(out, bytes[1]);
+      if (restValues == 3) out = ValueAlone(out, bytes[2]);
+      bytes += restValues;
+    }
   }
   return out;
 }
 
 // Lines without line numbers whose line end and prefix fit 32 units: each line's end and the
 // next line's prefix are one store.
-template <bool Tail, bool OneBlock>
+template <LineBlocks Blocks>
 VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                      size_t lines, uint32_t* lineNumber) {
   const UnfilledConstants c = MakeUnfilledConstants();
   const size_t blockBytes = k.perLine & ~uint32_t{15};
-  const uint32_t tailValues = k.perLine % 16;
+  const uint32_t restValues = k.perLine % 16;
   const size_t prefixUnits = k.prefix.size();
   const size_t dropComma = k.dropComma ? 1 : 0;
   const size_t advance = k.lineEndUnits - dropComma + prefixUnits;
@@ -525,9 +589,9 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data())));
   *lineNumber += k.lineStep * static_cast<uint32_t>(lines);
-  out = Avx2UnfilledEachLine<Tail>(
+  out = Avx2UnfilledEachLine<Blocks>(
       k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
-        at = UnfilledValues<Tail, OneBlock>(at, from, blockBytes, tailValues, c, load);
+        at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - dropComma), join);
         return at + advance;
       });
@@ -536,7 +600,7 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
 }
 
 // Lines with line numbers or a long prefix.
-template <bool Tail>
+template <LineBlocks Blocks>
 VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                         size_t lines, uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
@@ -545,18 +609,21 @@ VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const ui
   const __m256i prefixHigh =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t blockBytes = k.perLine & ~uint32_t{15};
-  const uint32_t tailValues = k.perLine % 16;
-  uint32_t number = *lineNumber;
-  out = Avx2UnfilledEachLine<Tail>(
-      k, out, bytes, lines, [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
-        if (parts.mode == LineNumberMode::NumberFirst) at = WriteNumber(at, number);
-        at = Avx2Prefix(at, parts, prefix, prefixHigh);
-        at = UnfilledValues<Tail, false>(at, from, blockBytes, tailValues, c, load);
-        at = EndLine(at, parts, number);
-        number += parts.step;
-        return at;
-      });
-  *lineNumber = number;
+  const uint32_t restValues = k.perLine % 16;
+  WithLineNumbers(*lineNumber, parts.step, lines, parts.mode != LineNumberMode::NoLineNumber,
+                  [&](auto writeNumber, auto advance) VX_AVX2 {
+                    out = Avx2UnfilledEachLine<Blocks>(
+                        k, out, bytes, lines,
+                        [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
+                          if (parts.mode == LineNumberMode::NumberFirst) at = writeNumber(at);
+                          at = Avx2Prefix(at, parts, prefix, prefixHigh);
+                          at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
+                          at = EndLineWith(at, parts, writeNumber);
+                          advance();
+                          return at;
+                        });
+                  });
+  *lineNumber += parts.step * static_cast<uint32_t>(lines);
   return out;
 }
 
@@ -564,14 +631,27 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
                                 uint32_t* lineNumber) {
   const bool plain =
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
-  const bool tail = k.perLine % 16 != 0;
-  if (plain) {
-    if (tail) return Avx2PlainUnfilledLines<true, false>(k, out, bytes, lines, lineNumber);
-    return k.perLine == 16 ? Avx2PlainUnfilledLines<false, true>(k, out, bytes, lines, lineNumber)
-                           : Avx2PlainUnfilledLines<false, false>(k, out, bytes, lines, lineNumber);
+  switch (LineBlocksOf(k.perLine)) {
+    case LineBlocks::One:
+      return plain ? Avx2PlainUnfilledLines<LineBlocks::One>(k, out, bytes, lines, lineNumber)
+                   : Avx2NumberedUnfilledLines<LineBlocks::Whole>(k, out, bytes, lines, lineNumber);
+    case LineBlocks::Whole:
+      return plain ? Avx2PlainUnfilledLines<LineBlocks::Whole>(k, out, bytes, lines, lineNumber)
+                   : Avx2NumberedUnfilledLines<LineBlocks::Whole>(k, out, bytes, lines, lineNumber);
+    case LineBlocks::FewValues:
+      return plain ? Avx2PlainUnfilledLines<LineBlocks::FewValues>(k, out, bytes, lines, lineNumber)
+                   : Avx2NumberedUnfilledLines<LineBlocks::FewValues>(k, out, bytes, lines,
+                                                                      lineNumber);
+    case LineBlocks::Groups:
+      return plain
+                 ? Avx2PlainUnfilledLines<LineBlocks::Groups>(k, out, bytes, lines, lineNumber)
+                 : Avx2NumberedUnfilledLines<LineBlocks::Groups>(k, out, bytes, lines, lineNumber);
+    case LineBlocks::ShortBlock:
+      break;
   }
-  return tail ? Avx2NumberedUnfilledLines<true>(k, out, bytes, lines, lineNumber)
-              : Avx2NumberedUnfilledLines<false>(k, out, bytes, lines, lineNumber);
+  return plain
+             ? Avx2PlainUnfilledLines<LineBlocks::ShortBlock>(k, out, bytes, lines, lineNumber)
+             : Avx2NumberedUnfilledLines<LineBlocks::ShortBlock>(k, out, bytes, lines, lineNumber);
 }
 
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----
