@@ -2,7 +2,7 @@
 // WebAssembly SIMD line writer, side by side in one run, from a random input in memory to a sink
 // that only counts; and plain hexadecimal text (no separator) decoded by the plain reader and by
 // the SIMD run reader. Built by bench/web_engine_bench.sh (preset web), which runs it:
-//   node vx_web_engine_bench.js [MIB [RUNS]]
+//   node vx_web_engine_bench.js [MIB [RUNS [TEXT]]]     (TEXT: only the shapes whose name holds it)
 // Prints, per shape, the speed of each path (best of the runs, MiB of bytes per second) and the
 // ratio of the SIMD path's speed to the plain one's (a shape the kernels do not cover shows the
 // plain path twice).
@@ -34,6 +34,8 @@ struct Shape {
   int32_t perLine;
   bool arrayMode;
   ValueSeparator separator = ValueSeparator::Comma;
+  const char16_t* binaryPrefix = u"%";
+  int32_t decimalWidth = 0;
 };
 
 ConversionOptions OptionsOf(const Shape& shape) {
@@ -42,7 +44,8 @@ ConversionOptions OptionsOf(const Shape& shape) {
   options.hexTemplates = shape.templates;
   options.hexFormatIndex = 0;
   options.dataPrefix = shape.prefix;
-  options.binaryPrefix = u"%";
+  options.binaryPrefix = shape.binaryPrefix;
+  options.decimalWidth = shape.decimalWidth;
   options.bytesPerLine = shape.perLine;
   options.arrayMode = shape.arrayMode;
   options.separator = shape.separator;
@@ -114,7 +117,7 @@ void Compare(const char* name, int mib, int runs, const Seconds& seconds) {
               mib / simd, slot / simd);
 }
 
-int Run(int mib, int runs) {
+int Run(int mib, int runs, std::string_view only) {
   const std::vector<uint8_t> input = RandomInput(static_cast<size_t>(mib) << 20);
   const Shape shapes[] = {
       {"-b hex -x 0x%s -n 16 --array -p ''", NumberBase::Hexadecimal, u"0x%s", u"", 16, true},
@@ -122,19 +125,30 @@ int Run(int mib, int runs) {
       {"-b hex -x '$%s' -n 32 -p 'db '", NumberBase::Hexadecimal, u"$%s", u"db ", 32, false},
       {"-b hex -n 16 --array -p ''", NumberBase::Hexadecimal, u"", u"", 16, true},
       {"-b bin -p 'db ' -n 16 --array", NumberBase::Binary, u"", u"db ", 16, true},
+      {"-b bin -p 'db ' -n 8", NumberBase::Binary, u"", u"db ", 8, false},
+      {"-b bin --binary-prefix 0b -p '.byte ' -n 32", NumberBase::Binary, u"", u".byte ", 32, false,
+       ValueSeparator::Comma, u"0b"},
+      {"-b dec -w 3 -p 'db ' -n 16 --array", NumberBase::Decimal, u"", u"db ", 16, true,
+       ValueSeparator::Comma, u"%", 3},
+      {"-b dec -w 3 --separator none -p '' -n 32", NumberBase::Decimal, u"", u"", 32, false,
+       ValueSeparator::None, u"%", 3},
+      {"-b dec -w 5 -p '.byte ' -n 16", NumberBase::Decimal, u"", u".byte ", 16, false,
+       ValueSeparator::Comma, u"%", 5},
       {"-b dec -p '.byte ' -n 16", NumberBase::Decimal, u"", u".byte ", 16, false},
   };
   std::printf("input %d MiB, best of %d; MiB of bytes per second, plain (slot) paths and SIMD\n",
               mib, runs);
   for (const Shape& shape : shapes) {
+    if (std::string_view(shape.name).find(only) == std::string_view::npos) continue;
     const ConversionOptions options = OptionsOf(shape);
     Compare(shape.name, mib, runs, [&](KernelIsa isa) { return Seconds(input, options, isa); });
   }
+  const char* const decoding = "--decode -b hex -x %s --separator none -n 32";
+  if (std::string_view(decoding).find(only) == std::string_view::npos) return 0;
   const Shape pairs = {"", NumberBase::Hexadecimal, u"%s", u"", 32, false, ValueSeparator::None};
   const ConversionOptions options = OptionsOf(pairs);
   const std::string text = TextOf(input, options);
-  Compare("--decode -b hex -x %s --separator none -n 32", mib, runs,
-          [&](KernelIsa isa) { return DecodeSeconds(text, options, isa); });
+  Compare(decoding, mib, runs, [&](KernelIsa isa) { return DecodeSeconds(text, options, isa); });
   return 0;
 }
 
@@ -144,5 +158,5 @@ int Run(int mib, int runs) {
 int main(int argc, char** argv) {
   const int mib = argc > 1 ? std::atoi(argv[1]) : 64;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  return vx::Run(mib > 0 ? mib : 64, runs > 0 ? runs : 5);
+  return vx::Run(mib > 0 ? mib : 64, runs > 0 ? runs : 5, argc > 3 ? argv[3] : "");
 }

@@ -77,7 +77,7 @@ class Decoder {
         PlanLines();
         // The kernels are chosen once: without them, the lines are read without asking.
         if (lineKernel_.read != nullptr || decimalLines_.read != nullptr ||
-            runKernel_.read != nullptr) {
+            numberedLines_.readNumbered != nullptr || runKernel_.read != nullptr) {
           Lines<true>();
         } else {
           Lines<false>();
@@ -134,6 +134,11 @@ class Decoder {
     decimalLines_ = sameLines ? PlanDecimalLineKernel(reader_, head_, perLine_, arrayMode_,
                                                       kernelLineEnd_, BestKernelIsa())
                               : DecimalLineKernel{};
+    // Numbers first, values of one width: a line is its number and then always the same.
+    numberedLines_ = fastLineBytes_ != 0 && numberFirst_
+                         ? PlanLineRunKernel(reader_, head_, perLine_, arrayMode_, kernelLineEnd_,
+                                             BestKernelIsa())
+                         : LineRunKernel{};
   }
 
   // The values per line where they depend on the name, which the header has given by now.
@@ -466,11 +471,12 @@ class Decoder {
     }
   }
 
-  // Lines of decimal values without zero fill read many at a time, as LinesAtOnce does; the
-  // lines' lengths vary, so the reader stops where the window holds no more with room after
-  // them.
-  bool DecimalLinesAtOnce() {
-    const size_t after = decimalLines_.reach + FooterRoom();
+  // Lines read many at a time, as LinesAtOnce does, by read(in, last, lines, out, &end) as the
+  // readers of lines of varying length take them: each line that starts at or before last with
+  // reach bytes after it, up to lines lines into out; the end of the last one goes to end.
+  template <class Read>
+  bool VaryingLinesAtOnce(size_t reach, Read read) {
+    const size_t after = reach + FooterRoom();
     bool any = false;
     for (;;) {
       text_.Fill(TextWindow::kBytes / 2);
@@ -479,21 +485,39 @@ class Decoder {
       const size_t lines = static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_);
       const uint8_t* here = text_.here();
       const uint8_t* end = here;
-      const size_t read =
-          decimalLines_.read(decimalLines_, here, here + (text_.Available() - after), lines,
-                             output_.data() + outputUsed_, &end);
+      const size_t done =
+          read(here, here + (text_.Available() - after), lines, output_.data() + outputUsed_, &end);
       const auto bytes = static_cast<size_t>(end - here);
       if (oneLfPerFastLine_) {
-        text_.SkipLinesRead(read, bytes);
+        text_.SkipLinesRead(done, bytes);
       } else {
         text_.Skip(bytes);
       }
-      outputUsed_ += read * static_cast<size_t>(perLine_);
-      linesStarted_ += read;
-      lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
-      if (read == 0) return any;
+      outputUsed_ += done * static_cast<size_t>(perLine_);
+      linesStarted_ += done;
+      lineNumber_ += static_cast<uint32_t>(done) * lineStep_;
+      if (done == 0) return any;
       any = true;
     }
+  }
+
+  // Lines of decimal values without zero fill, whose lengths vary with their values.
+  bool DecimalLinesAtOnce() {
+    return VaryingLinesAtOnce(decimalLines_.reach,
+                              [this](const uint8_t* in, const uint8_t* last, size_t lines,
+                                     uint8_t* out, const uint8_t** end) {
+                                return decimalLines_.read(decimalLines_, in, last, lines, out, end);
+                              });
+  }
+
+  // Lines of fixed-width values after their line numbers, whose lengths vary with the numbers.
+  bool NumberedLinesAtOnce() {
+    return VaryingLinesAtOnce(
+        LineRunKernel::kNumberedReach, [this](const uint8_t* in, const uint8_t* last, size_t lines,
+                                              uint8_t* out, const uint8_t** end) {
+          return numberedLines_.readNumbered(numberedLines_, in, last, lines, out, lineNumber_,
+                                             lineStep_, end);
+        });
   }
 
   // The room kept after lines read at once, so that a footer is tried where it may stand: none
@@ -576,7 +600,8 @@ class Decoder {
       }
       if (Kernels && !footerMiss &&
           ((lineKernel_.read != nullptr && LinesAtOnce()) ||
-           (decimalLines_.read != nullptr && DecimalLinesAtOnce()))) {
+           (decimalLines_.read != nullptr && DecimalLinesAtOnce()) ||
+           (numberedLines_.readNumbered != nullptr && NumberedLinesAtOnce()))) {
         promised = arrayMode_;
         continue;
       }
@@ -728,6 +753,7 @@ class Decoder {
   const ValueRunKernel runKernel_;
   LineRunKernel lineKernel_;
   DecimalLineKernel decimalLines_;  // lines of decimal values without zero fill
+  LineRunKernel numberedLines_;     // lines of fixed-width values after their line numbers
   std::string kernelLineEnd_;       // the line end that the options write
   const std::function<std::optional<int32_t>(TextView)> bytesPerLineFor_;
   TextWindow text_;

@@ -329,8 +329,15 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
     ASSERT_EQ(utf8, Utf8FromText(PlainBuild(input, options))) << KernelIsaName(isa);
   }
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
-  if (isa == KernelIsa::Avx2 || isa == KernelIsa::Avx512) {
-    for (const int drawn : shapes) EXPECT_GT(drawn, 40) << "every x86 kernel shape should be drawn";
+  // Every shape that the isa's kernels cover is drawn: the x86 kernels cover all of them, the
+  // WebAssembly ones all but unfilled decimal.
+  std::array<bool, shapes.size()> covers{};
+  covers.fill(true);
+  if (isa == KernelIsa::Simd128) covers[0] = false;
+  for (size_t shape = 0; shape < shapes.size(); ++shape) {
+    if (covers[shape]) {
+      EXPECT_GT(shapes[shape], 40) << "kernel shape " << shape << " not drawn";
+    }
   }
   if (isa == KernelIsa::Avx512) {
     for (const int drawn : blocks) EXPECT_GT(drawn, 40) << "every kind of block should be drawn";
@@ -351,15 +358,17 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
     int32_t width;
     const char16_t* templates;
     bool avx2;
+    bool simd128;
     ValueSeparator separator = ValueSeparator::Comma;
   };
   const Case cases[] = {
-      {"hex template", NumberBase::Hexadecimal, 0, u"0x%s", true},
-      {"plain hex", NumberBase::Hexadecimal, 0, u"", true},
-      {"hex without separator", NumberBase::Hexadecimal, 0, u"%s", true, ValueSeparator::None},
-      {"binary", NumberBase::Binary, 0, u"", true},
-      {"filled decimal", NumberBase::Decimal, 3, u"", true},
-      {"unfilled decimal", NumberBase::Decimal, 0, u"", true},
+      {"hex template", NumberBase::Hexadecimal, 0, u"0x%s", true, true},
+      {"plain hex", NumberBase::Hexadecimal, 0, u"", true, true},
+      {"hex without separator", NumberBase::Hexadecimal, 0, u"%s", true, true,
+       ValueSeparator::None},
+      {"binary", NumberBase::Binary, 0, u"", true, true},
+      {"filled decimal", NumberBase::Decimal, 3, u"", true, true},
+      {"unfilled decimal", NumberBase::Decimal, 0, u"", true, false},
   };
   for (const Case& c : cases) {
     ConversionOptions options;
@@ -372,9 +381,8 @@ TEST(LineKernelCoverageTest, CoversTheCommonShapes) {
     const Plan<char> plan = MakePlan<char>(options);
     for (const KernelIsa isa : {KernelIsa::Simd128, KernelIsa::Avx2, KernelIsa::Avx512}) {
       if (!CanRunKernels(isa)) continue;
-      // The WebAssembly kernel covers the hexadecimal shapes.
-      const bool expected = isa == KernelIsa::Avx512 ||
-                            (isa == KernelIsa::Avx2 ? c.avx2 : c.base == NumberBase::Hexadecimal);
+      const bool expected =
+          isa == KernelIsa::Avx512 || (isa == KernelIsa::Avx2 ? c.avx2 : c.simd128);
       EXPECT_EQ(PlanLineKernel(plan, isa).write != nullptr, expected)
           << c.name << ", " << KernelIsaName(isa);
     }

@@ -1,12 +1,20 @@
-// The WebAssembly SIMD (128-bit) line writer, for values whose text is constant units around two
-// adjacent hexadecimal digits (high nibble first). A chunk is the text of the 16 values of one
-// 16-byte load: two swizzles of the 16-entry digit table give every input byte's two digits,
-// two shuffles put them in order (the first eight values' and the others'), then each 16-unit
-// store takes its digits by one swizzle whose indices are constants from each half it needs
-// (the engines compile those to one byte shuffle each: an index of 0x80 gives 0) and ors in the
-// values' constant units. The value's length and where its digits are are template parameters, so
-// that the indices are constants. Constants live in locals: stores through char* may alias
-// anything, so members would be reloaded after every store.
+// The WebAssembly SIMD (128-bit) line writers. Constants live in locals: stores through char*
+// may alias anything, so members would be reloaded after every store.
+//
+// Hexadecimal, for values whose text is constant units around two adjacent digits (high nibble
+// first): a chunk is the text of the 16 values of one 16-byte load: two swizzles of the 16-entry
+// digit table give every input byte's two digits, two shuffles put them in order (the first
+// eight values' and the others'), then each 16-unit store takes its digits by one swizzle whose
+// indices are constants from each half it needs (the engines compile those to one byte shuffle
+// each: an index of 0x80 gives 0) and ors in the values' constant units. The value's length and
+// where its digits are are template parameters, so that the indices are constants.
+//
+// Binary: one store per value, from its byte loaded into every lane (one instruction), a mask,
+// a comparison and an add; the next store covers the spare units.
+//
+// Filled decimal (hundreds, tens and ones, with or without a separator): the digits of a chunk's
+// 16 bytes by multiply-shift in 16-bit lanes, interleaved into four-unit lanes (the digits and
+// the separator), stored four values at a time, or a value at a time without a separator.
 #include "core/line_kernels.h"
 
 #if VX_WASM_KERNELS
@@ -34,6 +42,9 @@ constexpr size_t kChunkValues = 16;
 // The value lengths (comma included) that have a writer.
 constexpr size_t kFewestValueUnits = 2;
 constexpr size_t kMostValueUnits = 6;
+// Binary: eight digits, a separator and a prefix of up to seven units.
+constexpr size_t kFewestBinaryUnits = 8;
+constexpr size_t kMostBinaryUnits = 16;
 
 // The place in the chunk's 32 digits (each value's high digit, then its low one) of the digit at
 // lane l of store q of a chunk of values of Units units whose digits start at First, or -1 for
@@ -107,27 +118,15 @@ inline v128_t LoadNearEnd(const uint8_t* bytes, const uint8_t* end, size_t whole
   return wasm_v128_load(last.data());
 }
 
-template <size_t Units, size_t First>
-char* Simd128Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
-                   uint32_t* lineNumber) {
+// Writes lines of the kernel's values: values(out, bytes, nearEnd) writes a line's values from
+// bytes on and returns the end of their text; nearEnd tells that a load of 16 bytes from some
+// value of the line on may pass the input's end.
+template <class Values>
+inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                             uint32_t* lineNumber, Values values) {
   const LineParts parts = PartsOf(k);
-  // The constant units of a chunk's stores, the value's repeated.
-  alignas(16) std::array<char, Units * kVectorUnits> constantUnits{};
-  for (size_t j = 0; j < constantUnits.size(); ++j) constantUnits[j] = k.constant[j % Units];
-  std::array<v128_t, Units> constant{};
-  for (size_t q = 0; q < Units; ++q) {
-    constant[q] = wasm_v128_load(constantUnits.data() + q * kVectorUnits);
-  }
   const size_t prefixStores = (parts.prefixUnits + kVectorUnits - 1) / kVectorUnits;
-  const v128_t digits = wasm_v128_load(k.nibbleDigits.data());
-  const v128_t low4 = wasm_i8x16_splat(0x0F);
-  const uint32_t fullChunks = parts.perLine / kChunkValues;
-  const uint32_t tailValues = parts.perLine % kChunkValues;
-  const size_t tailUnits = tailValues * Units;
-  const size_t tailStores = (tailUnits + kVectorUnits - 1) / kVectorUnits;
-  const uint32_t chunks = fullChunks + (tailValues != 0 ? 1 : 0);
-  const size_t wholeInput = lines * parts.perLine;
-  const uint8_t* const end = bytes + wholeInput;
+  const uint8_t* const end = bytes + lines * parts.perLine;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
     if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
@@ -141,21 +140,8 @@ char* Simd128Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t 
     }
     out += parts.prefixUnits;
     const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + kVectorUnits;
-    for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-      const bool whole = chunk < fullChunks;
-      const v128_t input = nearEnd ? LoadNearEnd(bytes, end, wholeInput) : wasm_v128_load(bytes);
-      const v128_t high = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
-      const v128_t low = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
-      // The values' digits in order, high digit first: the first eight values', the others'.
-      const v128_t first =
-          wasm_i8x16_shuffle(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-      const v128_t second = wasm_i8x16_shuffle(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
-                                               29, 14, 30, 15, 31);
-      StoreChunk<Units, First>(out, whole ? Units : tailStores, first, second, constant.data(),
-                               std::make_index_sequence<Units>());
-      out += whole ? kChunkValues * Units : tailUnits;
-      bytes += whole ? kChunkValues : tailValues;
-    }
+    out = values(out, bytes, nearEnd);
+    bytes += parts.perLine;
     out = EndLine(out, parts, number);
     number += parts.step;
   }
@@ -163,12 +149,190 @@ char* Simd128Lines(const LineKernel& k, char* out, const uint8_t* bytes, size_t 
   return out;
 }
 
+// Writes lines of values of Units units, 16 values (one 16-byte load) per chunk:
+// chunk(out, input, whole) writes the chunk's values: all 16 when whole, else those of the line's
+// last chunk.
+template <size_t Units, class Chunk>
+inline char* Simd128ChunkLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                               uint32_t* lineNumber, Chunk chunk) {
+  const uint32_t fullChunks = k.perLine / kChunkValues;
+  const uint32_t tailValues = k.perLine % kChunkValues;
+  const size_t tailUnits = tailValues * Units;
+  const uint32_t chunks = fullChunks + (tailValues != 0 ? 1 : 0);
+  const size_t wholeInput = lines * k.perLine;
+  const uint8_t* const end = bytes + wholeInput;
+  return Simd128EachLine(
+      k, out, bytes, lines, lineNumber, [&](char* at, const uint8_t* from, bool nearEnd) {
+        for (uint32_t c = 0; c < chunks; ++c) {
+          const bool whole = c < fullChunks;
+          const v128_t input = nearEnd ? LoadNearEnd(from, end, wholeInput) : wasm_v128_load(from);
+          chunk(at, input, whole);
+          at += whole ? kChunkValues * Units : tailUnits;
+          from += kChunkValues;
+        }
+        return at;
+      });
+}
+
+// The units of a chunk's Units stores from the kernel's table, one vector per store.
+template <size_t Units>
+std::array<v128_t, Units> StoresOf(const std::array<uint8_t, LineKernel::kLineUnits>& table) {
+  std::array<v128_t, Units> stores{};
+  for (size_t q = 0; q < Units; ++q) stores[q] = wasm_v128_load(table.data() + q * kVectorUnits);
+  return stores;
+}
+
+template <size_t Units, size_t First>
+char* Simd128HexLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                      uint32_t* lineNumber) {
+  // The constant units of a chunk's stores (the values' constant units repeated).
+  const std::array<v128_t, Units> constant = StoresOf<Units>(k.constant);
+  const v128_t digits = wasm_v128_load(k.nibbleDigits.data());
+  const v128_t low4 = wasm_i8x16_splat(0x0F);
+  const size_t tailStores = ((k.perLine % kChunkValues) * Units + kVectorUnits - 1) / kVectorUnits;
+  return Simd128ChunkLines<Units>(
+      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) {
+        const v128_t high = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
+        const v128_t low = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
+        // The values' digits in order, high digit first: the first eight values', the others'.
+        const v128_t first =
+            wasm_i8x16_shuffle(high, low, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const v128_t second = wasm_i8x16_shuffle(high, low, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                 13, 29, 14, 30, 15, 31);
+        StoreChunk<Units, First>(at, whole ? Units : tailStores, first, second, constant.data(),
+                                 std::make_index_sequence<Units>());
+      });
+}
+
+// The binary text of the byte at from, in the first units of a vector: the byte loaded into
+// every lane, the bit of each digit's unit kept, and the units made by adding the comparison
+// with zero (-1 or 0) to the one digit, or to the constant unit plus one where there is no bit.
+inline v128_t BinaryText(const uint8_t* from, v128_t bitOf, v128_t oneAbove, v128_t zero) {
+  return wasm_i8x16_add(oneAbove,
+                        wasm_i8x16_eq(wasm_v128_and(wasm_v128_load8_splat(from), bitOf), zero));
+}
+
+constexpr uint32_t kBinaryGroup = 8;
+
+// Binary digits, a value per store of Units units (the next store covers the spare units),
+// kBinaryGroup values at a time.
+template <size_t Units>
+char* Simd128BinaryLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                         uint32_t* lineNumber) {
+  const v128_t bitOf = wasm_v128_load(k.bitOf.data());
+  const v128_t oneAbove = wasm_i8x16_add(wasm_v128_load(k.constant.data()), wasm_i8x16_splat(1));
+  const v128_t zero = wasm_i8x16_splat(0);
+  const uint32_t perLine = k.perLine;
+  const uint32_t grouped = perLine - perLine % kBinaryGroup;
+  return Simd128EachLine(
+      k, out, bytes, lines, lineNumber, [&](char* at, const uint8_t* from, bool /*nearEnd*/) {
+        uint32_t i = 0;
+        for (; i < grouped; i += kBinaryGroup) {
+          for (uint32_t j = 0; j < kBinaryGroup; ++j) {
+            wasm_v128_store(at + j * Units, BinaryText(from + i + j, bitOf, oneAbove, zero));
+          }
+          at += kBinaryGroup * Units;
+        }
+        for (; i < perLine; ++i) {
+          wasm_v128_store(at, BinaryText(from + i, bitOf, oneAbove, zero));
+          at += Units;
+        }
+        return at;
+      });
+}
+
+// The binary writers of every value length, indexed by units - kFewestBinaryUnits.
+template <size_t... Units>
+constexpr auto BinaryWriterTable(std::index_sequence<Units...> /*lengths*/) {
+  return std::array<LineKernel::Writer, sizeof...(Units)>{
+      &Simd128BinaryLines<Units + kFewestBinaryUnits>...};
+}
+
+constexpr auto kBinaryWriters =
+    BinaryWriterTable(std::make_index_sequence<kMostBinaryUnits - kFewestBinaryUnits + 1>());
+
+// How a filled decimal writer stores its values, which are the hundreds, tens and ones with or
+// without a separator: the three digits and the separator are one four-unit lane per value.
+enum class DecimalStores {
+  Groups,  // with a separator: four values' lanes are one store
+  Lanes,   // without: a store per value's lane, which the next one covers from its fourth unit
+};
+
+// The lanes of the decimal digits of 16 bytes as characters, four values per vector (hundreds,
+// tens, ones and after's high byte), by multiply-shift in 16-bit lanes.
+inline std::array<v128_t, 4> DecimalLanes(v128_t input, v128_t after) {
+  std::array<v128_t, 4> lanes{};
+  const v128_t halves[2] = {wasm_u16x8_extend_low_u8x16(input),
+                            wasm_u16x8_extend_high_u8x16(input)};
+  const v128_t zeros = wasm_i16x8_splat(0x3030);
+  for (size_t half = 0; half < 2; ++half) {
+    const v128_t x = halves[half];
+    // x * 205 >> 11 is x / 10 and x * 41 >> 12 is x / 100 for every byte value, and the
+    // products fit 16 bits.
+    const v128_t tenths = wasm_u16x8_shr(wasm_i16x8_mul(x, wasm_i16x8_splat(205)), 11);
+    const v128_t hundreds = wasm_u16x8_shr(wasm_i16x8_mul(x, wasm_i16x8_splat(41)), 12);
+    const v128_t ten = wasm_i16x8_splat(10);
+    const v128_t tens = wasm_i16x8_sub(tenths, wasm_i16x8_mul(hundreds, ten));
+    const v128_t ones = wasm_i16x8_sub(x, wasm_i16x8_mul(tenths, ten));
+    const v128_t hundredsTens =
+        wasm_v128_or(wasm_v128_or(hundreds, wasm_i16x8_shl(tens, 8)), zeros);
+    const v128_t onesAfter = wasm_v128_or(ones, after);
+    lanes[2 * half] = wasm_i16x8_shuffle(hundredsTens, onesAfter, 0, 8, 1, 9, 2, 10, 3, 11);
+    lanes[2 * half + 1] = wasm_i16x8_shuffle(hundredsTens, onesAfter, 4, 12, 5, 13, 6, 14, 7, 15);
+  }
+  return lanes;
+}
+
+// Stores the lanes of a chunk's first values (all of them for a whole chunk), one value of Units
+// units per lane.
+template <size_t Units, size_t... V>
+inline void StoreDecimalLanes(char* out, uint32_t values, const std::array<v128_t, 4>& lanes,
+                              std::index_sequence<V...> /*values*/) {
+  ((V < values ? wasm_v128_store32_lane(out + V * Units, lanes[V / 4], V % 4) : void()), ...);
+}
+
+// Filled decimal digits, 16 values (one 16-byte load) per chunk.
+template <size_t Units, DecimalStores Stores>
+char* Simd128DecimalLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                          uint32_t* lineNumber) {
+  // The zero digit of the ones and the separator above it.
+  const v128_t after = wasm_i16x8_splat(static_cast<int16_t>('0' | k.constant[3] << 8));
+  const uint32_t tailValues = k.perLine % kChunkValues;
+  return Simd128ChunkLines<Units>(
+      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) {
+        const std::array<v128_t, 4> lanes = DecimalLanes(input, after);
+        if constexpr (Stores == DecimalStores::Groups) {
+          const uint32_t groups = whole ? 4 : (tailValues + 3) / 4;
+          for (uint32_t g = 0; g < 4; ++g) {
+            if (g < groups) wasm_v128_store(at + g * kVectorUnits, lanes[g]);
+          }
+        } else {
+          StoreDecimalLanes<Units>(at, whole ? kChunkValues : tailValues, lanes,
+                                   std::make_index_sequence<kChunkValues>());
+        }
+      });
+}
+
+// The writer of filled decimal values, or null unless each is its hundreds, tens and ones,
+// with or without a separator.
+LineKernel::Writer DecimalWriter(const LineKernel& k) {
+  const size_t units = k.valueUnits;
+  if (!k.decimalPlaces || k.lookups != 3 || (units != 3 && units != 4)) return nullptr;
+  for (size_t place = 0; place < 3; ++place) {
+    for (size_t j = 0; j < units; ++j) {
+      if ((k.placeIndex[place][j] == 0) != (j == place)) return nullptr;
+    }
+  }
+  return units == 4 ? &Simd128DecimalLines<4, DecimalStores::Groups>
+                    : &Simd128DecimalLines<3, DecimalStores::Lanes>;
+}
+
 // The writers of every value length and first digit, indexed [units][first].
 template <size_t Units, size_t... First>
 constexpr std::array<LineKernel::Writer, kMostValueUnits> WritersOf(
     std::index_sequence<First...> /*firsts*/) {
   std::array<LineKernel::Writer, kMostValueUnits> writers{};
-  ((writers[First] = &Simd128Lines<Units, First>), ...);
+  ((writers[First] = &Simd128HexLines<Units, First>), ...);
   return writers;
 }
 
@@ -184,15 +348,30 @@ constexpr auto kWriters = WriterTable(std::index_sequence<2, 3, 4, 5, 6>());
 }  // namespace
 
 LineKernel::Writer Simd128Writer(const LineKernel& k) {
-  // Other shapes stay on the slot path: decimal lookups would take 16 swizzles per table, binary
-  // digits more work per value than the slot path's one copy per value, and other digits or
-  // longer values swizzles whose indices are not constants, which the engines compile to more
-  // than one instruction (measured slower than the slot path).
-  // Lines shorter than a chunk are written faster by the slot path, which has no digits to
-  // make first.
+  // Other shapes stay on the slot path: other decimal digits would take 16 swizzles per table
+  // or two stores per value (zero fill before the digits measured no faster), and other
+  // hexadecimal digits or longer values swizzles whose indices are not constants, which
+  // the engines compile to more than one instruction (measured slower than the slot path).
+  // Decimal digits without zero fill, compacted four values at a time by a swizzle from a table
+  // of the values that reach 10 and 100, measured 0.9 of the slot path's speed (its copies of
+  // whole slots take fewer instructions per value).
+  // Binary digits made a chunk's stores at a time took more work than the slot path's copies;
+  // a value per store is faster from four values per line on.
+  // Hexadecimal lines shorter than a chunk are written faster by the slot path, which has no
+  // digits to make first.
   const size_t units = k.valueUnits;
+  // Binary digits: the one digit follows the zero digit.
+  if (!k.unfilledDecimal && k.lookups == 0 && k.nibbleBits == 0 && k.bitBits != 0) {
+    const bool fits =
+        k.bitOne == k.bitZero + 1 && units >= kFewestBinaryUnits && units <= kMostBinaryUnits;
+    return fits ? kBinaryWriters[units - kFewestBinaryUnits] : nullptr;
+  }
+  if (k.perLine < kChunkValues) return nullptr;
+  if (!k.unfilledDecimal && k.nibbleBits == 0 && k.bitBits == 0 && k.lookups > 0) {
+    return DecimalWriter(k);
+  }
   if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || units < kFewestValueUnits ||
-      units > kMostValueUnits || k.perLine < kChunkValues) {
+      units > kMostValueUnits) {
     return nullptr;
   }
   const uint64_t valueMask = LowBits(units);

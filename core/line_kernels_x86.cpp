@@ -153,20 +153,22 @@ template <class Chunk>
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t wholeInput = lines * parts.perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  for (size_t line = 0; line < lines; ++line) {
-    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    out = Avx2Prefix(out, parts, prefix, prefixHigh);
-    const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
-    for (uint32_t c = 0; c < chunksPerLine; ++c) {
-      const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
-                                     : LoadInput(bytes, end, wholeInput);
-      out = chunk(out, bytes, input, c);
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    for (size_t line = 0; line < lines; ++line) {
+      if (parts.mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      out = Avx2Prefix(out, parts, prefix, prefixHigh);
+      const bool nearEnd = static_cast<size_t>(end - bytes) < parts.perLine + 16;
+      for (uint32_t c = 0; c < chunksPerLine; ++c) {
+        const __m128i input = !nearEnd ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))
+                                       : LoadInput(bytes, end, wholeInput);
+        out = chunk(out, bytes, input, c);
+      }
+      out = EndLineWith(out, parts, writeNumber);
+      advance();
     }
-    out = EndLine(out, parts, number);
-    number += parts.step;
-  }
-  *lineNumber = number;
+  };
+  WithLineNumbers(*lineNumber, parts.step, lines, parts.mode != LineNumberMode::NoLineNumber, run);
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
@@ -240,34 +242,44 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
     halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
                      Load32(k.lineConstant.data() + 32 * piece)};
   }
-  LineParts parts = PartsOf(k);
-  parts.dropComma = 0;  // the pattern has dropped it
+  const LineParts parts = PartsOf(k);
   const size_t units = k.lineUnits;
   const size_t perLine = k.perLine;
   const size_t wholeInput = lines * perLine;
   const uint8_t* const end = bytes + wholeInput;
-  uint32_t number = *lineNumber;
-  const auto line = [&](__m128i input) VX_AVX2 {
-    if constexpr (Mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    const __m256i both = _mm256_broadcastsi128_si256(input);
-    for (size_t piece = 0; piece < Pieces; ++piece) {
-      const Avx2LineHalf& h = halves[piece];
-      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+  // writeNumber(at) writes the line's number at and returns its end; advance() steps it on.
+  const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
+    const auto line = [&](__m128i input) VX_AVX2 {
+      if constexpr (Mode == LineNumberMode::NumberFirst) out = writeNumber(out);
+      const __m256i both = _mm256_broadcastsi128_si256(input);
+      for (size_t piece = 0; piece < Pieces; ++piece) {
+        const Avx2LineHalf& h = halves[piece];
+        const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                            _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+      }
+      out += units;
+      if constexpr (Mode == LineNumberMode::NumberAfter) {
+        *out++ = ';';
+        out = writeNumber(out);
+        out[0] = parts.end0;
+        out[1] = parts.end1;
+        out += parts.endUnits;
+      }
+      advance();
+      bytes += perLine;
+    };
+    while (static_cast<size_t>(end - bytes) >= 16) {
+      line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
     }
-    out += units;
-    if constexpr (Mode == LineNumberMode::NumberAfter) out = EndLine(out, parts, number);
-    if constexpr (Mode != LineNumberMode::NoLineNumber) number += parts.step;
-    bytes += perLine;
+    while (bytes != end) line(LoadInput(bytes, end, wholeInput));
   };
-  while (static_cast<size_t>(end - bytes) >= 16) {
-    line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+  if constexpr (Mode == LineNumberMode::NoLineNumber) {
+    run([](char* at) { return at; }, [] {});
+  } else {
+    WithLineNumbers(*lineNumber, parts.step, lines, true, run);
   }
-  while (bytes != end) line(LoadInput(bytes, end, wholeInput));
-  if constexpr (Mode == LineNumberMode::NoLineNumber)
-    number += static_cast<uint32_t>(lines) * parts.step;
-  *lineNumber = number;
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
@@ -320,7 +332,8 @@ constexpr CompactTable kCompact = [] {
 
 // The constants of the unfilled decimal writer, kept in registers across lines.
 struct UnfilledConstants {
-  __m256i tenth, hundredth, ten, zeros, zeroComma, firstGroups, lastGroups, reach;
+  __m256i tenth, hundredth, ten, tenHigh, lowUnits, zeros, zeroComma, firstGroups, lastGroups,
+      reach;
 };
 
 VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
@@ -328,7 +341,8 @@ VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
   constexpr char o = -128;  // a zero unit
   UnfilledConstants c{
       _mm256_set1_epi16(6554), _mm256_set1_epi16(656), _mm256_set1_epi16(10),
-      _mm256_set1_epi16(0x3030), _mm256_set1_epi16(0x2C30),
+      _mm256_set1_epi16(2560), _mm256_set1_epi16(0x00FF), _mm256_set1_epi16(0x3030),
+      _mm256_set1_epi16(0x2C30),
       _mm256_setr_epi8(o, o, o, o, 0, 0, 1, 1, 2, 2, 3, 3, o, o, o, o, o, o, o, o, 4, 4, 5, 5, 6, 6,
                        7, 7, o, o, o, o),
       _mm256_setr_epi8(o, o, o, o, 8, 8, 9, 9, 10, 10, 11, 11, o, o, o, o, o, o, o, o, 12, 12, 13,
@@ -336,7 +350,7 @@ VX_AVX2 inline UnfilledConstants MakeUnfilledConstants() {
       // Added with saturation, 28 reaches the sign bit from 100 on and 118 from 10 on.
       _mm256_set1_epi16(0x761C)};
   // Multiplications by constants would be turned into longer runs of shifts and adds.
-  __asm__("" : "+x"(c.tenth), "+x"(c.hundredth), "+x"(c.ten));
+  __asm__("" : "+x"(c.tenth), "+x"(c.hundredth), "+x"(c.ten), "+x"(c.tenHigh));
   return c;
 }
 
@@ -352,12 +366,13 @@ VX_AVX2 inline UnfilledBlock UnfilledBlockOf(const uint8_t* bytes, const Unfille
   const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m256i x = _mm256_cvtepu8_epi16(input);
   // x * 656 >> 16 is x / 100. The low halves of x * 656 and x * 6554 are the fractions of
-  // x / 100 and x / 10 in 16 bits, and the high half of ten times a fraction is its next digit.
+  // x / 100 and x / 10 in 16 bits, and the high half of ten times a fraction is its next digit
+  // (of 2560 times it, the digit's high unit, below which the hundreds go).
   const __m256i hundreds = _mm256_mulhi_epu16(x, c.hundredth);
-  const __m256i tens = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.hundredth), c.ten);
+  const __m256i tensHigh = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.hundredth), c.tenHigh);
   const __m256i ones = _mm256_mulhi_epu16(_mm256_mullo_epi16(x, c.tenth), c.ten);
   const __m256i digits =
-      _mm256_or_si256(_mm256_or_si256(hundreds, _mm256_slli_epi16(tens, 8)), c.zeros);
+      _mm256_or_si256(_mm256_blendv_epi8(tensHigh, hundreds, c.lowUnits), c.zeros);
   const __m256i onesComma = _mm256_or_si256(ones, c.zeroComma);
   // The mask bits of a lane's units 4 to 11 are bits 4 to 11 of its 16: a table index times 16.
   const __m256i both = _mm256_broadcastsi128_si256(input);
@@ -419,6 +434,19 @@ VX_AVX2 inline char* CompactTail(char* out, const UnfilledBlock& block, uint32_t
   return out;
 }
 
+// Writes the first groups (1 to 3) of block.
+VX_AVX2 inline char* CompactGroups(char* out, const UnfilledBlock& block, uint32_t groups) {
+  const std::array<uint64_t, 4> offsets = OffsetsOf(block);
+  const auto group = [&](__m128i lane, uint64_t offset) VX_AVX2 {
+    Store16(out, _mm_shuffle_epi8(lane, CompactShuffle(offset)));
+    out += 8 + _mm_popcnt_u64(offset);
+  };
+  group(_mm256_castsi256_si128(block.low), offsets[0]);
+  if (groups >= 2) group(_mm256_castsi256_si128(block.high), offsets[1]);
+  if (groups == 3) group(_mm256_extracti128_si256(block.low, 1), offsets[2]);
+  return out;
+}
+
 // The loaders of unfilled decimal blocks: the address of 16 bytes that hold the input bytes at
 // from. In place where 16 bytes from there are inside the input, else through a copy.
 struct InPlace {
@@ -442,17 +470,55 @@ inline size_t LinesInPlace(size_t lines, size_t perLine, size_t reads) {
   return wholeInput < reads ? 0 : std::min(lines, (wholeInput - reads) / perLine + 1);
 }
 
-// Writes lines of unfilled decimal values, 16 values a block and a last block of the rest
-// (Tail), with line(at, from, load) writing one line's values and its end and advancing from to
-// the next line.
-template <bool Tail, class Line>
+// How a line's values fall into blocks of 16: exactly one block; whole blocks; blocks and a
+// last, shorter block; blocks, the whole groups of four of a last block and at most one value
+// alone; at least one block and one to three values alone.
+enum class LineBlocks { One, Whole, ShortBlock, Groups, FewValues };
+
+inline LineBlocks LineBlocksOf(uint32_t perLine) {
+  const uint32_t rest = perLine % 16;
+  if (rest == 0) return perLine == 16 ? LineBlocks::One : LineBlocks::Whole;
+  if (rest <= 3 && perLine > 16) return LineBlocks::FewValues;
+  return rest % 4 <= 1 ? LineBlocks::Groups : LineBlocks::ShortBlock;
+}
+
+// Per byte value, its text and comma (the units past them zero) and their length.
+struct DecimalText {
+  std::array<char, 4> text;
+  uint32_t units;
+};
+
+constexpr std::array<DecimalText, 256> kDecimalTexts = [] {
+  std::array<DecimalText, 256> texts{};
+  for (int value = 0; value < 256; ++value) {
+    DecimalText& t = texts[value];
+    if (value >= 100) t.text[t.units++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) t.text[t.units++] = static_cast<char>('0' + value / 10 % 10);
+    t.text[t.units++] = static_cast<char>('0' + value % 10);
+    t.text[t.units++] = ',';
+  }
+  return texts;
+}();
+
+// Writes the value of byte with a four-unit store that the next one covers.
+inline char* ValueAlone(char* out, uint8_t byte) {
+  const DecimalText& t = kDecimalTexts[byte];
+  std::memcpy(out, t.text.data(), 4);
+  return out + t.units;
+}
+
+// Writes lines of unfilled decimal values, with line(at, from, load) writing one line's values
+// and its end and advancing from to the next line.
+template <LineBlocks Blocks, class Line>
 [[gnu::always_inline]] VX_AVX2 inline char* Avx2UnfilledEachLine(const LineKernel& k, char* out,
                                                                  const uint8_t* bytes, size_t lines,
                                                                  Line line) {
   const size_t perLine = k.perLine;
   const size_t wholeInput = lines * perLine;
   const uint8_t* const end = bytes + wholeInput;
-  size_t inPlace = LinesInPlace(lines, perLine, (perLine & ~size_t{15}) + (Tail ? 16 : 0));
+  const bool lastBlock = Blocks == LineBlocks::ShortBlock || Blocks == LineBlocks::Groups;
+  const size_t reads = (perLine & ~size_t{15}) + (lastBlock ? 16 : 0);
+  size_t inPlace = LinesInPlace(lines, perLine, reads);
   lines -= inPlace;
   for (; inPlace != 0; --inPlace) out = line(out, bytes, InPlace{});
   alignas(16) uint8_t copy[16];
@@ -461,34 +527,50 @@ template <bool Tail, class Line>
 }
 
 // Writes one line's values from bytes at out and advances bytes past them; returns the end of
-// their text. Without a tail, a line has at least one block.
-template <bool Tail, class Load>
+// their text.
+template <LineBlocks Blocks, class Load>
 [[gnu::always_inline]] VX_AVX2 inline char* UnfilledValues(char* out, const uint8_t*& bytes,
-                                                           size_t blockBytes, uint32_t tailValues,
+                                                           size_t blockBytes, uint32_t restValues,
                                                            const UnfilledConstants& c, Load load) {
   const uint8_t* const blocksEnd = bytes + blockBytes;
-  if constexpr (Tail) {
+  if constexpr (Blocks == LineBlocks::One) {
+    out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    bytes += 16;
+  } else if constexpr (Blocks == LineBlocks::ShortBlock) {
     for (; bytes != blocksEnd; bytes += 16)
       out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
-    out = CompactTail(out, UnfilledBlockOf(load(bytes), c), tailValues);
-    bytes += tailValues;
+    out = CompactTail(out, UnfilledBlockOf(load(bytes), c), restValues);
+    bytes += restValues;
+  } else if constexpr (Blocks == LineBlocks::Groups) {
+    for (; bytes != blocksEnd; bytes += 16)
+      out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
+    out = CompactGroups(out, UnfilledBlockOf(load(bytes), c), restValues / 4);
+    bytes += restValues;
+    // A last value alone costs less than a group of one.
+    if (restValues % 4 != 0) out = ValueAlone(out, bytes[-1]);
   } else {
     do {
       out = CompactBlock(out, UnfilledBlockOf(load(bytes), c));
       bytes += 16;
     } while (bytes != blocksEnd);
+    if constexpr (Blocks == LineBlocks::FewValues) {
+      out = ValueAlone(out, bytes[0]);
+      if (restValues >= 2) out = ValueAlone(out, bytes[1]);
+      if (restValues == 3) out = ValueAlone(out, bytes[2]);
+      bytes += restValues;
+    }
   }
   return out;
 }
 
 // Lines without line numbers whose line end and prefix fit 32 units: each line's end and the
 // next line's prefix are one store.
-template <bool Tail>
+template <LineBlocks Blocks>
 VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                      size_t lines, uint32_t* lineNumber) {
   const UnfilledConstants c = MakeUnfilledConstants();
   const size_t blockBytes = k.perLine & ~uint32_t{15};
-  const uint32_t tailValues = k.perLine % 16;
+  const uint32_t restValues = k.perLine % 16;
   const size_t prefixUnits = k.prefix.size();
   const size_t dropComma = k.dropComma ? 1 : 0;
   const size_t advance = k.lineEndUnits - dropComma + prefixUnits;
@@ -499,9 +581,9 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data())));
   *lineNumber += k.lineStep * static_cast<uint32_t>(lines);
-  out = Avx2UnfilledEachLine<Tail>(
+  out = Avx2UnfilledEachLine<Blocks>(
       k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
-        at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
+        at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - dropComma), join);
         return at + advance;
       });
@@ -510,7 +592,7 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
 }
 
 // Lines with line numbers or a long prefix.
-template <bool Tail>
+template <LineBlocks Blocks>
 VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                         size_t lines, uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
@@ -519,13 +601,13 @@ VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const ui
   const __m256i prefixHigh =
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t blockBytes = k.perLine & ~uint32_t{15};
-  const uint32_t tailValues = k.perLine % 16;
+  const uint32_t restValues = k.perLine % 16;
   uint32_t number = *lineNumber;
-  out = Avx2UnfilledEachLine<Tail>(
+  out = Avx2UnfilledEachLine<Blocks>(
       k, out, bytes, lines, [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
         if (parts.mode == LineNumberMode::NumberFirst) at = WriteNumber(at, number);
         at = Avx2Prefix(at, parts, prefix, prefixHigh);
-        at = UnfilledValues<Tail>(at, from, blockBytes, tailValues, c, load);
+        at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
         at = EndLine(at, parts, number);
         number += parts.step;
         return at;
@@ -538,13 +620,27 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
                                 uint32_t* lineNumber) {
   const bool plain =
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
-  const bool tail = k.perLine % 16 != 0;
-  if (plain) {
-    return tail ? Avx2PlainUnfilledLines<true>(k, out, bytes, lines, lineNumber)
-                : Avx2PlainUnfilledLines<false>(k, out, bytes, lines, lineNumber);
+  switch (LineBlocksOf(k.perLine)) {
+    case LineBlocks::One:
+      return plain ? Avx2PlainUnfilledLines<LineBlocks::One>(k, out, bytes, lines, lineNumber)
+                   : Avx2NumberedUnfilledLines<LineBlocks::Whole>(k, out, bytes, lines, lineNumber);
+    case LineBlocks::Whole:
+      return plain ? Avx2PlainUnfilledLines<LineBlocks::Whole>(k, out, bytes, lines, lineNumber)
+                   : Avx2NumberedUnfilledLines<LineBlocks::Whole>(k, out, bytes, lines, lineNumber);
+    case LineBlocks::FewValues:
+      return plain ? Avx2PlainUnfilledLines<LineBlocks::FewValues>(k, out, bytes, lines, lineNumber)
+                   : Avx2NumberedUnfilledLines<LineBlocks::FewValues>(k, out, bytes, lines,
+                                                                      lineNumber);
+    case LineBlocks::Groups:
+      return plain
+                 ? Avx2PlainUnfilledLines<LineBlocks::Groups>(k, out, bytes, lines, lineNumber)
+                 : Avx2NumberedUnfilledLines<LineBlocks::Groups>(k, out, bytes, lines, lineNumber);
+    case LineBlocks::ShortBlock:
+      break;
   }
-  return tail ? Avx2NumberedUnfilledLines<true>(k, out, bytes, lines, lineNumber)
-              : Avx2NumberedUnfilledLines<false>(k, out, bytes, lines, lineNumber);
+  return plain
+             ? Avx2PlainUnfilledLines<LineBlocks::ShortBlock>(k, out, bytes, lines, lineNumber)
+             : Avx2NumberedUnfilledLines<LineBlocks::ShortBlock>(k, out, bytes, lines, lineNumber);
 }
 
 // ---- AVX-512: 64-unit chunks from 64 input bytes ----

@@ -130,16 +130,36 @@ class CountingNumber {
 };
 
 // Ends a line after its values: the last value's comma dropped where it has none, the number
-// after the line and the line end.
-inline char* EndLine(char* out, const LineParts& parts, uint32_t number) {
+// after the line (writeNumber(at) writes it at and returns its end) and the line end.
+template <class WriteNumberAt>
+inline char* EndLineWith(char* out, const LineParts& parts, WriteNumberAt writeNumber) {
   out -= parts.dropComma;
   if (parts.mode == LineNumberMode::NumberAfter) {
     *out++ = ';';
-    out = WriteNumber(out, number);
+    out = writeNumber(out);
   }
   out[0] = parts.end0;
   out[1] = parts.end1;
   return out + parts.endUnits;
+}
+
+inline char* EndLine(char* out, const LineParts& parts, uint32_t number) {
+  return EndLineWith(out, parts, [number](char* at) { return WriteNumber(at, number); });
+}
+
+// Calls run(writeNumber, advance) to write lines numbered from first on, step apart:
+// writeNumber(at) writes the line's number at and returns its end, advance() steps it on. Lines
+// that count up by a small step keep the text of their numbers (CountingNumber).
+template <class Run>
+[[gnu::always_inline]] inline void WithLineNumbers(uint32_t first, uint32_t step, size_t lines,
+                                                   bool numbered, Run run) {
+  if (numbered && CountingNumber::Covers(first, step, lines)) {
+    CountingNumber counting(first);
+    run([&](char* at) { return counting.Write(at); }, [&] { counting.Advance(step); });
+  } else {
+    uint32_t number = first;
+    run([&](char* at) { return WriteNumber(at, number); }, [&] { number += step; });
+  }
 }
 
 // Shuffle indices that move the last bytes of a 16-byte load to its start.

@@ -170,8 +170,34 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
   return bad == 0 ? in : nullptr;
 }
 
-template <Kind Group>
-VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
+// A line number below 10^8 in packed decimal digits, the last in the low four bits.
+constexpr uint64_t kMostNumbered = 100000000;
+
+uint64_t PackedDecimal(uint32_t number) {
+  uint64_t packed = 0;
+  for (int shift = 0; number != 0; shift += 4, number /= 10) {
+    packed |= uint64_t{number % 10} << shift;
+  }
+  return packed;
+}
+
+// The sum of two numbers of packed decimal digits whose sum is below 10^8: each digit biased by
+// 6, so that a digit's carry is a binary one, and the bias taken back from the digits that did
+// not carry.
+inline uint64_t AddPackedDecimal(uint64_t a, uint64_t b) {
+  const uint64_t biased = a + 0x66666666;
+  const uint64_t sum = biased + b;
+  const uint64_t carries = ~(sum ^ biased ^ b) & 0x111111110;
+  return sum - ((carries >> 2) | (carries >> 3));
+}
+
+// Lines of fixed-width values, each as the options write it; with Numbered, each after its line
+// number (as WriteLineNumber writes it, from number on by step, below 10^8), which the line's
+// length varies with, and only while a line starts at or before last.
+template <Kind Group, bool Numbered>
+VX_AVX512 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint8_t* last,
+                             size_t lines, uint8_t* out, uint32_t number, uint32_t step,
+                             const uint8_t** end) {
   __m512i pattern[4];
   uint64_t literal[4];
   for (size_t c = 0; c < 4; ++c) {
@@ -189,28 +215,66 @@ VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lin
   const size_t chunks = k.chunks;
   const bool twoHalves = perLine > k.perHalf;
   const size_t firstValues = twoHalves ? k.perHalf : perLine;
-  for (size_t line = 0; line < lines; ++line) {
+  uint64_t packed = 0;
+  uint64_t packedStep = 0;
+  if constexpr (Numbered) {
+    if (number >= kMostNumbered || step >= kMostNumbered) lines = 0;
+    if (step != 0 && lines != 0)
+      lines = std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
+    packed = PackedDecimal(number);
+    packedStep = PackedDecimal(step);
+  }
+  size_t line = 0;
+  for (; line < lines; ++line) {
+    const uint8_t* at = in;
     uint64_t differs = 0;
+    if constexpr (Numbered) {
+      if (in > last) break;
+      // The number's digits, the first in the lowest byte.
+      const size_t digits = std::max<size_t>(1, (std::bit_width(packed) + 3) / 4);
+      const uint64_t text =
+          __builtin_bswap64(_pdep_u64(packed, 0x0F0F0F0F0F0F0F0FULL) | 0x3030303030303030ULL) >>
+          (64 - 8 * digits);
+      uint64_t word;
+      std::memcpy(&word, in, 8);
+      differs = (word ^ text) & LowBits(8 * digits);
+      at += digits;
+    }
     for (size_t c = 0; c < chunks; ++c) {
       differs |=
-          _mm512_mask_cmpneq_epi8_mask(literal[c], _mm512_loadu_si512(in + 64 * c), pattern[c]);
+          _mm512_mask_cmpneq_epi8_mask(literal[c], _mm512_loadu_si512(at + 64 * c), pattern[c]);
     }
-    if (differs != 0) return line;
+    if (differs != 0) break;
     bool ok =
-        PackDigits<Group>(_mm512_permutex2var_epi8(_mm512_loadu_si512(in + firstAt), gatherFirst,
-                                                   _mm512_loadu_si512(in + firstAt + 64)),
+        PackDigits<Group>(_mm512_permutex2var_epi8(_mm512_loadu_si512(at + firstAt), gatherFirst,
+                                                   _mm512_loadu_si512(at + firstAt + 64)),
                           digitsFirst, out, firstValues);
     if (twoHalves) {
       ok &= PackDigits<Group>(
-          _mm512_permutex2var_epi8(_mm512_loadu_si512(in + secondAt), gatherSecond,
-                                   _mm512_loadu_si512(in + secondAt + 64)),
+          _mm512_permutex2var_epi8(_mm512_loadu_si512(at + secondAt), gatherSecond,
+                                   _mm512_loadu_si512(at + secondAt + 64)),
           digitsSecond, out + firstValues, perLine - firstValues);
     }
-    if (!ok) return line;
-    in += lineBytes;
+    if (!ok) break;
+    in = at + lineBytes;
     out += perLine;
+    if constexpr (Numbered) packed = AddPackedDecimal(packed, packedStep);
   }
-  return lines;
+  *end = in;
+  return line;
+}
+
+template <Kind Group>
+VX_AVX512 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
+  const uint8_t* end = nullptr;
+  return ReadLinesOf<Group, false>(k, in, nullptr, lines, out, 0, 0, &end);
+}
+
+template <Kind Group>
+VX_AVX512 size_t ReadNumberedLines(const LineRunKernel& k, const uint8_t* in, const uint8_t* last,
+                                   size_t lines, uint8_t* out, uint32_t number, uint32_t step,
+                                   const uint8_t** end) {
+  return ReadLinesOf<Group, true>(k, in, last, lines, out, number, step, end);
 }
 
 // The places of DecimalChunk: byte j of places is j, of spread j / 4 (the value whose lane
@@ -591,12 +655,15 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
   switch (compact.group) {
     case Kind::Hex2:
       kernel.read = &ReadLines<Kind::Hex2>;
+      kernel.readNumbered = &ReadNumberedLines<Kind::Hex2>;
       break;
     case Kind::Binary8:
       kernel.read = &ReadLines<Kind::Binary8>;
+      kernel.readNumbered = &ReadNumberedLines<Kind::Binary8>;
       break;
     default:
       kernel.read = &ReadLines<Kind::Decimal3>;
+      kernel.readNumbered = &ReadNumberedLines<Kind::Decimal3>;
       break;
   }
 #endif
@@ -607,7 +674,8 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
                                         uint64_t perLine, bool arrayMode, std::string_view lineEnd,
                                         KernelIsa isa) {
   DecimalLineKernel kernel;
-  if (isa != KernelIsa::Avx512 || !CanRunKernels(isa) || !UnfilledDecimal(reader) ||
+  const bool avx2 = isa == KernelIsa::Avx2 && !arrayMode && head.size() <= 32;
+  if ((isa != KernelIsa::Avx512 && !avx2) || !CanRunKernels(isa) || !UnfilledDecimal(reader) ||
       head.size() > DecimalLineKernel::kMostHead || perLine == 0 ||
       (lineEnd != "\n" && lineEnd != "\r\n")) {
     return kernel;
@@ -620,7 +688,9 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
   // Each value and its separator take at most 4 bytes; the last load reads 64.
   kernel.reach = head.size() + kernel.perLine * 4 + 2 + 64;
 #if VX_X86_KERNELS
-  if (arrayMode) {
+  if (avx2) {
+    kernel.read = Avx2DecimalLineReader(kernel.perLine);
+  } else if (arrayMode) {
     kernel.read = kernel.crLf ? &ReadDecimalLines<true, true> : &ReadDecimalLines<true, false>;
   } else {
     kernel.read = kernel.crLf ? &ReadDecimalLines<false, true> : &ReadDecimalLines<false, false>;

@@ -71,6 +71,15 @@ struct LineRunKernel {
   static constexpr size_t kLongestLine = 256;
   static constexpr size_t kReach = kLongestLine + 128;  // the second half's window may start late
   Reader read = nullptr;
+  // As read, but each line after its line number (as WriteLineNumber writes it, from number on
+  // by step; numbers below 10^8), while a line starts at or before last: lines vary in length,
+  // so the end of the last line matched goes to *end. The text must hold kNumberedReach bytes
+  // from each line start up to last. Null where the kernel has none (AVX-512 alone has one).
+  using NumberedReader = size_t (*)(const LineRunKernel& kernel, const uint8_t* in,
+                                    const uint8_t* last, size_t lines, uint8_t* out,
+                                    uint32_t number, uint32_t step, const uint8_t** end);
+  static constexpr size_t kNumberedReach = kReach + 8;
+  NumberedReader readNumbered = nullptr;
   size_t lineBytes = 0;
   size_t perLine = 0;
   size_t chunks = 0;  // 64-byte pieces of the line
@@ -97,7 +106,7 @@ struct DecimalLineKernel {
   // Reads up to lines lines at in, each exactly as the options write it, while a line starts
   // at or before last; returns how many from the first matched, their bytes in out (perLine
   // each), and puts the end of the last one (past its line end) in *end. The text must hold
-  // reach bytes from every line start up to last; out takes no spare bytes.
+  // reach bytes from every line start up to last, and out 8 bytes beyond the lines' bytes.
   using Reader = size_t (*)(const DecimalLineKernel& kernel, const uint8_t* in, const uint8_t* last,
                             size_t lines, uint8_t* out, const uint8_t** end);
   static constexpr size_t kMostHead = 64;
@@ -111,7 +120,8 @@ struct DecimalLineKernel {
 };
 
 // The reader of isa for lines of decimal values without zero fill of the reader, as
-// PlanLineRunKernel takes them; null read when none applies (AVX-512 alone has one).
+// PlanLineRunKernel takes them; null read when none applies (AVX-512 has one for every such
+// line, AVX2 for lines without a comma at their end and with a prefix of at most 32 bytes).
 DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_view head,
                                         uint64_t perLine, bool arrayMode, std::string_view lineEnd,
                                         KernelIsa isa);
@@ -134,6 +144,9 @@ ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
+// Whole lines of perLine decimal values without zero fill, without a comma at their end and
+// with a prefix of at most 32 bytes (as DecimalLineKernel says).
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine);
 #endif
 
 #if VX_WASM_KERNELS

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace vx {
 namespace {
@@ -200,14 +201,35 @@ VX_AVX2_POPCNT inline size_t SetBitPlace(uint32_t bits, size_t k) {
   return base + (kDecimalPacking.low[bits & 0xFF] >> (8 * k) & 0xFF);
 }
 
-// A 16-byte table by digit for both lanes: a digit d is read as the nibble 6 + d (see
-// DigitNibbles), and entry(d) is its entry.
-template <typename Entry>
-VX_AVX2 __m256i DigitTable(Entry entry) {
-  alignas(16) std::array<uint8_t, 16> table{};
-  for (int d = 0; d < 10; ++d) table[static_cast<size_t>(6 + d)] = static_cast<uint8_t>(entry(d));
-  return _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(table.data())));
+// The tables by digit for both lanes of a shuffle: a digit d is read as the nibble 6 + d (see
+// ReadDecimalRun), and its entry stands there in each 16 bytes.
+struct DigitTables {
+  alignas(32) std::array<uint8_t, 32> ones{};
+  alignas(32) std::array<uint8_t, 32> tens{};
+  alignas(32) std::array<uint8_t, 32> hundreds{};
+  // The most that the tens and ones may add to the hundreds, flipped by 0x7F so that nothing
+  // (no hundreds digit) reads as 127: 255 with no hundreds or one, 55 with two, none above.
+  alignas(32) std::array<uint8_t, 32> most{};
+};
+
+constexpr DigitTables MakeDigitTables() {
+  DigitTables tables;
+  for (size_t lane = 0; lane < 32; lane += 16) {
+    for (int d = 0; d < 10; ++d) {
+      const size_t at = lane + static_cast<size_t>(6 + d);
+      tables.ones[at] = static_cast<uint8_t>(d);
+      tables.tens[at] = static_cast<uint8_t>(10 * d);
+      tables.hundreds[at] = static_cast<uint8_t>((100 * d) & 0xFF);
+      tables.most[at] = static_cast<uint8_t>(d < 2 ? 0 : d == 2 ? 55 ^ 0x7F : 0x80);
+    }
+  }
+  return tables;
+}
+
+constexpr DigitTables kDigitTables = MakeDigitTables();
+
+VX_AVX2 inline __m256i Load(const std::array<uint8_t, 32>& table) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(table.data()));
 }
 
 // The 16 bytes at pack's half of values, those at the separator bits kept, stored at out in
@@ -225,82 +247,189 @@ VX_AVX2_POPCNT inline void StorePacked(__m128i values, uint32_t separators, uint
   out += std::popcount(high);
 }
 
-// With ToLineEnd, the last separator is a line end's first byte (CR or LF), whose place is
-// returned; otherwise the place after the last comma.
-template <bool ToLineEnd>
-VX_AVX2_POPCNT const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_t* in, size_t count,
-                                             uint8_t* out) {
-  if (count == 0) return in;
+// The 32 bytes at in as DecimalValues reads them: digits to 118 + d (the nibble 6 + d, bit 7
+// clear), any other byte to bit 7 set, which a shuffle reads as nothing; and the bits of the
+// digits, the commas and the zeros.
+struct DecimalBlock {
+  __m256i digits;
+  uint32_t digit, commas, zeros;
+};
+
+VX_AVX2 inline DecimalBlock ReadDecimalBlock(const uint8_t* in) {
+  const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   const __m256i zero = _mm256_set1_epi8('0');
-  // Digits to 118 + d: the nibble 6 + d, bit 7 clear; any other byte to bit 7 set, which a
-  // shuffle reads as nothing.
-  const __m256i bias = _mm256_set1_epi8(118);
-  const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
-  const __m256i ones = DigitTable([](int d) { return d; });
-  const __m256i tens = DigitTable([](int d) { return 10 * d; });
-  const __m256i hundreds = DigitTable([](int d) { return (100 * d) & 0xFF; });
-  // The most that the tens and ones may add to the hundreds, flipped by 0x7F so that nothing
-  // (no hundreds digit) reads as 127: 255 with no hundreds or one, 55 with two, none above.
-  const __m256i most = DigitTable([](int d) { return d < 2 ? 0 : d == 2 ? 55 ^ 0x7F : 0x80; });
+  DecimalBlock block;
+  block.digits = _mm256_adds_epu8(_mm256_sub_epi8(data, zero), _mm256_set1_epi8(118));
+  block.digit = ~static_cast<uint32_t>(_mm256_movemask_epi8(block.digits));
+  block.commas =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(data, _mm256_set1_epi8(','))));
+  block.zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(data, zero)));
+  return block;
+}
+
+// The values that end before each byte of digits (as ReadDecimalBlock makes them, the 32 bytes
+// before in previous), as if a separator stood there; *over gets the bits of those above 255.
+VX_AVX2 inline __m256i ValuesBefore(__m256i digits, __m256i previous, uint32_t* over) {
+  const __m256i cross = _mm256_permute2x128_si256(previous, digits, 0x21);
+  const __m256i digits1 = _mm256_alignr_epi8(digits, cross, 15);
+  const __m256i digits2 = _mm256_alignr_epi8(digits, cross, 14);
+  const __m256i digits3 =
+      _mm256_or_si256(_mm256_alignr_epi8(digits, cross, 13),
+                      _mm256_and_si256(digits2, _mm256_set1_epi8(static_cast<char>(0x80))));
+  const __m256i below = _mm256_add_epi8(_mm256_shuffle_epi8(Load(kDigitTables.ones), digits1),
+                                        _mm256_shuffle_epi8(Load(kDigitTables.tens), digits2));
+  const __m256i most = _mm256_xor_si256(_mm256_shuffle_epi8(Load(kDigitTables.most), digits3),
+                                        _mm256_set1_epi8(0x7F));
+  *over = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(below, most)));
+  return _mm256_add_epi8(below, _mm256_shuffle_epi8(Load(kDigitTables.hundreds), digits3));
+}
+
+// The bits of separators that do not end a value of one to three digits without a leading
+// zero, and of digits that make a fourth, from the bits of the digits and zeros; the top bits
+// of previousDigits and previousZeros are those of the bytes just before.
+template <typename Bits>
+inline Bits BadEnds(Bits separators, Bits digit, Bits zeros, Bits previousDigits,
+                    Bits previousZeros) {
+  constexpr int kTop = std::numeric_limits<Bits>::digits - 1;
+  const Bits digit1 = digit << 1 | previousDigits >> kTop;
+  const Bits digit2 = digit << 2 | previousDigits >> (kTop - 1);
+  const Bits digit3 = digit << 3 | previousDigits >> (kTop - 2);
+  const Bits zero1 = zeros << 1 | previousZeros >> kTop;
+  return (separators & ~digit1) | (digit & digit1 & digit2 & digit3) | (digit & zero1 & ~digit2);
+}
+
+// Count values at in, decimal without zero fill, into out, which moves past them. With
+// ToLineEnd, the last separator is the first line end byte (CR or LF) after the values, whose
+// place is returned; otherwise the place after the count-th comma. Null where the text differs.
+template <bool ToLineEnd>
+VX_AVX2_POPCNT inline const uint8_t* DecimalValues(const uint8_t* in, size_t count, uint8_t*& out) {
   __m256i previous = _mm256_set1_epi8(-1);
   uint32_t previousDigits = 0;
   uint32_t previousZeros = 0;
   size_t left = count;
   for (;; in += 32) {
-    const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
-    const __m256i digits = _mm256_adds_epu8(_mm256_sub_epi8(data, zero), bias);
-    const auto digit = ~static_cast<uint32_t>(_mm256_movemask_epi8(digits));
-    const auto commas =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(data, _mm256_set1_epi8(','))));
+    const DecimalBlock block = ReadDecimalBlock(in);
+    const uint32_t digit = block.digit;
+    const uint32_t commas = block.commas;
     uint32_t separators = commas;
-    if constexpr (ToLineEnd) {
-      separators |= static_cast<uint32_t>(
-          _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(data, _mm256_set1_epi8('\n')),
-                                               _mm256_cmpeq_epi8(data, _mm256_set1_epi8('\r')))));
-    }
-    const auto zeros = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(data, zero)));
-    const auto found = static_cast<size_t>(std::popcount(separators));
-    const bool last = found >= left;
     uint32_t span = ~uint32_t{0};
     size_t lastEnd = 31;
-    if (last) {
-      lastEnd = SetBitPlace(separators, left - 1);
-      span = static_cast<uint32_t>(LowBits(lastEnd + 1));
-      separators &= span;
-    }
-    const uint32_t digit1 = digit << 1 | previousDigits >> 31;
-    const uint32_t digit2 = digit << 2 | previousDigits >> 30;
-    const uint32_t digit3 = digit << 3 | previousDigits >> 29;
-    const uint32_t zero1 = zeros << 1 | previousZeros >> 31;
-    uint32_t bad = ~(digit | separators) | (separators & ~digit1) |
-                   (digit & digit1 & digit2 & digit3) | (digit & zero1 & ~digit2);
+    bool last = false;
+    auto found = static_cast<size_t>(std::popcount(commas));
     if constexpr (ToLineEnd) {
-      bad |= separators & ~commas & (last ? span >> 1 : span);
-      if (last) bad |= commas & (uint32_t{1} << lastEnd);
+      // The first byte that is neither digit nor comma ends the values, which must be the rest
+      // of them, and must be a line end.
+      const uint32_t others = ~(digit | commas);
+      last = others != 0;
+      if (last) {
+        lastEnd = static_cast<size_t>(std::countr_zero(others));
+        span = static_cast<uint32_t>(LowBits(lastEnd + 1));
+        separators = (commas & span) | uint32_t{1} << lastEnd;
+        found = static_cast<size_t>(std::popcount(separators));
+        if (found != left || (in[lastEnd] != '\n' && in[lastEnd] != '\r')) return nullptr;
+      } else if (found >= left) {
+        return nullptr;  // the last value ends with a comma
+      }
+    } else {
+      last = found >= left;
+      if (last) {
+        lastEnd = SetBitPlace(separators, left - 1);
+        span = static_cast<uint32_t>(LowBits(lastEnd + 1));
+        separators &= span;
+      }
     }
-    const __m256i cross = _mm256_permute2x128_si256(previous, digits, 0x21);
-    const __m256i digits1 = _mm256_alignr_epi8(digits, cross, 15);
-    const __m256i digits2 = _mm256_alignr_epi8(digits, cross, 14);
-    const __m256i digits3 =
-        _mm256_or_si256(_mm256_alignr_epi8(digits, cross, 13), _mm256_and_si256(digits2, top));
-    const __m256i below =
-        _mm256_add_epi8(_mm256_shuffle_epi8(ones, digits1), _mm256_shuffle_epi8(tens, digits2));
-    const __m256i values = _mm256_add_epi8(below, _mm256_shuffle_epi8(hundreds, digits3));
-    const __m256i over = _mm256_cmpgt_epi8(
-        below, _mm256_xor_si256(_mm256_shuffle_epi8(most, digits3), _mm256_set1_epi8(0x7F)));
-    bad |= static_cast<uint32_t>(_mm256_movemask_epi8(over)) & separators;
+    // (With ToLineEnd, every byte before the end is a digit or a separator by then.)
+    uint32_t bad = BadEnds(separators, digit, block.zeros, previousDigits, previousZeros);
+    if constexpr (!ToLineEnd) bad |= ~(digit | separators);
+    uint32_t over = 0;
+    const __m256i values = ValuesBefore(block.digits, previous, &over);
+    bad |= over & separators;
     if ((bad & span) != 0) return nullptr;
     StorePacked(_mm256_castsi256_si128(values), separators, out);
     StorePacked(_mm256_extracti128_si256(values, 1), separators >> 16, out);
     if (last) return in + lastEnd + (ToLineEnd ? 0 : 1);
     left -= found;
-    previous = digits;
+    previous = block.digits;
     previousDigits = digit;
-    previousZeros = zeros;
+    previousZeros = block.zeros;
   }
 }
 
+// A line's count values at in (at most 16, so that they and the line end lie within 64 bytes),
+// as DecimalValues<true> reads them, its 64 bytes' bits checked at once.
+VX_AVX2_POPCNT inline const uint8_t* ShortDecimalLine(const uint8_t* in, size_t count,
+                                                      uint8_t*& out) {
+  const DecimalBlock first = ReadDecimalBlock(in);
+  const DecimalBlock second = ReadDecimalBlock(in + 32);
+  const auto join = [](uint32_t low, uint32_t high) { return uint64_t{high} << 32 | low; };
+  const uint64_t digit = join(first.digit, second.digit);
+  const uint64_t commas = join(first.commas, second.commas);
+  const uint64_t others = ~(digit | commas);
+  if (others == 0) return nullptr;
+  const auto lastEnd = static_cast<size_t>(std::countr_zero(others));
+  const uint64_t span = LowBits(lastEnd + 1);
+  const uint64_t separators = (commas & span) | uint64_t{1} << lastEnd;
+  if (static_cast<size_t>(std::popcount(separators)) != count ||
+      (in[lastEnd] != '\n' && in[lastEnd] != '\r')) {
+    return nullptr;
+  }
+  uint32_t overFirst = 0;
+  uint32_t overSecond = 0;
+  const __m256i valuesFirst = ValuesBefore(first.digits, _mm256_set1_epi8(-1), &overFirst);
+  const __m256i valuesSecond = ValuesBefore(second.digits, first.digits, &overSecond);
+  const uint64_t bad = BadEnds<uint64_t>(separators, digit, join(first.zeros, second.zeros), 0, 0) |
+                       (join(overFirst, overSecond) & separators);
+  if ((bad & span) != 0) return nullptr;
+  StorePacked(_mm256_castsi256_si128(valuesFirst), static_cast<uint32_t>(separators), out);
+  StorePacked(_mm256_extracti128_si256(valuesFirst, 1), static_cast<uint32_t>(separators >> 16),
+              out);
+  StorePacked(_mm256_castsi256_si128(valuesSecond), static_cast<uint32_t>(separators >> 32), out);
+  StorePacked(_mm256_extracti128_si256(valuesSecond, 1), static_cast<uint32_t>(separators >> 48),
+              out);
+  return in + lastEnd;
+}
+
+template <bool ToLineEnd>
+VX_AVX2_POPCNT const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_t* in, size_t count,
+                                             uint8_t* out) {
+  return count == 0 ? in : DecimalValues<ToLineEnd>(in, count, out);
+}
+
+// Each line: its prefix in one compare, its values to the line end, and the line end. Short:
+// at most 16 values a line, read by ShortDecimalLine.
+template <bool Short>
+VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
+                                       const uint8_t* last, size_t lines, uint8_t* out,
+                                       const uint8_t** end) {
+  const __m256i head = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.head.data()));
+  const __m256i places =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const size_t headBytes = k.headBytes;
+  const __m256i headMask =
+      _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(headBytes)), places);
+  const size_t perLine = k.perLine;
+  const bool crLf = k.crLf;
+  size_t line = 0;
+  for (; line < lines && in <= last; ++line) {
+    const __m256i same =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), head);
+    if (!_mm256_testc_si256(same, headMask)) break;
+    const uint8_t* values = Short ? ShortDecimalLine(in + headBytes, perLine, out)
+                                  : DecimalValues<true>(in + headBytes, perLine, out);
+    if (values == nullptr) break;
+    if (crLf ? values[0] != '\r' || values[1] != '\n' : values[0] != '\n') break;
+    in = values + (crLf ? 2 : 1);
+  }
+  *end = in;
+  return line;
+}
+
 }  // namespace
+
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine) {
+  return perLine <= 16 ? &ReadDecimalLines<true> : &ReadDecimalLines<false>;
+}
 
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd) {
   return toLineEnd ? &ReadDecimalRun<true> : &ReadDecimalRun<false>;

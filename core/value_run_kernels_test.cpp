@@ -191,6 +191,13 @@ PlainAnswer PlainLines(const ValueReader& reader, const ConversionOptions& optio
   PlainAnswer answer;
   for (size_t line = 0; line < lines; ++line) {
     size_t at = answer.end;
+    if (options.lineNumberMode == LineNumberMode::NumberFirst) {
+      const auto number = static_cast<uint32_t>(options.lineStart) +
+                          static_cast<uint32_t>(line) * static_cast<uint32_t>(options.lineStep);
+      const std::string shown = Utf8FromText(DecimalText(static_cast<int32_t>(number)));
+      if (text.compare(at, shown.size(), shown) != 0) return answer;
+      at += shown.size();
+    }
     if (text.compare(at, head.size(), head) != 0) return answer;
     at += head.size();
     std::vector<uint8_t> bytes;
@@ -261,11 +268,22 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
   EXPECT_GT(covered, 2000);
 }
 
+// A reader of lines of varying length read lines to end and their bytes into out, as the plain
+// reader's answer (lines lines) says.
+void ExpectLinesRead(const std::string& shown, const uint8_t* in, size_t read, const uint8_t* end,
+                     std::vector<uint8_t> out, size_t lines, const PlainAnswer& expected) {
+  EXPECT_EQ(read, lines) << shown;
+  EXPECT_EQ(end, in + expected.end) << shown;
+  out.resize(expected.bytes.size());
+  EXPECT_EQ(out, expected.bytes) << shown;
+}
+
 // Lines of decimal values without zero fill, whose lengths vary: the reader stops at the first
 // line that differs, at the line limit, and before a line that starts after the last place.
 TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
   std::mt19937 random(41);
   int covered = 0;
+  int shaped = 0;  // the rounds of shapes that the isa has a reader for
   for (int round = 0; round < 3000; ++round) {
     ConversionOptions options = OptionsOf({"", NumberBase::Decimal, u"", u"%", 0});
     options.bytesPerLine = static_cast<int32_t>(1 + random() % (round % 3 == 0 ? 70 : 20));
@@ -279,10 +297,10 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     const DecimalLineKernel kernel =
         PlanDecimalLineKernel(reader, head, perLine, options.arrayMode,
                               options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
-    if (kernel.read == nullptr) {
-      if (GetParam() != KernelIsa::Avx512) GTEST_SKIP() << "no such reader for this isa";
-      FAIL() << "no reader for " << perLine << " values a line";
-    }
+    // AVX2 has a reader for lines without a comma at their end; AVX-512 for all of them.
+    if (GetParam() == KernelIsa::Avx2 && options.arrayMode) continue;
+    ++shaped;
+    if (kernel.read == nullptr) FAIL() << "no reader for " << perLine << " values a line";
     ++covered;
     const size_t lines = 1 + random() % 8;
     std::vector<uint8_t> input(lines * perLine);
@@ -316,17 +334,86 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     if (expectedLines == 0) expected = PlainAnswer{};
     const size_t length = text.size();
     text.append(kernel.reach, ' ');
-    std::vector<uint8_t> out(limit * perLine);
+    std::vector<uint8_t> out(limit * perLine + 8);  // the room a reader may store spare bytes into
     const auto* in = reinterpret_cast<const uint8_t*>(text.data());
     const uint8_t* end = nullptr;
     const size_t read = kernel.read(kernel, in, in + lastAt, limit, out.data(), &end);
-    const std::string shown = text.substr(0, length);
-    ASSERT_EQ(read, expectedLines) << shown;
-    ASSERT_EQ(end, in + expected.end) << shown;
-    out.resize(expected.bytes.size());
-    ASSERT_EQ(out, expected.bytes) << shown;
+    ExpectLinesRead(text.substr(0, length), in, read, end, out, expectedLines, expected);
   }
-  EXPECT_EQ(covered, 3000);
+  EXPECT_EQ(covered, shaped);
+  EXPECT_GT(shaped, 1000);
+}
+
+// Lines after their numbers, which change in length where a number gains a digit: the reader
+// stops at the first line that differs, at the line limit, before a line that starts after
+// the last place, and before numbers it does not take (10^8 on, negative).
+TEST_P(ValueRunKernelTest, NumberedLinesAgreeWithThePlainReader) {
+  const Shape shapes[] = {
+      {"hex template", NumberBase::Hexadecimal, u"0x%s", u"%", 0},
+      {"binary", NumberBase::Binary, u"", u"%", 0},
+      {"filled decimal", NumberBase::Decimal, u"", u"%", 3},
+  };
+  const int32_t starts[] = {0, 7, 95, 99990, 99999990, 99999999, 100000000, -3, 2147483600};
+  std::mt19937 random(43);
+  int covered = 0;
+  for (int round = 0; round < 3000; ++round) {
+    ConversionOptions options = OptionsOf(shapes[random() % std::size(shapes)]);
+    options.bytesPerLine = static_cast<int32_t>(1 + random() % 40);
+    options.arrayMode = random() % 2 == 0;
+    options.lineEnd = random() % 2 == 0 ? LineEnd::Lf : LineEnd::CrLf;
+    options.dataPrefix = std::array<const char16_t*, 3>{u"", u"db ", u".byte "}[random() % 3];
+    options.lineNumberMode = LineNumberMode::NumberFirst;
+    options.lineStart = starts[random() % std::size(starts)] + static_cast<int32_t>(random() % 3);
+    options.lineStep = static_cast<int32_t>(random() % 4 == 0 ? random() % 3 : 1 + random() % 40);
+    const ValueReader reader(options);
+    const auto perLine = static_cast<size_t>(options.bytesPerLine);
+    const LineRunKernel kernel =
+        PlanLineRunKernel(reader, Utf8FromText(options.dataPrefix), perLine, options.arrayMode,
+                          options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
+    if (kernel.read == nullptr) continue;
+    if (kernel.readNumbered == nullptr) {
+      if (GetParam() != KernelIsa::Avx512) GTEST_SKIP() << "no such reader for this isa";
+      FAIL() << "no numbered reader";
+    }
+    ++covered;
+    const size_t lines = 1 + random() % 8;
+    std::vector<uint8_t> input(lines * perLine + 1);  // the last line after the whole ones
+    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random());
+    std::string text = Utf8FromText(BuildIncludeText(input, options));
+    if (round % 2 == 1) {
+      const std::string likely = "0123456789abcdef,;x -\r\n";
+      text[random() % text.size()] = likely[random() % likely.size()];
+    }
+    const size_t limit = 1 + random() % (lines + 1);
+    const size_t lastAt = random() % 4 == 0 ? random() % text.size() : text.size();
+    PlainAnswer expected = PlainLines(reader, options, text, limit);
+    size_t expectedLines = expected.bytes.size() / perLine;
+    const auto taken = [&](size_t line) {
+      const int64_t number =
+          int64_t{options.lineStart} + int64_t{options.lineStep} * static_cast<int64_t>(line);
+      return number >= 0 && number < 100000000;
+    };
+    for (size_t line = 0; line < expectedLines; ++line) {
+      if (!taken(line)) expectedLines = line;
+    }
+    while (expectedLines > 0) {
+      expected = PlainLines(reader, options, text, expectedLines);
+      const size_t start = text.rfind('\n', expected.end - 2) + 1;
+      if (start <= lastAt) break;
+      --expectedLines;
+    }
+    if (expectedLines == 0) expected = PlainAnswer{};
+    const size_t length = text.size();
+    text.append(LineRunKernel::kNumberedReach, ' ');
+    std::vector<uint8_t> out(limit * perLine + 8);
+    const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = nullptr;
+    const size_t read = kernel.readNumbered(kernel, in, in + lastAt, limit, out.data(),
+                                            static_cast<uint32_t>(options.lineStart),
+                                            static_cast<uint32_t>(options.lineStep), &end);
+    ExpectLinesRead(text.substr(0, length), in, read, end, out, expectedLines, expected);
+  }
+  EXPECT_GT(covered, 2000);
 }
 
 // Hands a text out in blocks of random sizes, as a file's reads may come.
