@@ -114,6 +114,9 @@ struct DecimalLineKernel {
                             size_t lines, uint8_t* out, const uint8_t** end);
   static constexpr size_t kMostHead = 64;
   Reader read = nullptr;
+  // As read, but without making the bytes (out is left as it was); null where the kernel has
+  // none.
+  Reader check = nullptr;
   size_t perLine = 0;
   size_t headBytes = 0;
   size_t reach = 0;        // the longest line that the options write, and a load beyond it
