@@ -60,11 +60,12 @@ class Decoding {
     return Replacing();
   }
 
-  // One pass over the text into write, which writes to out (null: standard output); false
-  // after reporting what went wrong.
-  bool Pass(const ByteConsumer& write, File* out) {
+  // One pass over the text into write, which writes to out (null: standard output), or with no
+  // write only checking it; false after reporting what went wrong.
+  bool Pass(const ByteConsumer* write, File* out) {
     InputReader source(inputFile_.get(), system_.console, kVxtBlockSize);
-    const DecodeResult result = DecodeIncludeText(source, layout_, write);
+    const DecodeResult result = write != nullptr ? DecodeIncludeText(source, layout_, *write)
+                                                 : CheckIncludeText(source, layout_);
     if (source.failed()) return CannotRead(InputError());
     switch (result.outcome) {
       case DecodeResult::Outcome::Decoded:
@@ -83,24 +84,23 @@ class Decoding {
   // written.
   bool InPlace(File* out) {
     if (inputFile_ && system_.files.KindOf(input_) == PathKind::RegularFile) {
-      if (!Pass([](std::span<const uint8_t>) { return true; }, nullptr)) return false;
+      if (!Pass(nullptr, nullptr)) return false;
       if (!inputFile_->Rewind()) return CannotRead(inputFile_->LastError());
     }
-    return Pass(
-        [&](std::span<const uint8_t> bytes) {
-          if (out != nullptr) return out->Write(bytes);
-          return system_.console.WriteOutput(
-              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        },
-        out);
+    const ByteConsumer write = [&](std::span<const uint8_t> bytes) {
+      if (out != nullptr) return out->Write(bytes);
+      return system_.console.WriteOutput(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+    return Pass(&write, out);
   }
 
   // The bytes go to a temporary file that takes the output's place only when all is well.
   bool Replacing() {
     bool reported = false;
     const ContentWriter write = [&](File& file) {
-      const bool passed =
-          Pass([&](std::span<const uint8_t> bytes) { return file.Write(bytes); }, &file);
+      const ByteConsumer toFile = [&](std::span<const uint8_t> bytes) { return file.Write(bytes); };
+      const bool passed = Pass(&toFile, &file);
       reported = !passed;
       // The input is closed before the output is replaced: an input named like its output is
       // read whole by then.

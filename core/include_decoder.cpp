@@ -28,8 +28,12 @@ struct OutputRefused {};
 
 class Decoder {
  public:
-  Decoder(ByteSource& source, const DecodeLayout& layout, const ByteConsumer& out)
+  // checkOnly: out takes nothing that is looked at, so readers that only check may stand in for
+  // those that make the bytes.
+  Decoder(ByteSource& source, const DecodeLayout& layout, const ByteConsumer& out,
+          bool checkOnly = false)
       : out_(out),
+        checkOnly_(checkOnly),
         reader_(layout.options, layout.carried),
         firstReader_(FirstValueOptions(layout.options), layout.carried),
         runKernel_(PlanValueRunKernel(reader_, BestKernelIsa())),
@@ -134,6 +138,7 @@ class Decoder {
     decimalLines_ = sameLines ? PlanDecimalLineKernel(reader_, head_, perLine_, arrayMode_,
                                                       kernelLineEnd_, BestKernelIsa())
                               : DecimalLineKernel{};
+    if (checkOnly_ && decimalLines_.check != nullptr) decimalLines_.read = decimalLines_.check;
     // Numbers first, values of one width: a line is its number and then always the same.
     numberedLines_ = fastLineBytes_ != 0 && numberFirst_
                          ? PlanLineRunKernel(reader_, head_, perLine_, arrayMode_, kernelLineEnd_,
@@ -746,6 +751,7 @@ class Decoder {
   }
 
   const ByteConsumer& out_;
+  const bool checkOnly_;
   const ValueReader reader_;
   const ValueReader firstReader_;  // a line's first value, where it shares a unit with the prefix
   // All but the last value of a whole line at once, and many whole lines at once; read null
@@ -796,6 +802,11 @@ Text DecodeMismatch::Message() const {
 DecodeResult DecodeIncludeText(ByteSource& text, const DecodeLayout& layout,
                                const ByteConsumer& out) {
   return Decoder(text, layout, out).Run();
+}
+
+DecodeResult CheckIncludeText(ByteSource& text, const DecodeLayout& layout) {
+  const ByteConsumer nowhere = [](std::span<const uint8_t>) { return true; };
+  return Decoder(text, layout, nowhere, true).Run();
 }
 
 }  // namespace vx

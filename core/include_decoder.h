@@ -74,4 +74,9 @@ using ByteConsumer = std::function<bool(std::span<const uint8_t>)>;
 DecodeResult DecodeIncludeText(ByteSource& text, const DecodeLayout& layout,
                                const ByteConsumer& out);
 
+// Reads the text as DecodeIncludeText does, but only to tell whether it decodes: the result is
+// the one DecodeIncludeText would give (bytes: how many it would hand out), but where the text
+// may be checked faster without making the bytes, they are not made.
+DecodeResult CheckIncludeText(ByteSource& text, const DecodeLayout& layout);
+
 }  // namespace vx

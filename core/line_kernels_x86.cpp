@@ -602,17 +602,20 @@ VX_AVX2 char* Avx2NumberedUnfilledLines(const LineKernel& k, char* out, const ui
       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data() + 32));
   const size_t blockBytes = k.perLine & ~uint32_t{15};
   const uint32_t restValues = k.perLine % 16;
-  uint32_t number = *lineNumber;
-  out = Avx2UnfilledEachLine<Blocks>(
-      k, out, bytes, lines, [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
-        if (parts.mode == LineNumberMode::NumberFirst) at = WriteNumber(at, number);
-        at = Avx2Prefix(at, parts, prefix, prefixHigh);
-        at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
-        at = EndLine(at, parts, number);
-        number += parts.step;
-        return at;
-      });
-  *lineNumber = number;
+  WithLineNumbers(*lineNumber, parts.step, lines, parts.mode != LineNumberMode::NoLineNumber,
+                  [&](auto writeNumber, auto advance) VX_AVX2 {
+                    out = Avx2UnfilledEachLine<Blocks>(
+                        k, out, bytes, lines,
+                        [&](char* at, const uint8_t*& from, auto load) VX_AVX2 {
+                          if (parts.mode == LineNumberMode::NumberFirst) at = writeNumber(at);
+                          at = Avx2Prefix(at, parts, prefix, prefixHigh);
+                          at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
+                          at = EndLineWith(at, parts, writeNumber);
+                          advance();
+                          return at;
+                        });
+                  });
+  *lineNumber += parts.step * static_cast<uint32_t>(lines);
   return out;
 }
 

@@ -170,27 +170,6 @@ VX_AVX512 const uint8_t* ReadDecimalRun(const ValueRunKernel& k, const uint8_t* 
   return bad == 0 ? in : nullptr;
 }
 
-// A line number below 10^8 in packed decimal digits, the last in the low four bits.
-constexpr uint64_t kMostNumbered = 100000000;
-
-uint64_t PackedDecimal(uint32_t number) {
-  uint64_t packed = 0;
-  for (int shift = 0; number != 0; shift += 4, number /= 10) {
-    packed |= uint64_t{number % 10} << shift;
-  }
-  return packed;
-}
-
-// The sum of two numbers of packed decimal digits whose sum is below 10^8: each digit biased by
-// 6, so that a digit's carry is a binary one, and the bias taken back from the digits that did
-// not carry.
-inline uint64_t AddPackedDecimal(uint64_t a, uint64_t b) {
-  const uint64_t biased = a + 0x66666666;
-  const uint64_t sum = biased + b;
-  const uint64_t carries = ~(sum ^ biased ^ b) & 0x111111110;
-  return sum - ((carries >> 2) | (carries >> 3));
-}
-
 // Lines of fixed-width values, each as the options write it; with Numbered, each after its line
 // number (as WriteLineNumber writes it, from number on by step, below 10^8), which the line's
 // length varies with, and only while a line starts at or before last.
@@ -218,9 +197,7 @@ VX_AVX512 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const ui
   uint64_t packed = 0;
   uint64_t packedStep = 0;
   if constexpr (Numbered) {
-    if (number >= kMostNumbered || step >= kMostNumbered) lines = 0;
-    if (step != 0 && lines != 0)
-      lines = std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
+    lines = NumberedLinesTaken(lines, number, step);
     packed = PackedDecimal(number);
     packedStep = PackedDecimal(step);
   }
@@ -293,8 +270,7 @@ constexpr DecimalChunkPlaces kDecimalChunkPlaces = [] {
   return p;
 }();
 
-// The first count (at most 16) bytes of bytes at out. A narrowing move straight into memory is
-// several times slower than narrowing in a register and storing that.
+// The first count (at most 16) bytes of bytes at out: 16 stored whole, fewer under a mask.
 [[gnu::always_inline]] VX_AVX512 inline void StoreBytes(uint8_t* out, __m128i bytes, size_t count) {
   if (count == 16) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
@@ -308,6 +284,7 @@ constexpr DecimalChunkPlaces kDecimalChunkPlaces = [] {
 // it; their bytes go to out. The shape is checked on the bit masks of the bytes (digit, comma,
 // '0'), the values' digits gathered into four-byte lanes from their separators' places, those
 // before the value left out. Returns nonzero when they are not what the conversion writes.
+template <bool Bytes>
 [[gnu::always_inline]] VX_AVX512 inline uint64_t DecimalChunk(__m512i places, __m512i spread,
                                                               __m512i back, __m512i digits,
                                                               uint64_t commas, uint64_t digitBits,
@@ -321,6 +298,21 @@ constexpr DecimalChunkPlaces kDecimalChunkPlaces = [] {
   bad |= static_cast<uint64_t>(_mm_popcnt_u64(commas)) ^ (count - 1);
   bad |= starts & separators;                 // an empty value
   bad |= zeroBits & starts & digitBits >> 1;  // a leading zero
+  if constexpr (!Bytes) {
+    // Only whether the values are at most 255: a value of three digits whose text is above
+    // "255".
+    const uint64_t valueDigits = digitBits & before;
+    const uint64_t threeDigits = starts & valueDigits & valueDigits >> 1 & valueDigits >> 2;
+    bad |= threeDigits & valueDigits >> 3;  // a value of four digits
+    const uint64_t above2 = _mm512_cmpgt_epu8_mask(digits, _mm512_set1_epi8(2));
+    const uint64_t two = _mm512_cmpeq_epi8_mask(digits, _mm512_set1_epi8(2));
+    const uint64_t above5 = _mm512_cmpgt_epu8_mask(digits, _mm512_set1_epi8(5));
+    const uint64_t five = _mm512_cmpeq_epi8_mask(digits, _mm512_set1_epi8(5));
+    bad |= threeDigits & (above2 | (two & (above5 >> 1 | (five >> 1 & above5 >> 2))));
+    static_cast<void>(places), static_cast<void>(spread), static_cast<void>(back);
+    static_cast<void>(out);
+    return bad;
+  }
   const __m512i ends = _mm512_maskz_compress_epi8(separators, places);
   // Each value's three bytes before its separator and the separator, in its four-byte lane.
   const __m512i from = _mm512_sub_epi8(_mm512_permutexvar_epi8(spread, ends), back);
@@ -349,8 +341,9 @@ constexpr DecimalChunkPlaces kDecimalChunkPlaces = [] {
 }
 
 // Whole lines of decimal values without zero fill, as DecimalLineKernel says: a line's values
-// 16 at a time, each 16 but the last ended by their 16th comma, the last by the line end.
-template <bool ArrayMode, bool CrLf>
+// 16 at a time, each 16 but the last ended by their 16th comma, the last by the line end; their
+// bytes made where Bytes.
+template <bool ArrayMode, bool CrLf, bool Bytes>
 VX_AVX512 size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
                                   const uint8_t* last, size_t lines, uint8_t* out,
                                   const uint8_t** end) {
@@ -378,8 +371,9 @@ VX_AVX512 size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
       const uint64_t sixteenth = _pdep_u64(uint64_t{1} << 15, commas);
       if (sixteenth == 0) break;
       const auto place = static_cast<size_t>(std::countr_zero(sixteenth));
-      bad |= DecimalChunk(places, spread, back, digits, commas, _mm512_cmplt_epu8_mask(digits, ten),
-                          _mm512_cmpeq_epi8_mask(data, zero), place, 16, to);
+      bad |= DecimalChunk<Bytes>(places, spread, back, digits, commas,
+                                 _mm512_cmplt_epu8_mask(digits, ten),
+                                 _mm512_cmpeq_epi8_mask(data, zero), place, 16, to);
       at += place + 1;
       to += 16;
     }
@@ -394,8 +388,9 @@ VX_AVX512 size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
     if constexpr (ArrayMode) bad |= ~commas >> valuesEnd & 1;
     if constexpr (CrLf) bad |= at[lineEndAt + 1] != '\n';
     const __m512i digits = _mm512_sub_epi8(data, zero);
-    bad |= DecimalChunk(places, spread, back, digits, commas, _mm512_cmplt_epu8_mask(digits, ten),
-                        _mm512_cmpeq_epi8_mask(data, zero), valuesEnd, left, to);
+    bad |= DecimalChunk<Bytes>(places, spread, back, digits, commas,
+                               _mm512_cmplt_epu8_mask(digits, ten),
+                               _mm512_cmpeq_epi8_mask(data, zero), valuesEnd, left, to);
     if (bad != 0) break;
     in = at + lineEndAt + (CrLf ? 2 : 1);
   }
@@ -649,6 +644,7 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
       kernel.literalMask[j] = (kernel.literalBits[j / 64] >> (j % 64) & 1) != 0 ? 0xFF : 0;
     }
     kernel.read = Avx2LineReader(compact.group, kernel.windows);
+    kernel.readNumbered = Avx2NumberedLineReader(compact.group, kernel.windows);
     return kernel;
   }
   if (isa != KernelIsa::Avx512) return LineRunKernel{};
@@ -691,9 +687,15 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
   if (avx2) {
     kernel.read = Avx2DecimalLineReader(kernel.perLine);
   } else if (arrayMode) {
-    kernel.read = kernel.crLf ? &ReadDecimalLines<true, true> : &ReadDecimalLines<true, false>;
+    kernel.read =
+        kernel.crLf ? &ReadDecimalLines<true, true, true> : &ReadDecimalLines<true, false, true>;
+    kernel.check =
+        kernel.crLf ? &ReadDecimalLines<true, true, false> : &ReadDecimalLines<true, false, false>;
   } else {
-    kernel.read = kernel.crLf ? &ReadDecimalLines<false, true> : &ReadDecimalLines<false, false>;
+    kernel.read =
+        kernel.crLf ? &ReadDecimalLines<false, true, true> : &ReadDecimalLines<false, false, true>;
+    kernel.check = kernel.crLf ? &ReadDecimalLines<false, true, false>
+                               : &ReadDecimalLines<false, false, false>;
   }
 #endif
   return kernel;

@@ -4,9 +4,12 @@
 // which finds the place and words the message. Internal to the decoder's files.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/line_kernels.h"
@@ -74,7 +77,7 @@ struct LineRunKernel {
   // As read, but each line after its line number (as WriteLineNumber writes it, from number on
   // by step; numbers below 10^8), while a line starts at or before last: lines vary in length,
   // so the end of the last line matched goes to *end. The text must hold kNumberedReach bytes
-  // from each line start up to last. Null where the kernel has none (AVX-512 alone has one).
+  // from each line start up to last. Null where the kernel has none.
   using NumberedReader = size_t (*)(const LineRunKernel& kernel, const uint8_t* in,
                                     const uint8_t* last, size_t lines, uint8_t* out,
                                     uint32_t number, uint32_t step, const uint8_t** end);
@@ -111,6 +114,9 @@ struct DecimalLineKernel {
                             size_t lines, uint8_t* out, const uint8_t** end);
   static constexpr size_t kMostHead = 64;
   Reader read = nullptr;
+  // As read, but without making the bytes (out is left as it was); null where the kernel has
+  // none.
+  Reader check = nullptr;
   size_t perLine = 0;
   size_t headBytes = 0;
   size_t reach = 0;        // the longest line that the options write, and a load beyond it
@@ -126,6 +132,66 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
                                         uint64_t perLine, bool arrayMode, std::string_view lineEnd,
                                         KernelIsa isa);
 
+// Line numbers for the numbered line readers: below kMostNumbered, as packed decimal digits
+// (the last in the low four bits), which one addition a line steps on.
+inline constexpr uint64_t kMostNumbered = 100000000;
+
+// How many of lines lines numbered from number on by step have numbers below kMostNumbered.
+inline size_t NumberedLinesTaken(size_t lines, uint32_t number, uint32_t step) {
+  if (number >= kMostNumbered || step >= kMostNumbered) return 0;
+  if (step == 0 || lines == 0) return lines;
+  return std::min<size_t>(lines, (kMostNumbered - 1 - number) / step + 1);
+}
+
+inline uint64_t PackedDecimal(uint32_t number) {
+  uint64_t packed = 0;
+  for (int shift = 0; number != 0; shift += 4, number /= 10) {
+    packed |= uint64_t{number % 10} << shift;
+  }
+  return packed;
+}
+
+// The sum of two numbers of packed decimal digits whose sum is below 10^8: each digit biased by
+// 6, so that a digit's carry is a binary one, and the bias taken back from the digits that did
+// not carry.
+inline uint64_t AddPackedDecimal(uint64_t a, uint64_t b) {
+  const uint64_t biased = a + 0x66666666;
+  const uint64_t sum = biased + b;
+  const uint64_t carries = ~(sum ^ biased ^ b) & 0x111111110;
+  return sum - ((carries >> 2) | (carries >> 3));
+}
+
+// The number's digits of packed (as PackedDecimal makes them) as its text, the first digit in the
+// lowest byte, and their count (one for 0).
+inline uint64_t PackedDecimalText(uint64_t packed, size_t* digits) {
+  *digits = std::max<size_t>(1, (static_cast<size_t>(std::bit_width(packed)) + 3) / 4);
+  // Digit i to byte i.
+  uint64_t x = packed & 0xFFFFFFFF;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFULL;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0FULL;
+  return __builtin_bswap64(x | 0x3030303030303030ULL) >> (64 - 8 * *digits);
+}
+
+// The numbers of lines read at once, from a number on by a step, as packed decimal digits.
+struct PackedLineNumber {
+  uint64_t packed = 0;
+  uint64_t step = 0;
+
+  static PackedLineNumber From(uint32_t number, uint32_t step) {
+    return {PackedDecimal(number), PackedDecimal(step)};
+  }
+  // The bits of the bytes of the number's text that differ from the 8 bytes at in, and in
+  // *digits the text's length.
+  uint64_t Differs(const uint8_t* in, size_t* digits) const {
+    const uint64_t text = PackedDecimalText(packed, digits);
+    uint64_t word;
+    std::memcpy(&word, in, 8);
+    return (word ^ text) & LowBits(8 * *digits);
+  }
+  void Next() { packed = AddPackedDecimal(packed, step); }
+};
+
 // The line reader of isa for lines of perLine values of the reader after head, ended by lineEnd
 // (CR LF or LF), with a comma after the last value when arrayMode; null read when none applies.
 LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head, uint64_t perLine,
@@ -140,8 +206,10 @@ ValueRunKernel PlanValueRunKernel(const ValueReader& reader, KernelIsa isa);
 #if VX_X86_KERNELS
 // The AVX2 readers of the values of group, from value_run_kernels_avx2.cpp.
 ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
-// The AVX2 line reader for groups of windows window pairs, or null.
+// The AVX2 line readers for groups of windows window pairs (as read and readNumbered say), or
+// null.
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
+LineRunKernel::NumberedReader Avx2NumberedLineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
 // Whole lines of perLine decimal values without zero fill, without a comma at their end and

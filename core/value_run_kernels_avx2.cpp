@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace vx {
 namespace {
@@ -123,20 +124,33 @@ VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_
 }
 
 // Each line's differences from the pattern and bad digits are gathered in one vector, tested
-// once at the line's end. Windows is the kernel's windows per group.
-template <Kind Group, size_t Windows>
-VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
+// once at the line's end. Windows is the kernel's windows per group. With Numbered, each line
+// after its line number (from number on by step, below 10^8), and only while a line starts at
+// or before last; the end of the last line matched goes to *end.
+template <Kind Group, size_t Windows, bool Numbered>
+VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint8_t* last,
+                           size_t lines, uint8_t* out, uint32_t number, uint32_t step,
+                           const uint8_t** end) {
   const size_t lineBytes = k.lineBytes;
   const size_t perLine = k.perLine;
   const size_t pieces = (lineBytes + 31) / 32;
   const size_t groups = k.groups;
   const uint8_t* const pattern = k.pattern.data();
   const uint8_t* const literal = k.literalMask.data();
-  for (size_t line = 0; line < lines; ++line) {
+  PackedLineNumber numbers;
+  if constexpr (Numbered) {
+    lines = NumberedLinesTaken(lines, number, step);
+    numbers = PackedLineNumber::From(number, step);
+  }
+  size_t line = 0;
+  for (; line < lines && (!Numbered || in <= last); ++line) {
+    size_t digits = 0;
+    const uint64_t differs = Numbered ? numbers.Differs(in, &digits) : 0;
+    const uint8_t* const at = in + digits;
     __m256i bad = _mm256_setzero_si256();
     for (size_t c = 0; c < pieces; ++c) {
       const __m256i same =
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * c)),
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * c)),
                             _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
       bad = _mm256_or_si256(
           bad, _mm256_andnot_si256(
@@ -144,17 +158,32 @@ VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines
     }
     for (size_t g = 0; g < groups; ++g) {
       const DigitGroup& group = k.groupOf[g];
-      __m256i chars = GatheredWindows(group, 0, in);
+      __m256i chars = GatheredWindows(group, 0, at);
       for (size_t w = 1; w < Windows; ++w) {
-        chars = _mm256_or_si256(chars, GatheredWindows(group, w, in));
+        chars = _mm256_or_si256(chars, GatheredWindows(group, w, at));
       }
       bad = _mm256_or_si256(bad, PackGroup<Group>(chars, group, out));
     }
-    if (!_mm256_testz_si256(bad, bad)) return line;
-    in += lineBytes;
+    if (differs != 0 || !_mm256_testz_si256(bad, bad)) break;
+    in = at + lineBytes;
     out += perLine;
+    if constexpr (Numbered) numbers.Next();
   }
-  return lines;
+  *end = in;
+  return line;
+}
+
+template <Kind Group, size_t Windows>
+VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
+  const uint8_t* end = nullptr;
+  return ReadLinesOf<Group, Windows, false>(k, in, nullptr, lines, out, 0, 0, &end);
+}
+
+template <Kind Group, size_t Windows>
+VX_AVX2 size_t ReadNumberedLines(const LineRunKernel& k, const uint8_t* in, const uint8_t* last,
+                                 size_t lines, uint8_t* out, uint32_t number, uint32_t step,
+                                 const uint8_t** end) {
+  return ReadLinesOf<Group, Windows, true>(k, in, last, lines, out, number, step, end);
 }
 
 // Decimal values without zero fill, 32 bytes at a time: every byte is taken as a value's
@@ -448,34 +477,52 @@ ValueRunKernel::Reader Avx2RunReader(Kind group, bool toLineEnd) {
   }
 }
 
-template <size_t Windows>
-LineRunKernel::Reader Avx2LineReaderOf(Kind group) {
+// The reader of group for Windows, plain or Numbered.
+template <size_t Windows, bool Numbered>
+auto Avx2LineReaderOf(Kind group) {
+  using Reader = std::conditional_t<Numbered, LineRunKernel::NumberedReader, LineRunKernel::Reader>;
+  const auto of = [](auto kind) -> Reader {
+    if constexpr (Numbered) {
+      return &ReadNumberedLines<decltype(kind)::value, Windows>;
+    } else {
+      return &ReadLines<decltype(kind)::value, Windows>;
+    }
+  };
   switch (group) {
     case Kind::Hex2:
-      return &ReadLines<Kind::Hex2, Windows>;
+      return of(std::integral_constant<Kind, Kind::Hex2>{});
     case Kind::Binary8:
-      return &ReadLines<Kind::Binary8, Windows>;
+      return of(std::integral_constant<Kind, Kind::Binary8>{});
     case Kind::Decimal3:
-      return &ReadLines<Kind::Decimal3, Windows>;
+      return of(std::integral_constant<Kind, Kind::Decimal3>{});
     default:
-      return nullptr;
+      return Reader{};
+  }
+}
+
+template <bool Numbered>
+auto Avx2LineReaderFor(Kind group, size_t windows) {
+  static_assert(DigitGroup::kMostWindows == 4);
+  switch (windows) {
+    case 1:
+      return Avx2LineReaderOf<1, Numbered>(group);
+    case 2:
+      return Avx2LineReaderOf<2, Numbered>(group);
+    case 3:
+      return Avx2LineReaderOf<3, Numbered>(group);
+    case 4:
+      return Avx2LineReaderOf<4, Numbered>(group);
+    default:
+      return decltype(Avx2LineReaderOf<1, Numbered>(group)){};
   }
 }
 
 LineRunKernel::Reader Avx2LineReader(Kind group, size_t windows) {
-  static_assert(DigitGroup::kMostWindows == 4);
-  switch (windows) {
-    case 1:
-      return Avx2LineReaderOf<1>(group);
-    case 2:
-      return Avx2LineReaderOf<2>(group);
-    case 3:
-      return Avx2LineReaderOf<3>(group);
-    case 4:
-      return Avx2LineReaderOf<4>(group);
-    default:
-      return nullptr;
-  }
+  return Avx2LineReaderFor<false>(group, windows);
+}
+
+LineRunKernel::NumberedReader Avx2NumberedLineReader(Kind group, size_t windows) {
+  return Avx2LineReaderFor<true>(group, windows);
 }
 
 }  // namespace vx

@@ -339,6 +339,12 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     const uint8_t* end = nullptr;
     const size_t read = kernel.read(kernel, in, in + lastAt, limit, out.data(), &end);
     ExpectLinesRead(text.substr(0, length), in, read, end, out, expectedLines, expected);
+    if (kernel.check != nullptr) {
+      // The same lines without their bytes.
+      const uint8_t* checkedEnd = nullptr;
+      EXPECT_EQ(kernel.check(kernel, in, in + lastAt, limit, out.data(), &checkedEnd), read);
+      EXPECT_EQ(checkedEnd, end);
+    }
   }
   EXPECT_EQ(covered, shaped);
   EXPECT_GT(shaped, 1000);
@@ -371,10 +377,7 @@ TEST_P(ValueRunKernelTest, NumberedLinesAgreeWithThePlainReader) {
         PlanLineRunKernel(reader, Utf8FromText(options.dataPrefix), perLine, options.arrayMode,
                           options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
     if (kernel.read == nullptr) continue;
-    if (kernel.readNumbered == nullptr) {
-      if (GetParam() != KernelIsa::Avx512) GTEST_SKIP() << "no such reader for this isa";
-      FAIL() << "no numbered reader";
-    }
+    if (kernel.readNumbered == nullptr) FAIL() << "no numbered reader";
     ++covered;
     const size_t lines = 1 + random() % 8;
     std::vector<uint8_t> input(lines * perLine + 1);  // the last line after the whole ones
@@ -515,12 +518,21 @@ TEST_P(ValueRunKernelTest, DecodingGivesThePlainPathsResultsAndMessages) {
       std::vector<uint8_t> kernelBytes;
       const DecodeResult plain = Decode(text, layout, KernelIsa::Scalar, seed, &plainBytes);
       const DecodeResult kernel = Decode(text, layout, GetParam(), seed, &kernelBytes);
+      LimitKernels(GetParam());
+      PiecesSource checkSource(text, seed);
+      const DecodeResult checked = CheckIncludeText(checkSource, layout);
+      LimitKernels(KernelIsa::Avx512);
       const std::string where = "round " + std::to_string(round) + ", variant " +
                                 std::to_string(variant) + ", at " + std::to_string(at);
       ASSERT_EQ(kernel.outcome, plain.outcome) << where;
       EXPECT_EQ(Utf8FromText(kernel.mismatch.Message()), Utf8FromText(plain.mismatch.Message()))
           << where;
       ASSERT_EQ(kernelBytes, plainBytes) << where;
+      // Checked alone, the text gives the same result, and counts the bytes handed out.
+      ASSERT_EQ(checked.outcome, plain.outcome) << where;
+      EXPECT_EQ(Utf8FromText(checked.mismatch.Message()), Utf8FromText(plain.mismatch.Message()))
+          << where;
+      EXPECT_EQ(checked.bytes, plain.bytes) << where;
       if (variant == 0) {
         ASSERT_EQ(plain.outcome, DecodeResult::Outcome::Decoded) << where;
         ASSERT_EQ(kernelBytes, input) << where;

@@ -2,7 +2,7 @@
 // options (kernel shapes mostly), the rest is the input. Every kernel this processor runs must
 // write the slot path's text byte for byte; the text must decode back to the input; and a run
 // reader must answer a changed text exactly as the plain value reader does, and the decoder's
-// kernels a text, whole or changed, as its plain paths do. Built by
+// kernels a text, whole or changed, as its plain paths do, also when they only check it. Built by
 // scripts/fuzz.sh (the CMake preset fuzz).
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +110,15 @@ void CheckDecoding(const std::string& text, const vx::DecodeLayout& layout) {
     const vx::DecodeResult result = DecodeWith(isa, text, layout, &bytes);
     if (result.outcome != plain.outcome || bytes != plainBytes ||
         result.mismatch.Message() != plain.mismatch.Message()) {
+      std::abort();
+    }
+    // Only checked, the text gives the same result.
+    vx::LimitKernels(isa);
+    vx::BufferSource source({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    const vx::DecodeResult checked = vx::CheckIncludeText(source, layout);
+    vx::LimitKernels(KernelIsa::Avx512);
+    if (checked.outcome != plain.outcome || checked.bytes != plain.bytes ||
+        checked.mismatch.Message() != plain.mismatch.Message()) {
       std::abort();
     }
   }
