@@ -737,18 +737,43 @@ VX_AVX512 char* Avx512Lines(const LineKernel& k, char* out, const uint8_t* bytes
           });
 }
 
-// Decimal without zero fill, 16 values a chunk in four-unit lanes (hundreds, tens, ones,
-// comma): the digits by multiply-shift, the unwritten leading zeros dropped by one compress.
+// Decimal without zero fill, 16 values in four-unit lanes (hundreds, tens, ones, comma): the
+// digits by multiply-shift, the unwritten leading zeros dropped by one compress.
+struct Avx512Unfilled {
+  __m512i index, tenthMagic, hundredthMagic, ten, zeros, keepFrom;
+
+  VX_AVX512 explicit Avx512Unfilled(const LineKernel& k)
+      : index(_mm512_load_si512(k.valueIndex.data())),
+        tenthMagic(_mm512_set1_epi16(6554)),  // x * 6554 >> 16 is x / 10
+        hundredthMagic(_mm512_set1_epi16(656)),
+        ten(_mm512_set1_epi16(10)),
+        zeros(_mm512_set1_epi32(0x2C303030)),
+        // The hundreds are written from 100 and the tens from 10 on.
+        keepFrom(_mm512_set1_epi32(0x00000A64)) {}
+
+  // Writes the 16 values of input, of whose units those in lanes are kept; returns the end.
+  [[gnu::always_inline]] VX_AVX512 inline char* Write(char* out, __m512i input,
+                                                      __mmask64 lanes) const {
+    const __m512i spread = _mm512_permutexvar_epi8(index, input);
+    const __mmask64 keep = _mm512_mask_cmpge_epu8_mask(lanes, spread, keepFrom);
+    const __m512i x = _mm512_srli_epi32(spread, 24);
+    const __m512i tenths = _mm512_mulhi_epu16(x, tenthMagic);
+    const __m512i hundreds = _mm512_mulhi_epu16(x, hundredthMagic);
+    const __m512i ones = _mm512_sub_epi16(x, _mm512_mullo_epi16(tenths, ten));
+    const __m512i tens = _mm512_sub_epi16(tenths, _mm512_mullo_epi16(hundreds, ten));
+    // hundreds | tens << 8 | ones << 16, then the zero digits and the comma.
+    const __m512i digits = _mm512_ternarylogic_epi32(hundreds, _mm512_slli_epi32(tens, 8),
+                                                     _mm512_slli_epi32(ones, 16), 0xFE);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, _mm512_or_si512(digits, zeros)));
+    return out + _mm_popcnt_u64(keep);
+  }
+};
+
+// Lines of more than 16 values, 16 a chunk.
 VX_AVX512 char* Avx512UnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                     size_t lines, uint32_t* lineNumber) {
   const LineParts parts = PartsOf(k);
-  const __m512i index = _mm512_load_si512(k.valueIndex.data());
-  const __m512i tenthMagic = _mm512_set1_epi16(6554);  // x * 6554 >> 16 is x / 10
-  const __m512i hundredthMagic = _mm512_set1_epi16(656);
-  const __m512i ten = _mm512_set1_epi16(10);
-  const __m512i zeros = _mm512_set1_epi32(0x2C303030);
-  // The hundreds are written from 100 and the tens from 10 on.
-  const __m512i keepFrom = _mm512_set1_epi32(0x00000A64);
+  const Avx512Unfilled unfilled(k);
   const Chunks chunks = ChunksOf(k, 64);
   const uint32_t chunksPerLine = chunks.full + (chunks.tailValues != 0 ? 1 : 0);
   return Avx512EachLine(
@@ -759,23 +784,39 @@ VX_AVX512 char* Avx512UnfilledLines(const LineKernel& k, char* out, const uint8_
             !nearEnd
                 ? _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)))
                 : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - from)), from);
-        const __m512i spread = _mm512_permutexvar_epi8(index, input);
         const bool whole = chunk < chunks.full;
-        const __mmask64 keep =
-            _mm512_cmpge_epu8_mask(spread, keepFrom) & (whole ? ~uint64_t{0} : chunks.tailMask);
-        const __m512i x = _mm512_srli_epi32(spread, 24);
-        const __m512i tenths = _mm512_mulhi_epu16(x, tenthMagic);
-        const __m512i hundreds = _mm512_mulhi_epu16(x, hundredthMagic);
-        const __m512i ones = _mm512_sub_epi16(x, _mm512_mullo_epi16(tenths, ten));
-        const __m512i tens = _mm512_sub_epi16(tenths, _mm512_mullo_epi16(hundreds, ten));
-        // hundreds | tens << 8 | ones << 16, then the zero digits and the comma.
-        const __m512i digits = _mm512_ternarylogic_epi32(hundreds, _mm512_slli_epi32(tens, 8),
-                                                         _mm512_slli_epi32(ones, 16), 0xFE);
-        const __m512i text = _mm512_or_si512(digits, zeros);
-        _mm512_storeu_si512(at, _mm512_maskz_compress_epi8(keep, text));
         from += whole ? chunks.values : chunks.tailValues;
-        return at + _mm_popcnt_u64(keep);
+        return unfilled.Write(at, input, whole ? ~uint64_t{0} : chunks.tailMask);
       });
+}
+
+// Lines of 8 to 16 values: each line one chunk, written straight through with every constant in
+// a register.
+VX_AVX512 char* Avx512UnfilledShortLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                         size_t lines, uint32_t* lineNumber) {
+  const LineParts parts = PartsOf(k);
+  const __m512i prefix = _mm512_load_si512(k.prefixSlot.data());
+  const Avx512Unfilled unfilled(k);
+  const __mmask64 lineMask = LowBits(parts.perLine * size_t{4});
+  const size_t input = lines * parts.perLine;
+  const uint8_t* const end = bytes + input;
+  // The lines whose 16-byte load stays inside the input.
+  const size_t loadable = input >= 16 ? (input - 16) / parts.perLine + 1 : 0;
+  uint32_t number = *lineNumber;
+  for (size_t line = 0; line < lines; ++line) {
+    if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
+    out = Avx512Prefix(out, parts, prefix);
+    const __m512i values =
+        line < loadable
+            ? _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)))
+            : _mm512_maskz_loadu_epi8(LowBits(static_cast<size_t>(end - bytes)), bytes);
+    bytes += parts.perLine;
+    out = unfilled.Write(out, values, lineMask);
+    out = EndLine(out, parts, number);
+    number += parts.step;
+  }
+  *lineNumber = number;
+  return out;
 }
 
 // ---- AVX-512: blocks of whole lines laid out as one template ----
@@ -976,7 +1017,10 @@ LineKernel::Writer Avx2Writer(const LineKernel& k) {
 
 LineKernel::Writer Avx512Writer(const LineKernel& k) {
   // Lines of fewer than 8 unfilled values are written faster by the slot path.
-  if (k.unfilledDecimal) return k.perLine >= 8 ? &Avx512UnfilledLines : nullptr;
+  if (k.unfilledDecimal) {
+    if (k.perLine < 8) return nullptr;
+    return k.perLine <= 16 ? &Avx512UnfilledShortLines : &Avx512UnfilledLines;
+  }
   if (k.blockKind != BlockKind::None) return Avx512BlockWriter(k);
   const bool nibbles = k.nibbleBits != 0;
   const bool bits = k.bitBits != 0;
