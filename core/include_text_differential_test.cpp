@@ -160,7 +160,7 @@ class Randomizer {
     options.lineStart = Pick<int32_t>({0, 1, -1, kMax32, kMin32, Any32()});
     options.lineStep = Pick<int32_t>({1, -1, 10, kMax32, Any32()});
     options.dataPrefix =
-        Pick<Text>({u"", u"db ", u".byte ", u"\t.db ", u"\u00E9 ", Text(70, u'x')});
+        Pick<Text>({u"", u"db ", u".byte ", u"\t.db ", u"\u00E9 ", Text(30, u'p'), Text(70, u'x')});
     options.numberBase = static_cast<NumberBase>(Pick<int32_t>({0, 1, 1, 2, 2, 2}));
     options.binaryPrefix = Pick<Text>({u"%", u"0b", u"", u"b'", Text(60, u'b')});
     options.decimalWidth = Pick<int32_t>({0, 0, 0, 1, 2, 3, 3, 4, 8, 70});
