@@ -160,7 +160,7 @@ class Randomizer {
     options.lineStart = Pick<int32_t>({0, 1, -1, kMax32, kMin32, Any32()});
     options.lineStep = Pick<int32_t>({1, -1, 10, kMax32, Any32()});
     options.dataPrefix =
-        Pick<Text>({u"", u"db ", u".byte ", u"\t.db ", u"\u00E9 ", Text(70, u'x')});
+        Pick<Text>({u"", u"db ", u".byte ", u"\t.db ", u"\u00E9 ", Text(30, u'p'), Text(70, u'x')});
     options.numberBase = static_cast<NumberBase>(Pick<int32_t>({0, 1, 1, 2, 2, 2}));
     options.binaryPrefix = Pick<Text>({u"%", u"0b", u"", u"b'", Text(60, u'b')});
     options.decimalWidth = Pick<int32_t>({0, 0, 0, 1, 2, 3, 3, 4, 8, 70});
@@ -278,6 +278,26 @@ TEST(IncludeTextDifferentialTest, SurrogatesPairAcrossThePrefixAndTheValue) {
 
 class LineKernelTest : public testing::TestWithParam<KernelIsa> {};
 
+// The text of input under plan through the engine (its kernel, if any), the input in blocks and
+// the text in chunks of random sizes.
+std::string EngineText(const Plan<char>& plan, const std::vector<uint8_t>& input,
+                       Randomizer& random) {
+  std::string utf8;
+  Utf8ChunkSink sink(
+      [&](std::string_view chunk) {
+        utf8.append(chunk);
+        return true;
+      },
+      random.Pick<size_t>({1, 100, 4096, 65536}));
+  Utf8Output output(sink);
+  const size_t perLine = plan.bytesPerLine;
+  RandomBlockSource blocks(input, random.engine(),
+                           random.Pick<size_t>({1, perLine, perLine + 1, 64, 65, 5000}));
+  Engine<char, Utf8Output>(plan, output).Run(blocks);
+  EXPECT_TRUE(sink.Finish());
+  return utf8;
+}
+
 // Every kernel against the plain rendering, at sizes around every line and block boundary.
 TEST_P(LineKernelTest, MatchesPlainRendering) {
   const KernelIsa isa = GetParam();
@@ -313,20 +333,8 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
     std::vector<uint8_t> input(size);
     for (uint8_t& byte : input) byte = static_cast<uint8_t>(random.Below(256));
     SCOPED_TRACE(Describe(options) + ", " + std::to_string(size) + " bytes");
-
-    std::string utf8;
-    Utf8ChunkSink sink(
-        [&](std::string_view chunk) {
-          utf8.append(chunk);
-          return true;
-        },
-        random.Pick<size_t>({1, 100, 4096, 65536}));
-    Utf8Output output(sink);
-    RandomBlockSource blocks(input, random.engine(),
-                             random.Pick<size_t>({1, perLine, perLine + 1, 64, 65, 5000}));
-    Engine<char, Utf8Output>(plan, output).Run(blocks);
-    ASSERT_TRUE(sink.Finish());
-    ASSERT_EQ(utf8, Utf8FromText(PlainBuild(input, options))) << KernelIsaName(isa);
+    ASSERT_EQ(EngineText(plan, input, random), Utf8FromText(PlainBuild(input, options)))
+        << KernelIsaName(isa);
   }
   EXPECT_GT(covered, 500) << "the options drawn should mostly be kernel shapes";
   // Every shape that the isa's kernels cover is drawn: the x86 kernels cover all of them, the
@@ -341,6 +349,50 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
   if (isa == KernelIsa::Avx512) {
     for (const int drawn : blocks) EXPECT_GT(drawn, 40) << "every kind of block should be drawn";
+  }
+}
+
+// Binary lines of a few values, which the AVX2 writer makes several at a time from one pattern
+// (numbered lines one at a time): every count of lines up to a few blocks, with a byte more.
+TEST_P(LineKernelTest, BinaryLinesOfFewValuesMatchPlainRendering) {
+  const KernelIsa isa = GetParam();
+  if (!CanRunKernels(isa)) {
+    GTEST_SKIP() << "not tested: this processor does not run the " << KernelIsaName(isa)
+                 << " kernels";
+  }
+  Randomizer random(5);
+  for (const int32_t perLine : {1, 2, 3, 5, 8}) {
+    for (const LineNumberMode mode :
+         {LineNumberMode::NoLineNumber, LineNumberMode::NumberFirst, LineNumberMode::NumberAfter}) {
+      for (const char16_t* prefix : {u"", u"db "}) {
+        for (const int shape : {0, 1, 2, 3}) {
+          ConversionOptions options;
+          options.numberBase = NumberBase::Binary;
+          options.bytesPerLine = perLine;
+          options.lineNumberMode = mode;
+          options.dataPrefix = prefix;
+          options.lineEnd = (shape & 1) != 0 ? LineEnd::Lf : LineEnd::CrLf;
+          options.separator = shape == 2 ? ValueSeparator::None : ValueSeparator::Comma;
+          options.arrayMode = shape == 3;
+          options.binaryPrefix = shape == 2 ? u"" : u"%";
+          Plan<char> plan = MakePlan<char>(options);
+          plan.kernel = PlanLineKernel(plan, isa);
+          SCOPED_TRACE(Describe(options));
+          if (isa == KernelIsa::Avx2) {
+            ASSERT_NE(plan.kernel.write, nullptr);
+            EXPECT_EQ(plan.kernel.patternLines > 1, mode == LineNumberMode::NoLineNumber);
+          }
+          for (size_t lines = 0; lines <= 40; ++lines) {
+            for (const size_t more : {0, 1}) {
+              std::vector<uint8_t> input(lines * static_cast<size_t>(perLine) + more);
+              for (uint8_t& byte : input) byte = static_cast<uint8_t>(random.Below(256));
+              ASSERT_EQ(EngineText(plan, input, random), Utf8FromText(PlainBuild(input, options)))
+                  << input.size() << " bytes";
+            }
+          }
+        }
+      }
+    }
   }
 }
 

@@ -337,6 +337,19 @@ void PlanBlocks(const Plan<char>& plan, const std::array<UnitSource, kChunkUnits
   }
 }
 
+// How many lines of units each, perLine values, one pattern holds: of those whose values fit one
+// 16-byte load and whose units fit the pattern, the most of those that take the fewest 32-unit
+// stores a line.
+size_t PatternLines(size_t units, size_t perLine) {
+  const size_t most = std::min(16 / perLine, LineKernel::kLineUnits / units);
+  size_t best = 1;
+  for (size_t lines = 2; lines <= most; ++lines) {
+    // Fewer stores a line: stores(lines) / lines below stores(best) / best.
+    if ((lines * units + 31) / 32 * best <= (best * units + 31) / 32 * lines) best = lines;
+  }
+  return best;
+}
+
 // Lays out a line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once its
 // line parts are planned.
 void PlanLinePattern(LineKernel& kernel) {
@@ -349,21 +362,29 @@ void PlanLinePattern(LineKernel& kernel) {
       kernel.lookups != 0 || kernel.perLine > 16 || units > LineKernel::kLineUnits) {
     return;
   }
+  const size_t lines =
+      kernel.lineNumbers == LineNumberMode::NoLineNumber ? PatternLines(units, kernel.perLine) : 1;
   kernel.lineIndex.fill(0x80);
   kernel.lineBit.fill(0xFF);
   kernel.lineConstant.fill(0);
-  std::copy(kernel.prefix.begin(), kernel.prefix.end(), kernel.lineConstant.begin());
-  for (size_t j = 0; j < valuesUnits; ++j) {
-    const size_t at = prefixUnits + j;
-    kernel.lineConstant[at] = kernel.constant[j];
-    if (kernel.bitOf[j] == 0) continue;
-    kernel.lineIndex[at] = kernel.valueIndex[j];
-    kernel.lineBit[at] = kernel.bitOf[j];
-  }
-  for (size_t j = 0; j < endUnits; ++j) {
-    kernel.lineConstant[prefixUnits + valuesUnits + j] = static_cast<uint8_t>(kernel.lineEnd[j]);
+  for (size_t line = 0; line < lines; ++line) {
+    const size_t start = line * units;
+    const auto byte = static_cast<uint8_t>(line * kernel.perLine);
+    std::copy(kernel.prefix.begin(), kernel.prefix.end(), kernel.lineConstant.begin() + start);
+    for (size_t j = 0; j < valuesUnits; ++j) {
+      const size_t at = start + prefixUnits + j;
+      kernel.lineConstant[at] = kernel.constant[j];
+      if (kernel.bitOf[j] == 0) continue;
+      kernel.lineIndex[at] = static_cast<uint8_t>(byte + kernel.valueIndex[j]);
+      kernel.lineBit[at] = kernel.bitOf[j];
+    }
+    for (size_t j = 0; j < endUnits; ++j) {
+      kernel.lineConstant[start + prefixUnits + valuesUnits + j] =
+          static_cast<uint8_t>(kernel.lineEnd[j]);
+    }
   }
   kernel.lineUnits = units;
+  kernel.patternLines = lines;
 }
 
 KernelIsa DetectedIsa() {
@@ -457,12 +478,13 @@ LineKernel PlanLineKernel(const Plan<char>& plan, KernelIsa isa) {
   // The line number before, the prefix, the values, the line number after and the line end.
   const uint64_t room =
       uint64_t{11} + plan.prefix.size() + uint64_t{plan.bytesPerLine} * kernel.valueUnits + 12 + 2;
-  // Lines of a few values are written faster by the slot path, which has no chunks to set up.
-  if (room + LineKernel::kSpareUnits > kRoomUnits || plan.bytesPerLine < kFewestValues) {
-    return kernel;
-  }
+  if (room + LineKernel::kSpareUnits > kRoomUnits) return kernel;
   kernel.lineRoom = static_cast<size_t>(room);
   PlanLinePattern(kernel);
+  // Lines of a few values are written faster by the slot path, which has no chunks to set up,
+  // unless the AVX2 writer makes them from a pattern.
+  const bool pattern = isa == KernelIsa::Avx2 && kernel.lineUnits != 0;
+  if (plan.bytesPerLine < kFewestValues && !pattern) return kernel;
 #if VX_X86_KERNELS
   if (isa == KernelIsa::Avx512) kernel.write = Avx512Writer(kernel);
   if (isa == KernelIsa::Avx2) kernel.write = Avx2Writer(kernel);

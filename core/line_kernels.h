@@ -148,6 +148,9 @@ struct LineKernel {
   // (0x80, the byte shuffles' zero, for a constant), the bit it tests (0xFF for a constant: never
   // set in a zero byte), and its text when the bit is clear (the zero digit; a set bit adds one).
   size_t lineUnits = 0;
+  // Unnumbered lines of few values are laid out patternLines at a time, as many as take the
+  // fewest 32-unit stores a line with their bytes in one 16-byte load; numbered lines one.
+  size_t patternLines = 1;
   alignas(64) std::array<uint8_t, kLineUnits> lineIndex{};
   alignas(64) std::array<uint8_t, kLineUnits> lineBit{};
   alignas(64) std::array<uint8_t, kLineUnits> lineConstant{};

@@ -36,6 +36,10 @@ namespace {
 
 using namespace line_writer;
 
+// The per-line and per-chunk steps are inlined into each writer whole: a line's values written
+// by a call measured a fifth slower.
+#define VX_INLINE __attribute__((always_inline))
+
 constexpr size_t kVectorUnits = 16;
 // A chunk: the values of one 16-byte load.
 constexpr size_t kChunkValues = 16;
@@ -120,17 +124,20 @@ inline v128_t LoadNearEnd(const uint8_t* bytes, const uint8_t* end, size_t whole
 
 // Writes lines of the kernel's values: values(out, bytes, nearEnd) writes a line's values from
 // bytes on and returns the end of their text; nearEnd tells that a load of 16 bytes from some
-// value of the line on may pass the input's end.
-template <class Values>
-inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
-                             uint32_t* lineNumber, Values values) {
+// value of the line on may pass the input's end. ShortPrefix: the prefix has 1 to 16 units,
+// stored by one store without a loop (the values cover the spare units).
+template <bool ShortPrefix, class Values>
+inline VX_INLINE char* Simd128EachLineOf(const LineKernel& k, char* out, const uint8_t* bytes,
+                                         size_t lines, uint32_t* lineNumber, Values values) {
   const LineParts parts = PartsOf(k);
   const size_t prefixStores = (parts.prefixUnits + kVectorUnits - 1) / kVectorUnits;
   const uint8_t* const end = bytes + lines * parts.perLine;
   uint32_t number = *lineNumber;
   for (size_t line = 0; line < lines; ++line) {
     if (parts.mode == LineNumberMode::NumberFirst) out = WriteNumber(out, number);
-    if (parts.prefixFitsSlot) {
+    if (ShortPrefix) {
+      wasm_v128_store(out, wasm_v128_load(k.prefixSlot.data()));
+    } else if (parts.prefixFitsSlot) {
       for (size_t q = 0; q < prefixStores; ++q) {
         wasm_v128_store(out + q * kVectorUnits,
                         wasm_v128_load(k.prefixSlot.data() + q * kVectorUnits));
@@ -149,12 +156,20 @@ inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* byte
   return out;
 }
 
+template <class Values>
+inline char* Simd128EachLine(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
+                             uint32_t* lineNumber, Values values) {
+  const bool shortPrefix = k.prefix.size() - 1 < kVectorUnits;
+  return shortPrefix ? Simd128EachLineOf<true>(k, out, bytes, lines, lineNumber, values)
+                     : Simd128EachLineOf<false>(k, out, bytes, lines, lineNumber, values);
+}
+
 // Writes lines of values of Units units, 16 values (one 16-byte load) per chunk:
 // chunk(out, input, whole) writes the chunk's values: all 16 when whole, else those of the line's
 // last chunk.
 template <size_t Units, class Chunk>
-inline char* Simd128ChunkLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
-                               uint32_t* lineNumber, Chunk chunk) {
+inline VX_INLINE char* Simd128ChunkLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                         size_t lines, uint32_t* lineNumber, Chunk chunk) {
   const uint32_t fullChunks = k.perLine / kChunkValues;
   const uint32_t tailValues = k.perLine % kChunkValues;
   const size_t tailUnits = tailValues * Units;
@@ -162,7 +177,7 @@ inline char* Simd128ChunkLines(const LineKernel& k, char* out, const uint8_t* by
   const size_t wholeInput = lines * k.perLine;
   const uint8_t* const end = bytes + wholeInput;
   return Simd128EachLine(
-      k, out, bytes, lines, lineNumber, [&](char* at, const uint8_t* from, bool nearEnd) {
+      k, out, bytes, lines, lineNumber, [&](char* at, const uint8_t* from, bool nearEnd) VX_INLINE {
         for (uint32_t c = 0; c < chunks; ++c) {
           const bool whole = c < fullChunks;
           const v128_t input = nearEnd ? LoadNearEnd(from, end, wholeInput) : wasm_v128_load(from);
@@ -191,7 +206,7 @@ char* Simd128HexLines(const LineKernel& k, char* out, const uint8_t* bytes, size
   const v128_t low4 = wasm_i8x16_splat(0x0F);
   const size_t tailStores = ((k.perLine % kChunkValues) * Units + kVectorUnits - 1) / kVectorUnits;
   return Simd128ChunkLines<Units>(
-      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) {
+      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) VX_INLINE {
         const v128_t high = wasm_i8x16_swizzle(digits, wasm_u8x16_shr(input, 4));
         const v128_t low = wasm_i8x16_swizzle(digits, wasm_v128_and(input, low4));
         // The values' digits in order, high digit first: the first eight values', the others'.
@@ -224,21 +239,22 @@ char* Simd128BinaryLines(const LineKernel& k, char* out, const uint8_t* bytes, s
   const v128_t zero = wasm_i8x16_splat(0);
   const uint32_t perLine = k.perLine;
   const uint32_t grouped = perLine - perLine % kBinaryGroup;
-  return Simd128EachLine(
-      k, out, bytes, lines, lineNumber, [&](char* at, const uint8_t* from, bool /*nearEnd*/) {
-        uint32_t i = 0;
-        for (; i < grouped; i += kBinaryGroup) {
-          for (uint32_t j = 0; j < kBinaryGroup; ++j) {
-            wasm_v128_store(at + j * Units, BinaryText(from + i + j, bitOf, oneAbove, zero));
-          }
-          at += kBinaryGroup * Units;
-        }
-        for (; i < perLine; ++i) {
-          wasm_v128_store(at, BinaryText(from + i, bitOf, oneAbove, zero));
-          at += Units;
-        }
-        return at;
-      });
+  return Simd128EachLine(k, out, bytes, lines, lineNumber,
+                         [&](char* at, const uint8_t* from, bool /*nearEnd*/) VX_INLINE {
+                           uint32_t i = 0;
+                           for (; i < grouped; i += kBinaryGroup) {
+                             for (uint32_t j = 0; j < kBinaryGroup; ++j) {
+                               wasm_v128_store(at + j * Units,
+                                               BinaryText(from + i + j, bitOf, oneAbove, zero));
+                             }
+                             at += kBinaryGroup * Units;
+                           }
+                           for (; i < perLine; ++i) {
+                             wasm_v128_store(at, BinaryText(from + i, bitOf, oneAbove, zero));
+                             at += Units;
+                           }
+                           return at;
+                         });
 }
 
 // The binary writers of every value length, indexed by units - kFewestBinaryUnits.
@@ -299,7 +315,7 @@ char* Simd128DecimalLines(const LineKernel& k, char* out, const uint8_t* bytes, 
   const v128_t after = wasm_i16x8_splat(static_cast<int16_t>('0' | k.constant[3] << 8));
   const uint32_t tailValues = k.perLine % kChunkValues;
   return Simd128ChunkLines<Units>(
-      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) {
+      k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) VX_INLINE {
         const std::array<v128_t, 4> lanes = DecimalLanes(input, after);
         if constexpr (Stores == DecimalStores::Groups) {
           const uint32_t groups = whole ? 4 : (tailValues + 3) / 4;

@@ -231,9 +231,10 @@ struct Avx2LineHalf {
   __m256i index, bit, constant;
 };
 
-// Writes lines of Pieces 32-unit halves, each line from one 16-byte load: the prefix and the line
-// end are constant units of the pattern, and only a line number is written apart. Per unit, the
-// byte under it is tested against its bit and a set bit adds one to its zero digit.
+// Writes blocks of lines (one line when they are numbered) of Pieces 32-unit halves, each block
+// from one 16-byte load: the prefix and the line end are constant units of the pattern, and only
+// a line number is written apart. Per unit, the byte under it is tested against its bit and a
+// set bit adds one to its zero digit.
 template <size_t Pieces, LineNumberMode Mode>
 VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                uint32_t* lineNumber) {
@@ -242,40 +243,47 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
     halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
                      Load32(k.lineConstant.data() + 32 * piece)};
   }
-  const LineParts parts = PartsOf(k);
-  const size_t units = k.lineUnits;
-  const size_t perLine = k.perLine;
-  const size_t wholeInput = lines * perLine;
+  LineParts parts = PartsOf(k);
+  parts.dropComma = 0;  // the pattern has dropped it
+  const size_t blockLines = k.patternLines;
+  const size_t blockInput = blockLines * k.perLine;
+  const size_t blockUnits = blockLines * k.lineUnits;
+  const size_t wholeInput = lines * k.perLine;
   const uint8_t* const end = bytes + wholeInput;
+  const size_t blocks = lines / blockLines;
+  // The blocks whose 16 bytes lie inside the input, which are loaded as they stand.
+  const size_t loadable = wholeInput >= 16 ? (wholeInput - 16) / blockInput + 1 : 0;
+  const uint8_t* const loadableEnd = bytes + std::min(blocks, loadable) * blockInput;
+  const uint8_t* const blocksEnd = bytes + blocks * blockInput;
+  // Stores the halves of the block's text that hold its first units (all of them when whole).
+  const auto text = [&](__m128i input, size_t units, bool whole) VX_AVX2 {
+    const __m256i both = _mm256_broadcastsi128_si256(input);
+    for (size_t piece = 0; piece < Pieces && (whole || 32 * piece < units); ++piece) {
+      const Avx2LineHalf& h = halves[piece];
+      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
+                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+    }
+    out += units;
+  };
   // writeNumber(at) writes the line's number at and returns its end; advance() steps it on.
   const auto run = [&](auto writeNumber, auto advance) VX_AVX2 {
-    const auto line = [&](__m128i input) VX_AVX2 {
+    const auto block = [&](__m128i input) VX_AVX2 {
       if constexpr (Mode == LineNumberMode::NumberFirst) out = writeNumber(out);
-      const __m256i both = _mm256_broadcastsi128_si256(input);
-      for (size_t piece = 0; piece < Pieces; ++piece) {
-        const Avx2LineHalf& h = halves[piece];
-        const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                            _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
-      }
-      out += units;
-      if constexpr (Mode == LineNumberMode::NumberAfter) {
-        *out++ = ';';
-        out = writeNumber(out);
-        out[0] = parts.end0;
-        out[1] = parts.end1;
-        out += parts.endUnits;
-      }
+      text(input, blockUnits, true);
+      if constexpr (Mode == LineNumberMode::NumberAfter) out = EndLineWith(out, parts, writeNumber);
       advance();
-      bytes += perLine;
+      bytes += blockInput;
     };
-    while (static_cast<size_t>(end - bytes) >= 16) {
-      line(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
-    }
-    while (bytes != end) line(LoadInput(bytes, end, wholeInput));
+    while (bytes != loadableEnd) block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    while (bytes != blocksEnd) block(LoadInput(bytes, end, wholeInput));
   };
   if constexpr (Mode == LineNumberMode::NoLineNumber) {
     run([](char* at) { return at; }, [] {});
+    // The lines of a last, shorter block.
+    if (bytes != end) {
+      text(LoadInput(bytes, end, wholeInput), (lines % blockLines) * k.lineUnits, false);
+    }
   } else {
     WithLineNumbers(*lineNumber, parts.step, lines, true, run);
   }
@@ -292,7 +300,7 @@ LineKernel::Writer Avx2PatternLinesOf(size_t pieces, std::index_sequence<Pieces.
 }
 
 LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
-  const size_t pieces = (k.lineUnits + 31) / 32;
+  const size_t pieces = (k.patternLines * k.lineUnits + 31) / 32;
   constexpr auto each = std::make_index_sequence<8>();
   switch (k.lineNumbers) {
     case LineNumberMode::NumberFirst:

@@ -39,19 +39,27 @@ template <Kind Group>
 VX_AVX2 __m256i PackGroup(__m256i chars, const DigitGroup& group, uint8_t* out) {
   const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.wanted.data()));
   if constexpr (Group == Kind::Hex2) {
-    const __m256i digits = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
-    const __m256i letters =
-        _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i decimal = AtMost(digits, 9);
-    const __m256i letter = AtMost(letters, 5);
+    // By the high half of each byte (row) and the low half (column): a digit is in row 3,
+    // columns 0 to 9, a letter of either case in row 4 or 6, columns 1 to 6; the rows of
+    // letters add 9 to the column. A byte above 0x7F reads as column none.
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    const __m256i rows = _mm256_and_si256(_mm256_srli_epi16(chars, 4), low);
+    const __m256i rowOf = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                           0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i columnOf = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
+                                              1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    const __m256i added = _mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                           0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i kinds =
+        _mm256_and_si256(_mm256_shuffle_epi8(rowOf, rows), _mm256_shuffle_epi8(columnOf, chars));
     const __m256i nibbles =
-        _mm256_blendv_epi8(_mm256_add_epi8(letters, _mm256_set1_epi8(10)), digits, decimal);
+        _mm256_add_epi8(_mm256_and_si256(chars, low), _mm256_shuffle_epi8(added, rows));
     const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
     const __m256i bytes = _mm256_packus_epi16(pairs, pairs);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[0]), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[1]),
                      _mm256_extracti128_si256(bytes, 1));
-    return _mm256_andnot_si256(_mm256_or_si256(decimal, letter), wanted);
+    return _mm256_and_si256(_mm256_cmpeq_epi8(kinds, _mm256_setzero_si256()), wanted);
   } else if constexpr (Group == Kind::Binary8) {
     const __m256i bits01 = _mm256_and_si256(chars, _mm256_set1_epi8(static_cast<char>(0xFE)));
     const __m256i ok = _mm256_cmpeq_epi8(bits01, _mm256_set1_epi8('0'));
@@ -123,6 +131,17 @@ VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_
   return differs == 0 && _mm256_testz_si256(bad, bad) ? in : nullptr;
 }
 
+// bad with the bytes of piece c (32 bytes) at in that differ from pattern where literal is set.
+VX_AVX2 inline __m256i PieceDiffers(__m256i bad, const uint8_t* in, const uint8_t* pattern,
+                                    const uint8_t* literal, size_t c) {
+  const __m256i same =
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * c)),
+                        _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
+  return _mm256_or_si256(
+      bad, _mm256_andnot_si256(
+               same, _mm256_load_si256(reinterpret_cast<const __m256i*>(literal + 32 * c))));
+}
+
 // Each line's differences from the pattern and bad digits are gathered in one vector, tested
 // once at the line's end. Windows is the kernel's windows per group. With Numbered, each line
 // after its line number (from number on by step, below 10^8), and only while a line starts at
@@ -148,13 +167,32 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
     const uint64_t differs = Numbered ? numbers.Differs(in, &digits) : 0;
     const uint8_t* const at = in + digits;
     __m256i bad = _mm256_setzero_si256();
-    for (size_t c = 0; c < pieces; ++c) {
-      const __m256i same =
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * c)),
-                            _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
-      bad = _mm256_or_si256(
-          bad, _mm256_andnot_si256(
-                   same, _mm256_load_si256(reinterpret_cast<const __m256i*>(literal + 32 * c))));
+    // The pieces one after another, without a loop's counting.
+    static_assert(LineRunKernel::kLongestLine == 8 * 32);
+    switch (pieces) {
+      case 8:
+        bad = PieceDiffers(bad, at, pattern, literal, 7);
+        [[fallthrough]];
+      case 7:
+        bad = PieceDiffers(bad, at, pattern, literal, 6);
+        [[fallthrough]];
+      case 6:
+        bad = PieceDiffers(bad, at, pattern, literal, 5);
+        [[fallthrough]];
+      case 5:
+        bad = PieceDiffers(bad, at, pattern, literal, 4);
+        [[fallthrough]];
+      case 4:
+        bad = PieceDiffers(bad, at, pattern, literal, 3);
+        [[fallthrough]];
+      case 3:
+        bad = PieceDiffers(bad, at, pattern, literal, 2);
+        [[fallthrough]];
+      case 2:
+        bad = PieceDiffers(bad, at, pattern, literal, 1);
+        [[fallthrough]];
+      default:
+        bad = PieceDiffers(bad, at, pattern, literal, 0);
     }
     for (size_t g = 0; g < groups; ++g) {
       const DigitGroup& group = k.groupOf[g];
