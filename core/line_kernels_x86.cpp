@@ -595,32 +595,88 @@ template <LineBlocks Blocks, class Load>
   return out;
 }
 
-// Lines without line numbers whose line end and prefix fit 32 units: each line's end and the
-// next line's prefix are one store.
+// The ends of lines without line numbers whose line end and prefix fit 32 units: each line's
+// end and the next line's prefix are one store of join, dropComma units back, after which the
+// next line's values start advance units on.
+struct PlainLineEnds {
+  __m256i join;
+  size_t dropComma;
+  size_t advance;
+  size_t prefixUnits;
+};
+
+VX_AVX2 inline PlainLineEnds PlainLineEndsOf(const LineKernel& k) {
+  const size_t prefixUnits = k.prefix.size();
+  const size_t dropComma = k.dropComma ? 1 : 0;
+  alignas(32) char joined[32] = {};
+  std::memcpy(joined, k.lineEnd.data(), k.lineEndUnits);
+  std::memcpy(joined + k.lineEndUnits, k.prefix.data(), prefixUnits);
+  return {_mm256_load_si256(reinterpret_cast<const __m256i*>(joined)), dropComma,
+          k.lineEndUnits - dropComma + prefixUnits, prefixUnits};
+}
+
+// Writes the first line's prefix; returns where its values start.
+VX_AVX2 inline char* FirstPrefix(const LineKernel& k, char* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data())));
+  return out + k.prefix.size();
+}
+
+// Lines without line numbers whose line end and prefix fit 32 units.
 template <LineBlocks Blocks>
 VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
                                      size_t lines, uint32_t* lineNumber) {
   const UnfilledConstants c = MakeUnfilledConstants();
   const size_t blockBytes = k.perLine & ~uint32_t{15};
   const uint32_t restValues = k.perLine % 16;
-  const size_t prefixUnits = k.prefix.size();
-  const size_t dropComma = k.dropComma ? 1 : 0;
-  const size_t advance = k.lineEndUnits - dropComma + prefixUnits;
-  alignas(32) char joined[32] = {};
-  std::memcpy(joined, k.lineEnd.data(), k.lineEndUnits);
-  std::memcpy(joined + k.lineEndUnits, k.prefix.data(), prefixUnits);
-  const __m256i join = _mm256_load_si256(reinterpret_cast<const __m256i*>(joined));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k.prefixSlot.data())));
+  const PlainLineEnds ends = PlainLineEndsOf(k);
   *lineNumber += k.lineStep * static_cast<uint32_t>(lines);
   out = Avx2UnfilledEachLine<Blocks>(
-      k, out + prefixUnits, bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
+      k, FirstPrefix(k, out), bytes, lines, [=](char* at, const uint8_t*& from, auto load) VX_AVX2 {
         at = UnfilledValues<Blocks>(at, from, blockBytes, restValues, c, load);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - dropComma), join);
-        return at + advance;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at - ends.dropComma), ends.join);
+        return at + ends.advance;
       });
   // The last line's end is followed by a prefix of no line.
-  return out - prefixUnits;
+  return out - ends.prefixUnits;
+}
+
+// Lines of 4 or 8 values (GroupsPerLine groups of four) without line numbers whose line end
+// and prefix fit 32 units: each block of 16 values is 4 or 2 whole lines. The lines after the
+// last whole block are written one at a time.
+template <uint32_t GroupsPerLine>
+VX_AVX2 char* Avx2PackedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                      size_t lines, uint32_t* lineNumber) {
+  constexpr uint32_t kLinesPerBlock = 4 / GroupsPerLine;
+  const UnfilledConstants c = MakeUnfilledConstants();
+  const PlainLineEnds ends = PlainLineEndsOf(k);
+  const size_t blocks = lines / kLinesPerBlock;
+  out = FirstPrefix(k, out);
+  for (size_t b = 0; b < blocks; ++b, bytes += 16) {
+    const UnfilledBlock block = UnfilledBlockOf(bytes, c);
+    const std::array<uint64_t, 4> offsets = OffsetsOf(block);
+    const __m256i evenText = _mm256_shuffle_epi8(
+        block.low, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[0])),
+                                           CompactShuffle(offsets[2]), 1));
+    const __m256i oddText = _mm256_shuffle_epi8(
+        block.high, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[1])),
+                                            CompactShuffle(offsets[3]), 1));
+    const __m128i texts[4] = {_mm256_castsi256_si128(evenText), _mm256_castsi256_si128(oddText),
+                              _mm256_extracti128_si256(evenText, 1),
+                              _mm256_extracti128_si256(oddText, 1)};
+    for (uint32_t group = 0; group < 4; ++group) {
+      Store16(out, texts[group]);
+      out += 8 + _mm_popcnt_u64(offsets[group]);
+      if (group % GroupsPerLine == GroupsPerLine - 1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out - ends.dropComma), ends.join);
+        out += ends.advance;
+      }
+    }
+  }
+  const size_t packed = blocks * kLinesPerBlock;
+  *lineNumber += k.lineStep * static_cast<uint32_t>(packed);
+  return Avx2PlainUnfilledLines<LineBlocks::Groups>(k, out - ends.prefixUnits, bytes,
+                                                    lines - packed, lineNumber);
 }
 
 // Lines with line numbers or a long prefix.
@@ -655,6 +711,8 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
                                 uint32_t* lineNumber) {
   const bool plain =
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
+  if (plain && k.perLine == 4) return Avx2PackedUnfilledLines<1>(k, out, bytes, lines, lineNumber);
+  if (plain && k.perLine == 8) return Avx2PackedUnfilledLines<2>(k, out, bytes, lines, lineNumber);
   switch (LineBlocksOf(k.perLine)) {
     case LineBlocks::One:
       return plain ? Avx2PlainUnfilledLines<LineBlocks::One>(k, out, bytes, lines, lineNumber)
