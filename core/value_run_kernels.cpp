@@ -640,6 +640,14 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
 #if VX_X86_KERNELS
   if (isa == KernelIsa::Avx2) {
     if (!PlanDigitGroups(compact, head.size(), kernel)) return LineRunKernel{};
+    if (compact.group == Kind::Binary8) {
+      if (kernel.perLine > kernel.binaryAt.size()) return LineRunKernel{};
+      for (size_t value = 0; value < kernel.binaryAt.size(); ++value) {
+        const size_t place = std::min(value, kernel.perLine - 1);
+        kernel.binaryAt[value] =
+            static_cast<uint16_t>(head.size() + place * compact.unit + compact.groupAt);
+      }
+    }
     for (size_t j = 0; j < kernel.lineBytes; ++j) {
       kernel.literalMask[j] = (kernel.literalBits[j / 64] >> (j % 64) & 1) != 0 ? 0xFF : 0;
     }

@@ -99,6 +99,9 @@ struct LineRunKernel {
   size_t groups = 0;
   size_t windows = 0;
   std::array<DigitGroup, kMostGroups> groupOf{};
+  // AVX2, binary values: where each value's digits start in the line, four at a time (the last
+  // repeated up to a multiple of four).
+  std::array<uint16_t, 64> binaryAt{};
 };
 
 // Whole lines of decimal values without zero fill and without line numbers, read many at a

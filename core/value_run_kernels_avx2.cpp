@@ -131,6 +131,28 @@ VX_AVX2 const uint8_t* ReadRun(const ValueRunKernel& k, const uint8_t* in, size_
   return differs == 0 && _mm256_testz_si256(bad, bad) ? in : nullptr;
 }
 
+// The bytes of the four binary values whose 8 digits stand at in + at[0..4), stored at out
+// (4 bytes); returns a vector that is zero only when every digit is 0 or 1. Each value's
+// digits are one 8-byte load, put in the order of their bits by one shuffle.
+VX_AVX2 inline __m256i FourBinaryValues(const uint8_t* in, const uint16_t* at, uint8_t* out) {
+  const auto pair = [in](const uint16_t* at) {
+    return _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at[0]))),
+        reinterpret_cast<const double*>(in + at[1])));
+  };
+  const __m256i digits = _mm256_inserti128_si256(_mm256_castsi128_si256(pair(at)), pair(at + 2), 1);
+  // The last digit of each value first, so that its bits come out lowest first.
+  const __m256i reversed =
+      _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                       7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i ordered = _mm256_shuffle_epi8(digits, reversed);
+  const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(ordered, 7)));
+  std::memcpy(out, &bits, 4);
+  const __m256i ok = _mm256_cmpeq_epi8(
+      _mm256_and_si256(digits, _mm256_set1_epi8(static_cast<char>(0xFE))), _mm256_set1_epi8('0'));
+  return _mm256_xor_si256(ok, _mm256_set1_epi8(-1));
+}
+
 // bad with the bytes of piece c (32 bytes) at in that differ from pattern where literal is set.
 VX_AVX2 inline __m256i PieceDiffers(__m256i bad, const uint8_t* in, const uint8_t* pattern,
                                     const uint8_t* literal, size_t c) {
@@ -194,13 +216,19 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
       default:
         bad = PieceDiffers(bad, at, pattern, literal, 0);
     }
-    for (size_t g = 0; g < groups; ++g) {
-      const DigitGroup& group = k.groupOf[g];
-      __m256i chars = GatheredWindows(group, 0, at);
-      for (size_t w = 1; w < Windows; ++w) {
-        chars = _mm256_or_si256(chars, GatheredWindows(group, w, at));
+    if constexpr (Group == Kind::Binary8) {
+      for (size_t first = 0; first < perLine; first += 4) {
+        bad = _mm256_or_si256(bad, FourBinaryValues(at, k.binaryAt.data() + first, out + first));
       }
-      bad = _mm256_or_si256(bad, PackGroup<Group>(chars, group, out));
+    } else {
+      for (size_t g = 0; g < groups; ++g) {
+        const DigitGroup& group = k.groupOf[g];
+        __m256i chars = GatheredWindows(group, 0, at);
+        for (size_t w = 1; w < Windows; ++w) {
+          chars = _mm256_or_si256(chars, GatheredWindows(group, w, at));
+        }
+        bad = _mm256_or_si256(bad, PackGroup<Group>(chars, group, out));
+      }
     }
     if (differs != 0 || !_mm256_testz_si256(bad, bad)) break;
     in = at + lineBytes;
