@@ -704,24 +704,16 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
                                 uint32_t* lineNumber) {
   const bool plain =
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
-  if (plain) {
-    switch (k.perLine) {
-      case 4:
-        return Avx2GroupedUnfilledLines<1>(k, out, bytes, lines, lineNumber);
-      case 8:
-        return Avx2GroupedUnfilledLines<2>(k, out, bytes, lines, lineNumber);
-      case 12:
-        return Avx2GroupedUnfilledLines<3>(k, out, bytes, lines, lineNumber);
-      case 20:
-        return Avx2GroupedUnfilledLines<5>(k, out, bytes, lines, lineNumber);
-      case 24:
-        return Avx2GroupedUnfilledLines<6>(k, out, bytes, lines, lineNumber);
-      case 28:
-        return Avx2GroupedUnfilledLines<7>(k, out, bytes, lines, lineNumber);
-      default:
-        break;
-    }
-  }
+  // Per count of groups of four a line (1 to 7), the writer of rounds of such lines that fill
+  // whole blocks; null for whole blocks.
+  static constexpr std::array<LineKernel::Writer, 7> kGrouped = {
+      &Avx2GroupedUnfilledLines<1>, &Avx2GroupedUnfilledLines<2>,
+      &Avx2GroupedUnfilledLines<3>, nullptr,
+      &Avx2GroupedUnfilledLines<5>, &Avx2GroupedUnfilledLines<6>,
+      &Avx2GroupedUnfilledLines<7>};
+  const uint32_t groups = k.perLine / 4;
+  if (plain && k.perLine % 4 == 0 && groups <= kGrouped.size() && kGrouped[groups - 1] != nullptr)
+    return kGrouped[groups - 1](k, out, bytes, lines, lineNumber);
   switch (LineBlocksOf(k.perLine)) {
     case LineBlocks::One:
       return plain ? Avx2PlainUnfilledLines<LineBlocks::One>(k, out, bytes, lines, lineNumber)
