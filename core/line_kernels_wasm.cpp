@@ -46,6 +46,8 @@ constexpr size_t kChunkValues = 16;
 // The value lengths (comma included) that have a writer.
 constexpr size_t kFewestValueUnits = 2;
 constexpr size_t kMostValueUnits = 6;
+// Hexadecimal lines of fewer values are left to the slot path.
+constexpr uint32_t kFewestHexValues = 8;
 // Binary: eight digits, a separator and a prefix of up to seven units.
 constexpr size_t kFewestBinaryUnits = 8;
 constexpr size_t kMostBinaryUnits = 16;
@@ -373,8 +375,9 @@ LineKernel::Writer Simd128Writer(const LineKernel& k) {
   // whole slots take fewer instructions per value).
   // Binary digits made a chunk's stores at a time took more work than the slot path's copies;
   // a value per store is faster from four values per line on.
-  // Hexadecimal lines shorter than a chunk are written faster by the slot path, which has no
-  // digits to make first.
+  // Hexadecimal lines of fewer than 8 values are written as fast by the slot path, which has
+  // no digits to make first (decimal and binary lines are faster from 4 values on, the fewest
+  // that any kernel takes).
   const size_t units = k.valueUnits;
   // Binary digits: the one digit follows the zero digit.
   if (!k.unfilledDecimal && k.lookups == 0 && k.nibbleBits == 0 && k.bitBits != 0) {
@@ -382,12 +385,11 @@ LineKernel::Writer Simd128Writer(const LineKernel& k) {
         k.bitOne == k.bitZero + 1 && units >= kFewestBinaryUnits && units <= kMostBinaryUnits;
     return fits ? kBinaryWriters[units - kFewestBinaryUnits] : nullptr;
   }
-  if (k.perLine < kChunkValues) return nullptr;
   if (!k.unfilledDecimal && k.nibbleBits == 0 && k.bitBits == 0 && k.lookups > 0) {
     return DecimalWriter(k);
   }
   if (k.unfilledDecimal || k.lookups > 0 || k.bitBits != 0 || units < kFewestValueUnits ||
-      units > kMostValueUnits) {
+      units > kMostValueUnits || k.perLine < kFewestHexValues) {
     return nullptr;
   }
   const uint64_t valueMask = LowBits(units);
