@@ -225,24 +225,43 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
                        : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
-// ---- AVX2, binary: a whole line of at most 16 values as one pattern ----
+// ---- AVX2, binary and filled decimal: a whole line of at most 16 values as one pattern ----
 
-// The constants of one 32-unit half of a line's pattern.
+// The constants of one 32-unit half of a line's pattern: for bits, the bytes' shuffle and the bits
+// tested; for decimal places, the shuffles of the hundreds, the tens and the ones.
 struct Avx2LineHalf {
-  __m256i index, bit, constant;
+  __m256i index, bit, tens, ones, constant;
 };
+
+// The text of one half of a line's pattern from its block's 16 input bytes (in both lanes of
+// both) or their decimal digits.
+template <bool Decimal>
+VX_AVX2 inline __m256i PatternText(const Avx2LineHalf& h, __m256i both,
+                                   const DecimalPlanes& planes) {
+  if constexpr (Decimal) {
+    const __m256i hundreds = _mm256_shuffle_epi8(planes.hundreds, h.index);
+    const __m256i tens = _mm256_shuffle_epi8(planes.tens, h.tens);
+    const __m256i ones = _mm256_shuffle_epi8(planes.ones, h.ones);
+    return _mm256_or_si256(_mm256_or_si256(h.constant, hundreds), _mm256_or_si256(tens, ones));
+  } else {
+    const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+    return _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit));
+  }
+}
 
 // Writes blocks of lines (one line when they are numbered) of Pieces 32-unit halves, each block
 // from one 16-byte load: the prefix and the line end are constant units of the pattern, and only
-// a line number is written apart. Per unit, the byte under it is tested against its bit and a
-// set bit adds one to its zero digit.
-template <size_t Pieces, LineNumberMode Mode>
+// a line number is written apart. Per unit of bits, the byte under it is tested against its bit
+// and a set bit adds one to its zero digit; decimal digits are shuffled from the block's digits.
+template <bool Decimal, size_t Pieces, LineNumberMode Mode>
 VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                uint32_t* lineNumber) {
   Avx2LineHalf halves[Pieces];
   for (size_t piece = 0; piece < Pieces; ++piece) {
-    halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
-                     Load32(k.lineConstant.data() + 32 * piece)};
+    const size_t at = 32 * piece;
+    halves[piece] = {Load32((Decimal ? k.linePlaces[0] : k.lineIndex).data() + at),
+                     Load32(k.lineBit.data() + at), Load32(k.linePlaces[1].data() + at),
+                     Load32(k.linePlaces[2].data() + at), Load32(k.lineConstant.data() + at)};
   }
   LineParts parts = PartsOf(k);
   parts.dropComma = 0;  // the pattern has dropped it
@@ -259,11 +278,11 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
   // Stores the halves of the block's text that hold its first units (all of them when whole).
   const auto text = [&](__m128i input, size_t units, bool whole) VX_AVX2 {
     const __m256i both = _mm256_broadcastsi128_si256(input);
+    DecimalPlanes planes{};
+    if constexpr (Decimal) planes = DecimalDigits(input);
     for (size_t piece = 0; piece < Pieces && (whole || 32 * piece < units); ++piece) {
-      const Avx2LineHalf& h = halves[piece];
-      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+                          PatternText<Decimal>(halves[piece], both, planes));
     }
     out += units;
   };
@@ -293,24 +312,29 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
 }
 
 // The pattern writers of 1 to 8 pieces.
-template <LineNumberMode Mode, size_t... Pieces>
+template <bool Decimal, LineNumberMode Mode, size_t... Pieces>
 LineKernel::Writer Avx2PatternLinesOf(size_t pieces, std::index_sequence<Pieces...>) {
   constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
-      &Avx2PatternLines<Pieces + 1, Mode>...};
+      &Avx2PatternLines<Decimal, Pieces + 1, Mode>...};
   return writers[pieces - 1];
 }
 
-LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
+template <bool Decimal>
+LineKernel::Writer Avx2PatternWriterOf(const LineKernel& k) {
   const size_t pieces = (k.patternLines * k.lineUnits + 31) / 32;
   constexpr auto each = std::make_index_sequence<8>();
   switch (k.lineNumbers) {
     case LineNumberMode::NumberFirst:
-      return Avx2PatternLinesOf<LineNumberMode::NumberFirst>(pieces, each);
+      return Avx2PatternLinesOf<Decimal, LineNumberMode::NumberFirst>(pieces, each);
     case LineNumberMode::NumberAfter:
-      return Avx2PatternLinesOf<LineNumberMode::NumberAfter>(pieces, each);
+      return Avx2PatternLinesOf<Decimal, LineNumberMode::NumberAfter>(pieces, each);
     default:
-      return Avx2PatternLinesOf<LineNumberMode::NoLineNumber>(pieces, each);
+      return Avx2PatternLinesOf<Decimal, LineNumberMode::NoLineNumber>(pieces, each);
   }
+}
+
+LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
+  return k.lineDecimal ? Avx2PatternWriterOf<true>(k) : Avx2PatternWriterOf<false>(k);
 }
 
 // ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
