@@ -350,23 +350,25 @@ size_t PatternLines(size_t units, size_t perLine) {
   return best;
 }
 
-// Lays out a line of a kernel of bit holes as one pattern (see LineKernel::lineUnits), once its
-// line parts are planned.
+// Lays out a line of a kernel of bit holes or decimal places as one pattern (see
+// LineKernel::lineUnits), once its line parts are planned.
 void PlanLinePattern(LineKernel& kernel) {
   const size_t prefixUnits = kernel.prefix.size();
   const size_t valuesUnits = kernel.perLine * kernel.valueUnits - (kernel.dropComma ? 1 : 0);
   const size_t endUnits =
       kernel.lineNumbers == LineNumberMode::NumberAfter ? 0 : kernel.lineEndUnits;
   const size_t units = prefixUnits + valuesUnits + endUnits;
-  if (kernel.bitBits == 0 || kernel.bitOne != kernel.bitZero + 1 || kernel.nibbleBits != 0 ||
-      kernel.lookups != 0 || kernel.perLine > 16 || units > LineKernel::kLineUnits) {
-    return;
-  }
+  const bool bits = kernel.bitBits != 0 && kernel.bitOne == kernel.bitZero + 1 &&
+                    kernel.lookups == 0 && kernel.nibbleBits == 0;
+  const bool decimal = kernel.decimalPlaces && !kernel.unfilledDecimal && kernel.bitBits == 0 &&
+                       kernel.nibbleBits == 0;
+  if ((!bits && !decimal) || kernel.perLine > 16 || units > LineKernel::kLineUnits) return;
   const size_t lines =
       kernel.lineNumbers == LineNumberMode::NoLineNumber ? PatternLines(units, kernel.perLine) : 1;
   kernel.lineIndex.fill(0x80);
   kernel.lineBit.fill(0xFF);
   kernel.lineConstant.fill(0);
+  for (auto& places : kernel.linePlaces) places.fill(0x80);
   for (size_t line = 0; line < lines; ++line) {
     const size_t start = line * units;
     const auto byte = static_cast<uint8_t>(line * kernel.perLine);
@@ -374,6 +376,10 @@ void PlanLinePattern(LineKernel& kernel) {
     for (size_t j = 0; j < valuesUnits; ++j) {
       const size_t at = start + prefixUnits + j;
       kernel.lineConstant[at] = kernel.constant[j];
+      for (size_t place = 0; place < 3 && decimal; ++place) {
+        const uint8_t value = kernel.placeIndex[place][j];
+        if (value != 0x80) kernel.linePlaces[place][at] = static_cast<uint8_t>(byte + value);
+      }
       if (kernel.bitOf[j] == 0) continue;
       kernel.lineIndex[at] = static_cast<uint8_t>(byte + kernel.valueIndex[j]);
       kernel.lineBit[at] = kernel.bitOf[j];
@@ -385,6 +391,7 @@ void PlanLinePattern(LineKernel& kernel) {
   }
   kernel.lineUnits = units;
   kernel.patternLines = lines;
+  kernel.lineDecimal = decimal;
 }
 
 KernelIsa DetectedIsa() {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 #include "core/line_writer_parts.h"
@@ -224,24 +225,43 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
                        : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
-// ---- AVX2, binary: a whole line of at most 16 values as one pattern ----
+// ---- AVX2, binary and filled decimal: a whole line of at most 16 values as one pattern ----
 
-// The constants of one 32-unit half of a line's pattern.
+// The constants of one 32-unit half of a line's pattern: for bits, the bytes' shuffle and the bits
+// tested; for decimal places, the shuffles of the hundreds, the tens and the ones.
 struct Avx2LineHalf {
-  __m256i index, bit, constant;
+  __m256i index, bit, tens, ones, constant;
 };
+
+// The text of one half of a line's pattern from its block's 16 input bytes (in both lanes of
+// both) or their decimal digits.
+template <bool Decimal>
+VX_AVX2 inline __m256i PatternText(const Avx2LineHalf& h, __m256i both,
+                                   const DecimalPlanes& planes) {
+  if constexpr (Decimal) {
+    const __m256i hundreds = _mm256_shuffle_epi8(planes.hundreds, h.index);
+    const __m256i tens = _mm256_shuffle_epi8(planes.tens, h.tens);
+    const __m256i ones = _mm256_shuffle_epi8(planes.ones, h.ones);
+    return _mm256_or_si256(_mm256_or_si256(h.constant, hundreds), _mm256_or_si256(tens, ones));
+  } else {
+    const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
+    return _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit));
+  }
+}
 
 // Writes blocks of lines (one line when they are numbered) of Pieces 32-unit halves, each block
 // from one 16-byte load: the prefix and the line end are constant units of the pattern, and only
-// a line number is written apart. Per unit, the byte under it is tested against its bit and a
-// set bit adds one to its zero digit.
-template <size_t Pieces, LineNumberMode Mode>
+// a line number is written apart. Per unit of bits, the byte under it is tested against its bit
+// and a set bit adds one to its zero digit; decimal digits are shuffled from the block's digits.
+template <bool Decimal, size_t Pieces, LineNumberMode Mode>
 VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                uint32_t* lineNumber) {
   Avx2LineHalf halves[Pieces];
   for (size_t piece = 0; piece < Pieces; ++piece) {
-    halves[piece] = {Load32(k.lineIndex.data() + 32 * piece), Load32(k.lineBit.data() + 32 * piece),
-                     Load32(k.lineConstant.data() + 32 * piece)};
+    const size_t at = 32 * piece;
+    halves[piece] = {Load32((Decimal ? k.linePlaces[0] : k.lineIndex).data() + at),
+                     Load32(k.lineBit.data() + at), Load32(k.linePlaces[1].data() + at),
+                     Load32(k.linePlaces[2].data() + at), Load32(k.lineConstant.data() + at)};
   }
   LineParts parts = PartsOf(k);
   parts.dropComma = 0;  // the pattern has dropped it
@@ -258,11 +278,11 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
   // Stores the halves of the block's text that hold its first units (all of them when whole).
   const auto text = [&](__m128i input, size_t units, bool whole) VX_AVX2 {
     const __m256i both = _mm256_broadcastsi128_si256(input);
+    DecimalPlanes planes{};
+    if constexpr (Decimal) planes = DecimalDigits(input);
     for (size_t piece = 0; piece < Pieces && (whole || 32 * piece < units); ++piece) {
-      const Avx2LineHalf& h = halves[piece];
-      const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit)));
+                          PatternText<Decimal>(halves[piece], both, planes));
     }
     out += units;
   };
@@ -292,24 +312,29 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
 }
 
 // The pattern writers of 1 to 8 pieces.
-template <LineNumberMode Mode, size_t... Pieces>
+template <bool Decimal, LineNumberMode Mode, size_t... Pieces>
 LineKernel::Writer Avx2PatternLinesOf(size_t pieces, std::index_sequence<Pieces...>) {
   constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
-      &Avx2PatternLines<Pieces + 1, Mode>...};
+      &Avx2PatternLines<Decimal, Pieces + 1, Mode>...};
   return writers[pieces - 1];
 }
 
-LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
+template <bool Decimal>
+LineKernel::Writer Avx2PatternWriterOf(const LineKernel& k) {
   const size_t pieces = (k.patternLines * k.lineUnits + 31) / 32;
   constexpr auto each = std::make_index_sequence<8>();
   switch (k.lineNumbers) {
     case LineNumberMode::NumberFirst:
-      return Avx2PatternLinesOf<LineNumberMode::NumberFirst>(pieces, each);
+      return Avx2PatternLinesOf<Decimal, LineNumberMode::NumberFirst>(pieces, each);
     case LineNumberMode::NumberAfter:
-      return Avx2PatternLinesOf<LineNumberMode::NumberAfter>(pieces, each);
+      return Avx2PatternLinesOf<Decimal, LineNumberMode::NumberAfter>(pieces, each);
     default:
-      return Avx2PatternLinesOf<LineNumberMode::NoLineNumber>(pieces, each);
+      return Avx2PatternLinesOf<Decimal, LineNumberMode::NoLineNumber>(pieces, each);
   }
+}
+
+LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
+  return k.lineDecimal ? Avx2PatternWriterOf<true>(k) : Avx2PatternWriterOf<false>(k);
 }
 
 // ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----
@@ -617,42 +642,58 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
   return out - ends.prefixUnits;
 }
 
-// Lines of 4 or 8 values (GroupsPerLine groups of four) without line numbers whose line end
-// and prefix fit 32 units: each block of 16 values is 4 or 2 whole lines. The lines after the
-// last whole block are written one at a time.
-template <uint32_t GroupsPerLine>
-VX_AVX2 char* Avx2PackedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
-                                      size_t lines, uint32_t* lineNumber) {
-  constexpr uint32_t kLinesPerBlock = 4 / GroupsPerLine;
+// Writes the groups of the block of 16 values at bytes, the first of them group first of a
+// round of lines of Groups groups, each line's end after its last group.
+template <uint32_t Groups, uint32_t First>
+[[gnu::always_inline]] VX_AVX2 inline char* GroupsOfBlock(char* out, const uint8_t* bytes,
+                                                          const UnfilledConstants& c,
+                                                          const PlainLineEnds& ends) {
+  const UnfilledBlock block = UnfilledBlockOf(bytes, c);
+  const std::array<uint64_t, 4> offsets = OffsetsOf(block);
+  const __m256i evenText = _mm256_shuffle_epi8(
+      block.low, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[0])),
+                                         CompactShuffle(offsets[2]), 1));
+  const __m256i oddText = _mm256_shuffle_epi8(
+      block.high, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[1])),
+                                          CompactShuffle(offsets[3]), 1));
+  const __m128i texts[4] = {_mm256_castsi256_si128(evenText), _mm256_castsi256_si128(oddText),
+                            _mm256_extracti128_si256(evenText, 1),
+                            _mm256_extracti128_si256(oddText, 1)};
+  [&]<uint32_t... Group>(std::integer_sequence<uint32_t, Group...>) VX_AVX2 {
+    ((Store16(out, texts[Group]), out += 8 + _mm_popcnt_u64(offsets[Group]),
+      (First + Group + 1) % Groups == 0
+          ? (_mm256_storeu_si256(reinterpret_cast<__m256i*>(out - ends.dropComma), ends.join),
+             out += ends.advance)
+          : out),
+     ...);
+  }
+  (std::make_integer_sequence<uint32_t, 4>());
+  return out;
+}
+
+// Lines of Groups groups of four values (not of whole blocks of 16) without line numbers whose
+// line end and prefix fit 32 units: rounds of lines that fill whole blocks, their values in
+// blocks of 16 that run on across the lines. The lines after the last round are written one at
+// a time.
+template <uint32_t Groups>
+VX_AVX2 char* Avx2GroupedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                       size_t lines, uint32_t* lineNumber) {
+  constexpr uint32_t kRoundGroups = std::lcm(Groups, 4u);
+  constexpr uint32_t kRoundLines = kRoundGroups / Groups;
   const UnfilledConstants c = MakeUnfilledConstants();
   const PlainLineEnds ends = PlainLineEndsOf(k);
-  const size_t blocks = lines / kLinesPerBlock;
+  const size_t rounds = lines / kRoundLines;
   out = FirstPrefix(k, out);
-  for (size_t b = 0; b < blocks; ++b, bytes += 16) {
-    const UnfilledBlock block = UnfilledBlockOf(bytes, c);
-    const std::array<uint64_t, 4> offsets = OffsetsOf(block);
-    const __m256i evenText = _mm256_shuffle_epi8(
-        block.low, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[0])),
-                                           CompactShuffle(offsets[2]), 1));
-    const __m256i oddText = _mm256_shuffle_epi8(
-        block.high, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[1])),
-                                            CompactShuffle(offsets[3]), 1));
-    const __m128i texts[4] = {_mm256_castsi256_si128(evenText), _mm256_castsi256_si128(oddText),
-                              _mm256_extracti128_si256(evenText, 1),
-                              _mm256_extracti128_si256(oddText, 1)};
-    for (uint32_t group = 0; group < 4; ++group) {
-      Store16(out, texts[group]);
-      out += 8 + _mm_popcnt_u64(offsets[group]);
-      if (group % GroupsPerLine == GroupsPerLine - 1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out - ends.dropComma), ends.join);
-        out += ends.advance;
-      }
+  for (size_t round = 0; round < rounds; ++round, bytes += 4 * kRoundGroups) {
+    [&]<uint32_t... Block>(std::integer_sequence<uint32_t, Block...>) VX_AVX2 {
+      ((out = GroupsOfBlock<Groups, 4 * Block>(out, bytes + 16 * Block, c, ends)), ...);
     }
+    (std::make_integer_sequence<uint32_t, kRoundGroups / 4>());
   }
-  const size_t packed = blocks * kLinesPerBlock;
-  *lineNumber += k.lineStep * static_cast<uint32_t>(packed);
+  const size_t rounded = rounds * kRoundLines;
+  *lineNumber += k.lineStep * static_cast<uint32_t>(rounded);
   return Avx2PlainUnfilledLines<LineBlocks::Groups>(k, out - ends.prefixUnits, bytes,
-                                                    lines - packed, lineNumber);
+                                                    lines - rounded, lineNumber);
 }
 
 // Lines with line numbers or a long prefix.
@@ -687,8 +728,16 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
                                 uint32_t* lineNumber) {
   const bool plain =
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
-  if (plain && k.perLine == 4) return Avx2PackedUnfilledLines<1>(k, out, bytes, lines, lineNumber);
-  if (plain && k.perLine == 8) return Avx2PackedUnfilledLines<2>(k, out, bytes, lines, lineNumber);
+  // Per count of groups of four a line (1 to 7), the writer of rounds of such lines that fill
+  // whole blocks; null for whole blocks.
+  static constexpr std::array<LineKernel::Writer, 7> kGrouped = {
+      &Avx2GroupedUnfilledLines<1>, &Avx2GroupedUnfilledLines<2>,
+      &Avx2GroupedUnfilledLines<3>, nullptr,
+      &Avx2GroupedUnfilledLines<5>, &Avx2GroupedUnfilledLines<6>,
+      &Avx2GroupedUnfilledLines<7>};
+  const uint32_t groups = k.perLine / 4;
+  if (plain && k.perLine % 4 == 0 && groups <= kGrouped.size() && kGrouped[groups - 1] != nullptr)
+    return kGrouped[groups - 1](k, out, bytes, lines, lineNumber);
   switch (LineBlocksOf(k.perLine)) {
     case LineBlocks::One:
       return plain ? Avx2PlainUnfilledLines<LineBlocks::One>(k, out, bytes, lines, lineNumber)
