@@ -12,9 +12,10 @@
 // Binary: one store per value, from its byte loaded into every lane (one instruction), a mask,
 // a comparison and an add; the next store covers the spare units.
 //
-// Filled decimal (hundreds, tens and ones, with or without a separator): the digits of a chunk's
-// 16 bytes by multiply-shift in 16-bit lanes, interleaved into four-unit lanes (the digits and
-// the separator), stored four values at a time, or a value at a time without a separator.
+// Filled decimal (hundreds, tens and ones after up to five zeros, with or without a separator):
+// the digits of a chunk's 16 bytes by multiply-shift in 16-bit lanes, interleaved into four-unit
+// lanes (the digits and the separator), stored four values at a time when they are the whole
+// value, else a value at a time over the store of its fill.
 #include "core/line_kernels.h"
 
 #if VX_WASM_KERNELS
@@ -46,6 +47,8 @@ constexpr size_t kChunkValues = 16;
 // The value lengths (comma included) that have a writer.
 constexpr size_t kFewestValueUnits = 2;
 constexpr size_t kMostValueUnits = 6;
+// Filled decimal: the most units of zero fill before the three digits.
+constexpr size_t kMostDecimalFill = 5;
 // Hexadecimal lines of fewer values are left to the slot path.
 constexpr uint32_t kFewestHexValues = 8;
 // Binary: eight digits, a separator and a prefix of up to seven units.
@@ -269,13 +272,6 @@ constexpr auto BinaryWriterTable(std::index_sequence<Units...> /*lengths*/) {
 constexpr auto kBinaryWriters =
     BinaryWriterTable(std::make_index_sequence<kMostBinaryUnits - kFewestBinaryUnits + 1>());
 
-// How a filled decimal writer stores its values, which are the hundreds, tens and ones with or
-// without a separator: the three digits and the separator are one four-unit lane per value.
-enum class DecimalStores {
-  Groups,  // with a separator: four values' lanes are one store
-  Lanes,   // without: a store per value's lane, which the next one covers from its fourth unit
-};
-
 // The lanes of the decimal digits of 16 bytes as characters, four values per vector (hundreds,
 // tens, ones and after's high byte), by multiply-shift in 16-bit lanes.
 inline std::array<v128_t, 4> DecimalLanes(v128_t input, v128_t after) {
@@ -302,47 +298,69 @@ inline std::array<v128_t, 4> DecimalLanes(v128_t input, v128_t after) {
 }
 
 // Stores the lanes of a chunk's first values (all of them for a whole chunk), one value of Units
-// units per lane.
-template <size_t Units, size_t... V>
+// units per lane, its digits First units in, after the value's constant units when First is not
+// 0. Each store's spare units are covered by the next.
+template <size_t Units, size_t First, size_t... V>
 inline void StoreDecimalLanes(char* out, uint32_t values, const std::array<v128_t, 4>& lanes,
-                              std::index_sequence<V...> /*values*/) {
-  ((V < values ? wasm_v128_store32_lane(out + V * Units, lanes[V / 4], V % 4) : void()), ...);
+                              v128_t constant, std::index_sequence<V...> /*values*/) {
+  ((V < values ? ((First != 0 ? wasm_v128_store(out + V * Units, constant) : void()),
+                  wasm_v128_store32_lane(out + V * Units + First, lanes[V / 4], V % 4))
+               : void()),
+   ...);
 }
 
-// Filled decimal digits, 16 values (one 16-byte load) per chunk.
-template <size_t Units, DecimalStores Stores>
+// Filled decimal digits, 16 values (one 16-byte load) per chunk: the hundreds, tens and ones
+// after First units of zero fill, and Separator units after them. Without fill and with a
+// separator, four values' lanes are one store; else each value's lane is one, after the store
+// of the fill when it has one.
+template <size_t First, size_t Separator>
 char* Simd128DecimalLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                           uint32_t* lineNumber) {
+  constexpr size_t kUnits = First + 3 + Separator;
   // The zero digit of the ones and the separator above it.
-  const v128_t after = wasm_i16x8_splat(static_cast<int16_t>('0' | k.constant[3] << 8));
+  const v128_t after = wasm_i16x8_splat(static_cast<int16_t>('0' | k.constant[First + 3] << 8));
+  const v128_t constant = wasm_v128_load(k.constant.data());
   const uint32_t tailValues = k.perLine % kChunkValues;
-  return Simd128ChunkLines<Units>(
+  return Simd128ChunkLines<kUnits>(
       k, out, bytes, lines, lineNumber, [&](char* at, v128_t input, bool whole) VX_INLINE {
         const std::array<v128_t, 4> lanes = DecimalLanes(input, after);
-        if constexpr (Stores == DecimalStores::Groups) {
+        if constexpr (kUnits == 4 && First == 0) {
           const uint32_t groups = whole ? 4 : (tailValues + 3) / 4;
           for (uint32_t g = 0; g < 4; ++g) {
             if (g < groups) wasm_v128_store(at + g * kVectorUnits, lanes[g]);
           }
         } else {
-          StoreDecimalLanes<Units>(at, whole ? kChunkValues : tailValues, lanes,
-                                   std::make_index_sequence<kChunkValues>());
+          StoreDecimalLanes<kUnits, First>(at, whole ? kChunkValues : tailValues, lanes, constant,
+                                           std::make_index_sequence<kChunkValues>());
         }
       });
 }
 
-// The writer of filled decimal values, or null unless each is its hundreds, tens and ones,
-// with or without a separator.
+// The filled decimal writers of every fill, with and without a separator, indexed
+// [fill][separator].
+template <size_t... First>
+constexpr auto DecimalWriterTable(std::index_sequence<First...> /*fills*/) {
+  return std::array<std::array<LineKernel::Writer, 2>, sizeof...(First)>{
+      {{&Simd128DecimalLines<First, 0>, &Simd128DecimalLines<First, 1>}...}};
+}
+
+constexpr auto kDecimalWriters =
+    DecimalWriterTable(std::make_index_sequence<kMostDecimalFill + 1>());
+
+// The writer of filled decimal values, or null unless each is its hundreds, tens and ones after
+// at most kMostDecimalFill units of fill, with or without a separator.
 LineKernel::Writer DecimalWriter(const LineKernel& k) {
   const size_t units = k.valueUnits;
-  if (!k.decimalPlaces || k.lookups != 3 || (units != 3 && units != 4)) return nullptr;
+  if (!k.decimalPlaces || k.lookups != 3) return nullptr;
+  size_t first = 0;
+  while (first < units && k.placeIndex[0][first] != 0) ++first;
+  if (first > kMostDecimalFill || first + 3 > units || first + 4 < units) return nullptr;
   for (size_t place = 0; place < 3; ++place) {
     for (size_t j = 0; j < units; ++j) {
-      if ((k.placeIndex[place][j] == 0) != (j == place)) return nullptr;
+      if ((k.placeIndex[place][j] == 0) != (j == first + place)) return nullptr;
     }
   }
-  return units == 4 ? &Simd128DecimalLines<4, DecimalStores::Groups>
-                    : &Simd128DecimalLines<3, DecimalStores::Lanes>;
+  return kDecimalWriters[first][units - first - 3];
 }
 
 // The writers of every value length and first digit, indexed [units][first].
@@ -366,9 +384,9 @@ constexpr auto kWriters = WriterTable(std::index_sequence<2, 3, 4, 5, 6>());
 }  // namespace
 
 LineKernel::Writer Simd128Writer(const LineKernel& k) {
-  // Other shapes stay on the slot path: other decimal digits would take 16 swizzles per table
-  // or two stores per value (zero fill before the digits measured no faster), and other
-  // hexadecimal digits or longer values swizzles whose indices are not constants, which
+  // Other shapes stay on the slot path: other decimal digits (cut to one or two, or after more
+  // fill) would take 16 swizzles per table or more stores per value, and other hexadecimal
+  // digits or longer values swizzles whose indices are not constants, which
   // the engines compile to more than one instruction (measured slower than the slot path).
   // Decimal digits without zero fill, compacted four values at a time by a swizzle from a table
   // of the values that reach 10 and 100, measured 0.9 of the slot path's speed (its copies of

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 #include "core/line_writer_parts.h"
@@ -674,42 +675,58 @@ VX_AVX2 char* Avx2PlainUnfilledLines(const LineKernel& k, char* out, const uint8
   return out - ends.prefixUnits;
 }
 
-// Lines of 4 or 8 values (GroupsPerLine groups of four) without line numbers whose line end
-// and prefix fit 32 units: each block of 16 values is 4 or 2 whole lines. The lines after the
-// last whole block are written one at a time.
-template <uint32_t GroupsPerLine>
-VX_AVX2 char* Avx2PackedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
-                                      size_t lines, uint32_t* lineNumber) {
-  constexpr uint32_t kLinesPerBlock = 4 / GroupsPerLine;
+// Writes the groups of the block of 16 values at bytes, the first of them group first of a
+// round of lines of Groups groups, each line's end after its last group.
+template <uint32_t Groups, uint32_t First>
+[[gnu::always_inline]] VX_AVX2 inline char* GroupsOfBlock(char* out, const uint8_t* bytes,
+                                                          const UnfilledConstants& c,
+                                                          const PlainLineEnds& ends) {
+  const UnfilledBlock block = UnfilledBlockOf(bytes, c);
+  const std::array<uint64_t, 4> offsets = OffsetsOf(block);
+  const __m256i evenText = _mm256_shuffle_epi8(
+      block.low, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[0])),
+                                         CompactShuffle(offsets[2]), 1));
+  const __m256i oddText = _mm256_shuffle_epi8(
+      block.high, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[1])),
+                                          CompactShuffle(offsets[3]), 1));
+  const __m128i texts[4] = {_mm256_castsi256_si128(evenText), _mm256_castsi256_si128(oddText),
+                            _mm256_extracti128_si256(evenText, 1),
+                            _mm256_extracti128_si256(oddText, 1)};
+  [&]<uint32_t... Group>(std::integer_sequence<uint32_t, Group...>) VX_AVX2 {
+    ((Store16(out, texts[Group]), out += 8 + _mm_popcnt_u64(offsets[Group]),
+      (First + Group + 1) % Groups == 0
+          ? (_mm256_storeu_si256(reinterpret_cast<__m256i*>(out - ends.dropComma), ends.join),
+             out += ends.advance)
+          : out),
+     ...);
+  }
+  (std::make_integer_sequence<uint32_t, 4>());
+  return out;
+}
+
+// Lines of Groups groups of four values (not of whole blocks of 16) without line numbers whose
+// line end and prefix fit 32 units: rounds of lines that fill whole blocks, their values in
+// blocks of 16 that run on across the lines. The lines after the last round are written one at
+// a time.
+template <uint32_t Groups>
+VX_AVX2 char* Avx2GroupedUnfilledLines(const LineKernel& k, char* out, const uint8_t* bytes,
+                                       size_t lines, uint32_t* lineNumber) {
+  constexpr uint32_t kRoundGroups = std::lcm(Groups, 4u);
+  constexpr uint32_t kRoundLines = kRoundGroups / Groups;
   const UnfilledConstants c = MakeUnfilledConstants();
   const PlainLineEnds ends = PlainLineEndsOf(k);
-  const size_t blocks = lines / kLinesPerBlock;
+  const size_t rounds = lines / kRoundLines;
   out = FirstPrefix(k, out);
-  for (size_t b = 0; b < blocks; ++b, bytes += 16) {
-    const UnfilledBlock block = UnfilledBlockOf(bytes, c);
-    const std::array<uint64_t, 4> offsets = OffsetsOf(block);
-    const __m256i evenText = _mm256_shuffle_epi8(
-        block.low, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[0])),
-                                           CompactShuffle(offsets[2]), 1));
-    const __m256i oddText = _mm256_shuffle_epi8(
-        block.high, _mm256_inserti128_si256(_mm256_castsi128_si256(CompactShuffle(offsets[1])),
-                                            CompactShuffle(offsets[3]), 1));
-    const __m128i texts[4] = {_mm256_castsi256_si128(evenText), _mm256_castsi256_si128(oddText),
-                              _mm256_extracti128_si256(evenText, 1),
-                              _mm256_extracti128_si256(oddText, 1)};
-    for (uint32_t group = 0; group < 4; ++group) {
-      Store16(out, texts[group]);
-      out += 8 + _mm_popcnt_u64(offsets[group]);
-      if (group % GroupsPerLine == GroupsPerLine - 1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out - ends.dropComma), ends.join);
-        out += ends.advance;
-      }
+  for (size_t round = 0; round < rounds; ++round, bytes += 4 * kRoundGroups) {
+    [&]<uint32_t... Block>(std::integer_sequence<uint32_t, Block...>) VX_AVX2 {
+      ((out = GroupsOfBlock<Groups, 4 * Block>(out, bytes + 16 * Block, c, ends)), ...);
     }
+    (std::make_integer_sequence<uint32_t, kRoundGroups / 4>());
   }
-  const size_t packed = blocks * kLinesPerBlock;
-  *lineNumber += k.lineStep * static_cast<uint32_t>(packed);
+  const size_t rounded = rounds * kRoundLines;
+  *lineNumber += k.lineStep * static_cast<uint32_t>(rounded);
   return Avx2PlainUnfilledLines<LineBlocks::Groups>(k, out - ends.prefixUnits, bytes,
-                                                    lines - packed, lineNumber);
+                                                    lines - rounded, lineNumber);
 }
 
 // Lines with line numbers or a long prefix.
@@ -744,8 +761,16 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
                                 uint32_t* lineNumber) {
   const bool plain =
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
-  if (plain && k.perLine == 4) return Avx2PackedUnfilledLines<1>(k, out, bytes, lines, lineNumber);
-  if (plain && k.perLine == 8) return Avx2PackedUnfilledLines<2>(k, out, bytes, lines, lineNumber);
+  // Per count of groups of four a line (1 to 7), the writer of rounds of such lines that fill
+  // whole blocks; null for whole blocks.
+  static constexpr std::array<LineKernel::Writer, 7> kGrouped = {
+      &Avx2GroupedUnfilledLines<1>, &Avx2GroupedUnfilledLines<2>,
+      &Avx2GroupedUnfilledLines<3>, nullptr,
+      &Avx2GroupedUnfilledLines<5>, &Avx2GroupedUnfilledLines<6>,
+      &Avx2GroupedUnfilledLines<7>};
+  const uint32_t groups = k.perLine / 4;
+  if (plain && k.perLine % 4 == 0 && groups <= kGrouped.size() && kGrouped[groups - 1] != nullptr)
+    return kGrouped[groups - 1](k, out, bytes, lines, lineNumber);
   switch (LineBlocksOf(k.perLine)) {
     case LineBlocks::One:
       return plain ? Avx2PlainUnfilledLines<LineBlocks::One>(k, out, bytes, lines, lineNumber)
