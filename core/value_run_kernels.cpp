@@ -693,7 +693,8 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
   kernel.reach = head.size() + kernel.perLine * 4 + 2 + 64;
 #if VX_X86_KERNELS
   if (avx2) {
-    kernel.read = Avx2DecimalLineReader(kernel.perLine, arrayMode);
+    kernel.read = Avx2DecimalLineReader(kernel.perLine, arrayMode, true);
+    kernel.check = Avx2DecimalLineReader(kernel.perLine, arrayMode, false);
   } else if (arrayMode) {
     kernel.read =
         kernel.crLf ? &ReadDecimalLines<true, true, true> : &ReadDecimalLines<true, false, true>;

@@ -217,9 +217,9 @@ LineRunKernel::NumberedReader Avx2NumberedLineReader(ValuePiece::Kind group, siz
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
 // Whole lines of perLine decimal values without zero fill with a prefix of at most 32 bytes (as
-// DecimalLineKernel says), with a comma at their end (arrayMode) up to 16 values a line; null
-// for more.
-DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine, bool arrayMode);
+// DecimalLineKernel's read says, or its check without store), with a comma at their end
+// (arrayMode) up to 16 values a line; null for more.
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine, bool arrayMode, bool store);
 #endif
 
 #if VX_WASM_KERNELS

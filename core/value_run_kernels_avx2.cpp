@@ -396,7 +396,7 @@ inline Bits BadEnds(Bits separators, Bits digit, Bits zeros, Bits previousDigits
 // Count values at in, decimal without zero fill, into out, which moves past them. With
 // ToLineEnd, the last separator is the first line end byte (CR or LF) after the values, whose
 // place is returned; otherwise the place after the count-th comma. Null where the text differs.
-template <bool ToLineEnd>
+template <bool ToLineEnd, bool Store = true>
 VX_AVX2_POPCNT inline const uint8_t* DecimalValues(const uint8_t* in, size_t count, uint8_t*& out) {
   __m256i previous = _mm256_set1_epi8(-1);
   uint32_t previousDigits = 0;
@@ -440,8 +440,10 @@ VX_AVX2_POPCNT inline const uint8_t* DecimalValues(const uint8_t* in, size_t cou
     const __m256i values = ValuesBefore(block.digits, previous, &over);
     bad |= over & separators;
     if ((bad & span) != 0) return nullptr;
-    StorePacked(_mm256_castsi256_si128(values), separators, out);
-    StorePacked(_mm256_extracti128_si256(values, 1), separators >> 16, out);
+    if constexpr (Store) {
+      StorePacked(_mm256_castsi256_si128(values), separators, out);
+      StorePacked(_mm256_extracti128_si256(values, 1), separators >> 16, out);
+    }
     if (last) return in + lastEnd + (ToLineEnd ? 0 : 1);
     left -= found;
     previous = block.digits;
@@ -452,7 +454,7 @@ VX_AVX2_POPCNT inline const uint8_t* DecimalValues(const uint8_t* in, size_t cou
 
 // A line's count values at in (at most 16, so that they and the line end lie within 64 bytes),
 // as DecimalValues<true> reads them, its 64 bytes' bits checked at once.
-template <bool ArrayMode>
+template <bool ArrayMode, bool Store>
 VX_AVX2_POPCNT inline const uint8_t* ShortDecimalLine(const uint8_t* in, size_t count,
                                                       uint8_t*& out) {
   const DecimalBlock first = ReadDecimalBlock(in);
@@ -483,12 +485,14 @@ VX_AVX2_POPCNT inline const uint8_t* ShortDecimalLine(const uint8_t* in, size_t 
   const uint64_t bad = BadEnds<uint64_t>(separators, digit, join(first.zeros, second.zeros), 0, 0) |
                        (join(overFirst, overSecond) & separators);
   if ((bad & span) != 0) return nullptr;
-  StorePacked(_mm256_castsi256_si128(valuesFirst), static_cast<uint32_t>(separators), out);
-  StorePacked(_mm256_extracti128_si256(valuesFirst, 1), static_cast<uint32_t>(separators >> 16),
-              out);
-  StorePacked(_mm256_castsi256_si128(valuesSecond), static_cast<uint32_t>(separators >> 32), out);
-  StorePacked(_mm256_extracti128_si256(valuesSecond, 1), static_cast<uint32_t>(separators >> 48),
-              out);
+  if constexpr (Store) {
+    StorePacked(_mm256_castsi256_si128(valuesFirst), static_cast<uint32_t>(separators), out);
+    StorePacked(_mm256_extracti128_si256(valuesFirst, 1), static_cast<uint32_t>(separators >> 16),
+                out);
+    StorePacked(_mm256_castsi256_si128(valuesSecond), static_cast<uint32_t>(separators >> 32), out);
+    StorePacked(_mm256_extracti128_si256(valuesSecond, 1), static_cast<uint32_t>(separators >> 48),
+                out);
+  }
   return in + lastEnd;
 }
 
@@ -500,8 +504,8 @@ VX_AVX2_POPCNT const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_
 
 // Each line: its prefix in one compare, its values to the line end, and the line end. Short:
 // at most 16 values a line, read by ShortDecimalLine; ArrayMode (only with Short): a comma
-// after the last.
-template <bool Short, bool ArrayMode>
+// after the last; Store: the bytes made (else only checked).
+template <bool Short, bool ArrayMode, bool Store>
 VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
                                        const uint8_t* last, size_t lines, uint8_t* out,
                                        const uint8_t** end) {
@@ -519,8 +523,8 @@ VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t
     const __m256i same =
         _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), head);
     if (!_mm256_testc_si256(same, headMask)) break;
-    const uint8_t* values = Short ? ShortDecimalLine<ArrayMode>(in + headBytes, perLine, out)
-                                  : DecimalValues<true>(in + headBytes, perLine, out);
+    const uint8_t* values = Short ? ShortDecimalLine<ArrayMode, Store>(in + headBytes, perLine, out)
+                                  : DecimalValues<true, Store>(in + headBytes, perLine, out);
     if (values == nullptr) break;
     if (crLf ? values[0] != '\r' || values[1] != '\n' : values[0] != '\n') break;
     in = values + (crLf ? 2 : 1);
@@ -531,9 +535,15 @@ VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t
 
 }  // namespace
 
-DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine, bool arrayMode) {
-  if (perLine > 16) return arrayMode ? nullptr : &ReadDecimalLines<false, false>;
-  return arrayMode ? &ReadDecimalLines<true, true> : &ReadDecimalLines<true, false>;
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine, bool arrayMode, bool store) {
+  if (perLine > 16) {
+    if (arrayMode) return nullptr;
+    return store ? &ReadDecimalLines<false, false, true> : &ReadDecimalLines<false, false, false>;
+  }
+  if (arrayMode) {
+    return store ? &ReadDecimalLines<true, true, true> : &ReadDecimalLines<true, true, false>;
+  }
+  return store ? &ReadDecimalLines<true, false, true> : &ReadDecimalLines<true, false, false>;
 }
 
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd) {
