@@ -307,9 +307,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
   Randomizer random(static_cast<uint32_t>(isa) * 7919u + 11u);
   int covered = 0;
-  // Unfilled decimal, binary and filled decimal lines written as one pattern, other binary,
-  // other filled decimal, hexadecimal.
-  std::array<int, 6> shapes{};
+  // Unfilled decimal, binary, filled decimal and hexadecimal lines written as one pattern, other
+  // binary, other filled decimal, other hexadecimal.
+  std::array<int, 7> shapes{};
   // AVX-512 lines written as blocks: nibbles, decimal places, bits.
   std::array<int, 3> blocks{};
   // Kernels that cover fewer shapes draw more option sets.
@@ -320,12 +320,11 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
     if (plan.kernel.write == nullptr) continue;
     ++covered;
     const LineKernel& k = plan.kernel;
-    ++shapes[k.unfilledDecimal                    ? 0
-             : k.lineUnits != 0 && !k.lineDecimal ? 1
-             : k.lineUnits != 0                   ? 2
-             : k.bitBits != 0                     ? 3
-             : k.lookups > 0                      ? 4
-                                                  : 5];
+    ++shapes[k.unfilledDecimal  ? 0
+             : k.lineUnits != 0 ? 1 + static_cast<size_t>(k.patternKind)
+             : k.bitBits != 0   ? 4
+             : k.lookups > 0    ? 5
+                                : 6];
     if (k.blockKind != LineKernel::BlockKind::None) ++blocks[static_cast<size_t>(k.blockKind) - 1];
     const size_t perLine = plan.bytesPerLine;
     const size_t lines = random.Below(perLine > 100 ? 4 : 40);
@@ -353,9 +352,9 @@ TEST_P(LineKernelTest, MatchesPlainRendering) {
   }
 }
 
-// Binary and filled decimal lines of a few values, which the AVX2 writer makes several at a time
-// from one pattern (numbered lines one at a time): every count of lines up to a few blocks, with
-// a byte more.
+// Binary, filled decimal and hexadecimal lines of a few values, which the AVX2 writer makes
+// several at a time from one pattern (numbered lines one at a time): every count of lines up to a
+// few blocks, with a byte more.
 TEST_P(LineKernelTest, LinesOfFewValuesMatchPlainRendering) {
   const KernelIsa isa = GetParam();
   if (!CanRunKernels(isa)) {
@@ -367,11 +366,16 @@ TEST_P(LineKernelTest, LinesOfFewValuesMatchPlainRendering) {
     for (const LineNumberMode mode :
          {LineNumberMode::NoLineNumber, LineNumberMode::NumberFirst, LineNumberMode::NumberAfter}) {
       for (const char16_t* prefix : {u"", u"db "}) {
-        for (const int shape : {0, 1, 2, 3, 4, 5}) {
+        for (const int shape : {0, 1, 2, 3, 4, 5, 6, 7}) {
           ConversionOptions options;
-          // Shapes 4 and 5: three decimal digits each.
-          options.numberBase = shape < 4 ? NumberBase::Binary : NumberBase::Decimal;
+          // Shapes 4 and 5: three decimal digits each; 6 and 7: hexadecimal.
+          options.numberBase = shape < 4   ? NumberBase::Binary
+                               : shape < 6 ? NumberBase::Decimal
+                                           : NumberBase::Hexadecimal;
           options.decimalWidth = 3;
+          options.hexTemplates = shape == 6 ? u"0x%s" : u"";
+          options.hexFormatIndex = 0;
+          options.lowercaseHex = shape == 7;
           options.bytesPerLine = perLine;
           options.lineNumberMode = mode;
           options.dataPrefix = prefix;

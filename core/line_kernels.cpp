@@ -350,7 +350,7 @@ size_t PatternLines(size_t units, size_t perLine) {
   return best;
 }
 
-// Lays out a line of a kernel of bit holes or decimal places as one pattern (see
+// Lays out a line of a kernel of one kind of digits as one pattern (see
 // LineKernel::lineUnits), once its line parts are planned.
 void PlanLinePattern(LineKernel& kernel) {
   const size_t prefixUnits = kernel.prefix.size();
@@ -362,7 +362,10 @@ void PlanLinePattern(LineKernel& kernel) {
                     kernel.lookups == 0 && kernel.nibbleBits == 0;
   const bool decimal = kernel.decimalPlaces && !kernel.unfilledDecimal && kernel.bitBits == 0 &&
                        kernel.nibbleBits == 0;
-  if ((!bits && !decimal) || kernel.perLine > 16 || units > LineKernel::kLineUnits) return;
+  const bool nibbles = kernel.nibbleBits != 0 && kernel.bitBits == 0 && kernel.lookups == 0;
+  if ((!bits && !decimal && !nibbles) || kernel.perLine > 16 || units > LineKernel::kLineUnits) {
+    return;
+  }
   const size_t lines =
       kernel.lineNumbers == LineNumberMode::NoLineNumber ? PatternLines(units, kernel.perLine) : 1;
   kernel.lineIndex.fill(0x80);
@@ -380,6 +383,10 @@ void PlanLinePattern(LineKernel& kernel) {
         const uint8_t value = kernel.placeIndex[place][j];
         if (value != 0x80) kernel.linePlaces[place][at] = static_cast<uint8_t>(byte + value);
       }
+      if (nibbles && kernel.nibbleBytes[j] != 0) {
+        const size_t place = kernel.highNibbleBytes[j] != 0 ? 0 : 1;
+        kernel.linePlaces[place][at] = static_cast<uint8_t>(byte + kernel.valueIndex[j]);
+      }
       if (kernel.bitOf[j] == 0) continue;
       kernel.lineIndex[at] = static_cast<uint8_t>(byte + kernel.valueIndex[j]);
       kernel.lineBit[at] = kernel.bitOf[j];
@@ -391,7 +398,8 @@ void PlanLinePattern(LineKernel& kernel) {
   }
   kernel.lineUnits = units;
   kernel.patternLines = lines;
-  kernel.lineDecimal = decimal;
+  using Kind = LineKernel::PatternKind;
+  kernel.patternKind = decimal ? Kind::Decimal : nibbles ? Kind::Nibbles : Kind::Bits;
 }
 
 KernelIsa DetectedIsa() {

@@ -143,13 +143,13 @@ struct LineKernel {
   // digit is added to it).
   alignas(64) std::array<uint8_t, 128> blockPool{};
   // A whole line but its number (the prefix, the values and, unless the number follows them,
-  // the line end) as one pattern, when its values are bits and constants only, or decimal
-  // places and constants only (lineDecimal), at most 16 of them, and it fits kLineUnits;
-  // lineUnits 0 otherwise. Per unit, for bits: the value whose byte it reads (0x80, the byte
-  // shuffles' zero, for a constant), the bit it tests (0xFF for a constant: never set in a zero
-  // byte), and its text when the bit is clear (the zero digit; a set bit adds one); for decimal
-  // places: per place, the value whose digit it is (else 0x80), and its constant (0 for a
-  // digit).
+  // the line end) as one pattern, when its values are constants and one kind of digits (bits,
+  // decimal places or nibbles), at most 16 of them, and it fits kLineUnits; lineUnits 0
+  // otherwise. Per unit, for bits: the value whose byte it reads (0x80, the byte shuffles' zero,
+  // for a constant), the bit it tests (0xFF for a constant: never set in a zero byte), and its
+  // text when the bit is clear (the zero digit; a set bit adds one); for decimal places
+  // (hundreds, tens, ones) and nibbles (high, low): per place, the value whose digit it is (else
+  // 0x80), and its constant (0 for a digit).
   size_t lineUnits = 0;
   // Unnumbered lines of few values are laid out patternLines at a time, as many as take the
   // fewest 32-unit stores a line with their bytes in one 16-byte load; numbered lines one.
@@ -157,7 +157,8 @@ struct LineKernel {
   alignas(64) std::array<uint8_t, kLineUnits> lineIndex{};
   alignas(64) std::array<uint8_t, kLineUnits> lineBit{};
   alignas(64) std::array<uint8_t, kLineUnits> lineConstant{};
-  bool lineDecimal = false;
+  enum class PatternKind : uint8_t { Bits, Decimal, Nibbles };
+  PatternKind patternKind = PatternKind::Bits;
   alignas(64) std::array<std::array<uint8_t, kLineUnits>, 3> linePlaces{};
 };
 

@@ -225,24 +225,48 @@ LineKernel::Writer Avx2WithDecimal(const LineKernel& k) {
                        : Avx2WithHalves<Nibbles, Bits, false>(k);
 }
 
-// ---- AVX2, binary and filled decimal: a whole line of at most 16 values as one pattern ----
+// ---- AVX2, binary, filled decimal and hexadecimal: a whole line of at most 16 values as one
+// pattern ----
+
+using PatternKind = LineKernel::PatternKind;
 
 // The constants of one 32-unit half of a line's pattern: for bits, the bytes' shuffle and the bits
-// tested; for decimal places, the shuffles of the hundreds, the tens and the ones.
+// tested; for decimal places, the shuffles of the hundreds, the tens and the ones; for nibbles,
+// those of the high and the low digits.
 struct Avx2LineHalf {
-  __m256i index, bit, tens, ones, constant;
+  __m256i index, bit, second, third, constant;
 };
 
+// The digits of a block's 16 input bytes, in both lanes of each plane: the hundreds, tens and
+// ones, or the digits of the high and the low nibbles (in hundreds and tens).
+template <PatternKind Kind>
+VX_AVX2 inline DecimalPlanes PatternPlanes(__m128i input, __m128i digits) {
+  if constexpr (Kind == PatternKind::Decimal) return DecimalDigits(input);
+  if constexpr (Kind == PatternKind::Nibbles) {
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(input, 4), low4));
+    const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(input, low4));
+    return {_mm256_broadcastsi128_si256(high), _mm256_broadcastsi128_si256(low),
+            _mm256_setzero_si256()};
+  }
+  const __m256i none = _mm256_setzero_si256();
+  return {none, none, none};
+}
+
 // The text of one half of a line's pattern from its block's 16 input bytes (in both lanes of
-// both) or their decimal digits.
-template <bool Decimal>
+// both) or their digits.
+template <PatternKind Kind>
 VX_AVX2 inline __m256i PatternText(const Avx2LineHalf& h, __m256i both,
                                    const DecimalPlanes& planes) {
-  if constexpr (Decimal) {
+  if constexpr (Kind == PatternKind::Decimal) {
     const __m256i hundreds = _mm256_shuffle_epi8(planes.hundreds, h.index);
-    const __m256i tens = _mm256_shuffle_epi8(planes.tens, h.tens);
-    const __m256i ones = _mm256_shuffle_epi8(planes.ones, h.ones);
+    const __m256i tens = _mm256_shuffle_epi8(planes.tens, h.second);
+    const __m256i ones = _mm256_shuffle_epi8(planes.ones, h.third);
     return _mm256_or_si256(_mm256_or_si256(h.constant, hundreds), _mm256_or_si256(tens, ones));
+  } else if constexpr (Kind == PatternKind::Nibbles) {
+    const __m256i high = _mm256_shuffle_epi8(planes.hundreds, h.index);
+    const __m256i low = _mm256_shuffle_epi8(planes.tens, h.second);
+    return _mm256_or_si256(h.constant, _mm256_or_si256(high, low));
   } else {
     const __m256i v = _mm256_and_si256(_mm256_shuffle_epi8(both, h.index), h.bit);
     return _mm256_sub_epi8(h.constant, _mm256_cmpeq_epi8(v, h.bit));
@@ -252,17 +276,19 @@ VX_AVX2 inline __m256i PatternText(const Avx2LineHalf& h, __m256i both,
 // Writes blocks of lines (one line when they are numbered) of Pieces 32-unit halves, each block
 // from one 16-byte load: the prefix and the line end are constant units of the pattern, and only
 // a line number is written apart. Per unit of bits, the byte under it is tested against its bit
-// and a set bit adds one to its zero digit; decimal digits are shuffled from the block's digits.
-template <bool Decimal, size_t Pieces, LineNumberMode Mode>
+// and a set bit adds one to its zero digit; other digits are shuffled from the block's digits.
+template <PatternKind Kind, size_t Pieces, LineNumberMode Mode>
 VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* bytes, size_t lines,
                                uint32_t* lineNumber) {
   Avx2LineHalf halves[Pieces];
   for (size_t piece = 0; piece < Pieces; ++piece) {
     const size_t at = 32 * piece;
-    halves[piece] = {Load32((Decimal ? k.linePlaces[0] : k.lineIndex).data() + at),
+    const bool places = Kind != PatternKind::Bits;
+    halves[piece] = {Load32((places ? k.linePlaces[0] : k.lineIndex).data() + at),
                      Load32(k.lineBit.data() + at), Load32(k.linePlaces[1].data() + at),
                      Load32(k.linePlaces[2].data() + at), Load32(k.lineConstant.data() + at)};
   }
+  const __m128i digits = _mm_load_si128(reinterpret_cast<const __m128i*>(k.nibbleDigits.data()));
   LineParts parts = PartsOf(k);
   parts.dropComma = 0;  // the pattern has dropped it
   const size_t blockLines = k.patternLines;
@@ -278,11 +304,10 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
   // Stores the halves of the block's text that hold its first units (all of them when whole).
   const auto text = [&](__m128i input, size_t units, bool whole) VX_AVX2 {
     const __m256i both = _mm256_broadcastsi128_si256(input);
-    DecimalPlanes planes{};
-    if constexpr (Decimal) planes = DecimalDigits(input);
+    const DecimalPlanes planes = PatternPlanes<Kind>(input, digits);
     for (size_t piece = 0; piece < Pieces && (whole || 32 * piece < units); ++piece) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * piece),
-                          PatternText<Decimal>(halves[piece], both, planes));
+                          PatternText<Kind>(halves[piece], both, planes));
     }
     out += units;
   };
@@ -312,29 +337,37 @@ VX_AVX2 char* Avx2PatternLines(const LineKernel& k, char* out, const uint8_t* by
 }
 
 // The pattern writers of 1 to 8 pieces.
-template <bool Decimal, LineNumberMode Mode, size_t... Pieces>
+template <PatternKind Kind, LineNumberMode Mode, size_t... Pieces>
 LineKernel::Writer Avx2PatternLinesOf(size_t pieces, std::index_sequence<Pieces...>) {
   constexpr std::array<LineKernel::Writer, sizeof...(Pieces)> writers = {
-      &Avx2PatternLines<Decimal, Pieces + 1, Mode>...};
+      &Avx2PatternLines<Kind, Pieces + 1, Mode>...};
   return writers[pieces - 1];
 }
 
-template <bool Decimal>
+template <PatternKind Kind>
 LineKernel::Writer Avx2PatternWriterOf(const LineKernel& k) {
   const size_t pieces = (k.patternLines * k.lineUnits + 31) / 32;
   constexpr auto each = std::make_index_sequence<8>();
   switch (k.lineNumbers) {
     case LineNumberMode::NumberFirst:
-      return Avx2PatternLinesOf<Decimal, LineNumberMode::NumberFirst>(pieces, each);
+      return Avx2PatternLinesOf<Kind, LineNumberMode::NumberFirst>(pieces, each);
     case LineNumberMode::NumberAfter:
-      return Avx2PatternLinesOf<Decimal, LineNumberMode::NumberAfter>(pieces, each);
+      return Avx2PatternLinesOf<Kind, LineNumberMode::NumberAfter>(pieces, each);
     default:
-      return Avx2PatternLinesOf<Decimal, LineNumberMode::NoLineNumber>(pieces, each);
+      return Avx2PatternLinesOf<Kind, LineNumberMode::NoLineNumber>(pieces, each);
   }
 }
 
 LineKernel::Writer Avx2PatternWriter(const LineKernel& k) {
-  return k.lineDecimal ? Avx2PatternWriterOf<true>(k) : Avx2PatternWriterOf<false>(k);
+  switch (k.patternKind) {
+    case PatternKind::Decimal:
+      return Avx2PatternWriterOf<PatternKind::Decimal>(k);
+    case PatternKind::Nibbles:
+      return Avx2PatternWriterOf<PatternKind::Nibbles>(k);
+    case PatternKind::Bits:
+      break;
+  }
+  return Avx2PatternWriterOf<PatternKind::Bits>(k);
 }
 
 // ---- AVX2, decimal without zero fill: groups of four values compacted by a shuffle table ----

@@ -678,7 +678,7 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
                                         uint64_t perLine, bool arrayMode, std::string_view lineEnd,
                                         KernelIsa isa) {
   DecimalLineKernel kernel;
-  const bool avx2 = isa == KernelIsa::Avx2 && !arrayMode && head.size() <= 32;
+  const bool avx2 = isa == KernelIsa::Avx2 && head.size() <= 32 && (!arrayMode || perLine <= 16);
   if ((isa != KernelIsa::Avx512 && !avx2) || !CanRunKernels(isa) || !UnfilledDecimal(reader) ||
       head.size() > DecimalLineKernel::kMostHead || perLine == 0 ||
       (lineEnd != "\n" && lineEnd != "\r\n")) {
@@ -693,7 +693,7 @@ DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_v
   kernel.reach = head.size() + kernel.perLine * 4 + 2 + 64;
 #if VX_X86_KERNELS
   if (avx2) {
-    kernel.read = Avx2DecimalLineReader(kernel.perLine);
+    kernel.read = Avx2DecimalLineReader(kernel.perLine, arrayMode);
   } else if (arrayMode) {
     kernel.read =
         kernel.crLf ? &ReadDecimalLines<true, true, true> : &ReadDecimalLines<true, false, true>;

@@ -130,7 +130,8 @@ struct DecimalLineKernel {
 
 // The reader of isa for lines of decimal values without zero fill of the reader, as
 // PlanLineRunKernel takes them; null read when none applies (AVX-512 has one for every such
-// line, AVX2 for lines without a comma at their end and with a prefix of at most 32 bytes).
+// line, AVX2 for a prefix of at most 32 bytes and, with a comma at the lines' end, up to 16
+// values a line).
 DecimalLineKernel PlanDecimalLineKernel(const ValueReader& reader, std::string_view head,
                                         uint64_t perLine, bool arrayMode, std::string_view lineEnd,
                                         KernelIsa isa);
@@ -215,9 +216,10 @@ LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 LineRunKernel::NumberedReader Avx2NumberedLineReader(ValuePiece::Kind group, size_t windows);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
-// Whole lines of perLine decimal values without zero fill, without a comma at their end and
-// with a prefix of at most 32 bytes (as DecimalLineKernel says).
-DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine);
+// Whole lines of perLine decimal values without zero fill with a prefix of at most 32 bytes (as
+// DecimalLineKernel says), with a comma at their end (arrayMode) up to 16 values a line; null
+// for more.
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine, bool arrayMode);
 #endif
 
 #if VX_WASM_KERNELS

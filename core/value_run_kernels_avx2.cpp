@@ -452,6 +452,7 @@ VX_AVX2_POPCNT inline const uint8_t* DecimalValues(const uint8_t* in, size_t cou
 
 // A line's count values at in (at most 16, so that they and the line end lie within 64 bytes),
 // as DecimalValues<true> reads them, its 64 bytes' bits checked at once.
+template <bool ArrayMode>
 VX_AVX2_POPCNT inline const uint8_t* ShortDecimalLine(const uint8_t* in, size_t count,
                                                       uint8_t*& out) {
   const DecimalBlock first = ReadDecimalBlock(in);
@@ -460,10 +461,17 @@ VX_AVX2_POPCNT inline const uint8_t* ShortDecimalLine(const uint8_t* in, size_t 
   const uint64_t digit = join(first.digit, second.digit);
   const uint64_t commas = join(first.commas, second.commas);
   const uint64_t others = ~(digit | commas);
-  if (others == 0) return nullptr;
-  const auto lastEnd = static_cast<size_t>(std::countr_zero(others));
-  const uint64_t span = LowBits(lastEnd + 1);
-  const uint64_t separators = (commas & span) | uint64_t{1} << lastEnd;
+  // With ArrayMode, 16 values of three digits and their commas fill the 64 bytes.
+  if (others == 0 && !ArrayMode) return nullptr;
+  const auto lastEnd = static_cast<size_t>(std::countr_zero(others));  // 64 for none
+  uint64_t span = LowBits(lastEnd + 1);
+  uint64_t separators = (commas & span) | uint64_t{1} << (lastEnd % 64);
+  if constexpr (ArrayMode) {
+    // Every value ends with a comma, the last just before the line end.
+    span = LowBits(lastEnd);
+    separators = commas & span;
+    if (lastEnd == 0 || (commas >> (lastEnd - 1) & 1) == 0) return nullptr;
+  }
   if (static_cast<size_t>(std::popcount(separators)) != count ||
       (in[lastEnd] != '\n' && in[lastEnd] != '\r')) {
     return nullptr;
@@ -491,8 +499,9 @@ VX_AVX2_POPCNT const uint8_t* ReadDecimalRun(const ValueRunKernel&, const uint8_
 }
 
 // Each line: its prefix in one compare, its values to the line end, and the line end. Short:
-// at most 16 values a line, read by ShortDecimalLine.
-template <bool Short>
+// at most 16 values a line, read by ShortDecimalLine; ArrayMode (only with Short): a comma
+// after the last.
+template <bool Short, bool ArrayMode>
 VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
                                        const uint8_t* last, size_t lines, uint8_t* out,
                                        const uint8_t** end) {
@@ -510,7 +519,7 @@ VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t
     const __m256i same =
         _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), head);
     if (!_mm256_testc_si256(same, headMask)) break;
-    const uint8_t* values = Short ? ShortDecimalLine(in + headBytes, perLine, out)
+    const uint8_t* values = Short ? ShortDecimalLine<ArrayMode>(in + headBytes, perLine, out)
                                   : DecimalValues<true>(in + headBytes, perLine, out);
     if (values == nullptr) break;
     if (crLf ? values[0] != '\r' || values[1] != '\n' : values[0] != '\n') break;
@@ -522,8 +531,9 @@ VX_AVX2_POPCNT size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t
 
 }  // namespace
 
-DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine) {
-  return perLine <= 16 ? &ReadDecimalLines<true> : &ReadDecimalLines<false>;
+DecimalLineKernel::Reader Avx2DecimalLineReader(size_t perLine, bool arrayMode) {
+  if (perLine > 16) return arrayMode ? nullptr : &ReadDecimalLines<false, false>;
+  return arrayMode ? &ReadDecimalLines<true, true> : &ReadDecimalLines<true, false>;
 }
 
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd) {

@@ -297,15 +297,21 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     const DecimalLineKernel kernel =
         PlanDecimalLineKernel(reader, head, perLine, options.arrayMode,
                               options.lineEnd == LineEnd::Lf ? "\n" : "\r\n", GetParam());
-    // AVX2 has a reader for lines without a comma at their end; AVX-512 for all of them.
-    if (GetParam() == KernelIsa::Avx2 && options.arrayMode) continue;
+    // AVX2 has a reader for lines with a comma at their end up to 16 values a line; AVX-512
+    // for all of them.
+    if (GetParam() == KernelIsa::Avx2 && options.arrayMode && perLine > 16) continue;
     ++shaped;
     if (kernel.read == nullptr) FAIL() << "no reader for " << perLine << " values a line";
     ++covered;
     const size_t lines = 1 + random() % 8;
     std::vector<uint8_t> input(lines * perLine);
-    // Small values too, so that short values stand next to long ones.
-    for (uint8_t& byte : input) byte = static_cast<uint8_t>(random() >> (random() % 8));
+    // Small values too, so that short values stand next to long ones; and for the AVX2 reader,
+    // whose lines of up to 16 values are read from 64 bytes, lines of three digits a value only,
+    // which fill them.
+    const bool longest = GetParam() == KernelIsa::Avx2 && round % 10 == 5 && perLine <= 16;
+    for (uint8_t& byte : input) {
+      byte = static_cast<uint8_t>(longest ? 100 + random() % 156 : random() >> (random() % 8));
+    }
     input.push_back(0);  // a last line after the whole ones, so that they all end
     std::string text = Utf8FromText(BuildIncludeText(input, options));
     if (round % 2 == 1) {
