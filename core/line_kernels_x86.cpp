@@ -645,7 +645,7 @@ VX_AVX2 inline PlainLineEnds PlainLineEndsOf(const LineKernel& k) {
   alignas(32) char joined[32] = {};
   std::memcpy(joined, k.lineEnd.data(), k.lineEndUnits);
   std::memcpy(joined + k.lineEndUnits, k.prefix.data(), prefixUnits);
-  return {_mm256_load_si256(reinterpret_cast<const __m256i*>(joined)), dropComma,
+  return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(joined)), dropComma,
           k.lineEndUnits - dropComma + prefixUnits, prefixUnits};
 }
 
@@ -763,11 +763,13 @@ VX_AVX2 char* Avx2UnfilledLines(const LineKernel& k, char* out, const uint8_t* b
       k.lineNumbers == LineNumberMode::NoLineNumber && k.prefix.size() + k.lineEndUnits <= 32;
   // Per count of groups of four a line (1 to 7), the writer of rounds of such lines that fill
   // whole blocks; null for whole blocks.
-  static constexpr std::array<LineKernel::Writer, 7> kGrouped = {
+  static constexpr std::array<LineKernel::Writer, 11> kGrouped = {
       &Avx2GroupedUnfilledLines<1>, &Avx2GroupedUnfilledLines<2>,
       &Avx2GroupedUnfilledLines<3>, nullptr,
       &Avx2GroupedUnfilledLines<5>, &Avx2GroupedUnfilledLines<6>,
-      &Avx2GroupedUnfilledLines<7>};
+      &Avx2GroupedUnfilledLines<7>, nullptr,
+      &Avx2GroupedUnfilledLines<9>, &Avx2GroupedUnfilledLines<10>,
+      &Avx2GroupedUnfilledLines<11>};
   const uint32_t groups = k.perLine / 4;
   if (plain && k.perLine % 4 == 0 && groups <= kGrouped.size() && kGrouped[groups - 1] != nullptr)
     return kGrouped[groups - 1](k, out, bytes, lines, lineNumber);
