@@ -144,6 +144,10 @@ class Decoder {
                          ? PlanLineRunKernel(reader_, head_, perLine_, arrayMode_, kernelLineEnd_,
                                              BestKernelIsa())
                          : LineRunKernel{};
+    if (checkOnly_ && lineKernel_.check != nullptr) lineKernel_.read = lineKernel_.check;
+    if (checkOnly_ && numberedLines_.checkNumbered != nullptr) {
+      numberedLines_.readNumbered = numberedLines_.checkNumbered;
+    }
   }
 
   // The values per line where they depend on the name, which the header has given by now.

@@ -649,8 +649,12 @@ LineRunKernel PlanLineRunKernel(const ValueReader& reader, std::string_view head
       }
     }
     for (size_t j = 0; j < kernel.lineBytes; ++j) {
-      kernel.literalMask[j] = (kernel.literalBits[j / 64] >> (j % 64) & 1) != 0 ? 0xFF : 0;
+      const bool literal = (kernel.literalBits[j / 64] >> (j % 64) & 1) != 0;
+      kernel.literalMask[j] = literal ? 0xFF : 0;
+      kernel.digitMask[j] = literal ? 0 : 0xFF;
     }
+    kernel.check = Avx2LineChecker(compact.group);
+    kernel.checkNumbered = Avx2NumberedLineChecker(compact.group);
     kernel.read = Avx2LineReader(compact.group, kernel.windows);
     kernel.readNumbered = Avx2NumberedLineReader(compact.group, kernel.windows);
     return kernel;

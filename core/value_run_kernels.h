@@ -83,6 +83,10 @@ struct LineRunKernel {
                                     uint32_t number, uint32_t step, const uint8_t** end);
   static constexpr size_t kNumberedReach = kReach + 8;
   NumberedReader readNumbered = nullptr;
+  // As read and readNumbered, but without making the bytes (out is left as it was); null where
+  // the kernel has none.
+  Reader check = nullptr;
+  NumberedReader checkNumbered = nullptr;
   size_t lineBytes = 0;
   size_t perLine = 0;
   size_t chunks = 0;  // 64-byte pieces of the line
@@ -95,6 +99,7 @@ struct LineRunKernel {
   // AVX2: the bytes that must equal pattern, as a mask of 32-byte pieces, and the line's digits
   // by groups of windows, from the line's start; every group has windows window pairs.
   alignas(32) std::array<uint8_t, kLongestLine> literalMask{};
+  alignas(32) std::array<uint8_t, kLongestLine> digitMask{};  // the line's other bytes
   static constexpr size_t kMostGroups = 8;
   size_t groups = 0;
   size_t windows = 0;
@@ -214,6 +219,10 @@ ValueRunKernel::Reader Avx2RunReader(ValuePiece::Kind group, bool toLineEnd);
 // null.
 LineRunKernel::Reader Avx2LineReader(ValuePiece::Kind group, size_t windows);
 LineRunKernel::NumberedReader Avx2NumberedLineReader(ValuePiece::Kind group, size_t windows);
+// The AVX2 checking line readers of hexadecimal and binary values (as check and checkNumbered
+// say), or null.
+LineRunKernel::Reader Avx2LineChecker(ValuePiece::Kind group);
+LineRunKernel::NumberedReader Avx2NumberedLineChecker(ValuePiece::Kind group);
 // Decimal values without zero fill, to the line end when toLineEnd (as readToLineEnd says).
 ValueRunKernel::Reader Avx2DecimalRunReader(bool toLineEnd);
 // Whole lines of perLine decimal values without zero fill with a prefix of at most 32 bytes (as

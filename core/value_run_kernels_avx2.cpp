@@ -32,6 +32,31 @@ VX_AVX2 inline uint32_t Differs(const uint8_t* in, const uint8_t* pattern) {
   return ~static_cast<uint32_t>(_mm256_movemask_epi8(same));
 }
 
+// Hexadecimal digits by the high half of each byte (row) and the low half (column): a digit is
+// in row 3, columns 0 to 9, a letter of either case in row 4 or 6, columns 1 to 6; the rows of
+// letters add 9 to the column. A byte above 0x7F reads as column none.
+VX_AVX2 inline __m256i HexRows(__m256i chars) {
+  return _mm256_and_si256(_mm256_srli_epi16(chars, 4), _mm256_set1_epi8(0x0F));
+}
+
+// 0xFF in each byte of chars (of rows as HexRows makes them) that is no hexadecimal digit.
+VX_AVX2 inline __m256i NotHexDigits(__m256i chars, __m256i rows) {
+  const __m256i rowOf = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                         0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i columnOf = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
+                                            1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+  const __m256i kinds =
+      _mm256_and_si256(_mm256_shuffle_epi8(rowOf, rows), _mm256_shuffle_epi8(columnOf, chars));
+  return _mm256_cmpeq_epi8(kinds, _mm256_setzero_si256());
+}
+
+// 0xFF in each byte of chars that is no binary digit.
+VX_AVX2 inline __m256i NotBinaryDigits(__m256i chars) {
+  const __m256i ok = _mm256_cmpeq_epi8(
+      _mm256_and_si256(chars, _mm256_set1_epi8(static_cast<char>(0xFE))), _mm256_set1_epi8('0'));
+  return _mm256_xor_si256(ok, _mm256_set1_epi8(-1));
+}
+
 // The bytes of the group's values from the digits that its windows gathered, stored at out;
 // returns a vector that is zero only when every wanted byte is a digit of the group and every
 // value is in range.
@@ -39,27 +64,18 @@ template <Kind Group>
 VX_AVX2 __m256i PackGroup(__m256i chars, const DigitGroup& group, uint8_t* out) {
   const __m256i wanted = _mm256_load_si256(reinterpret_cast<const __m256i*>(group.wanted.data()));
   if constexpr (Group == Kind::Hex2) {
-    // By the high half of each byte (row) and the low half (column): a digit is in row 3,
-    // columns 0 to 9, a letter of either case in row 4 or 6, columns 1 to 6; the rows of
-    // letters add 9 to the column. A byte above 0x7F reads as column none.
-    const __m256i low = _mm256_set1_epi8(0x0F);
-    const __m256i rows = _mm256_and_si256(_mm256_srli_epi16(chars, 4), low);
-    const __m256i rowOf = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                           0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i columnOf = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0,  //
-                                              1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
-    const __m256i added = _mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                           0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i kinds =
-        _mm256_and_si256(_mm256_shuffle_epi8(rowOf, rows), _mm256_shuffle_epi8(columnOf, chars));
-    const __m256i nibbles =
-        _mm256_add_epi8(_mm256_and_si256(chars, low), _mm256_shuffle_epi8(added, rows));
+    const __m256i rows = HexRows(chars);
+    const __m256i nibbles = _mm256_add_epi8(
+        _mm256_and_si256(chars, _mm256_set1_epi8(0x0F)),
+        _mm256_shuffle_epi8(_mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                             0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+                            rows));
     const __m256i pairs = _mm256_maddubs_epi16(nibbles, _mm256_set1_epi16(0x0110));
     const __m256i bytes = _mm256_packus_epi16(pairs, pairs);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[0]), _mm256_castsi256_si128(bytes));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + group.to[1]),
                      _mm256_extracti128_si256(bytes, 1));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(kinds, _mm256_setzero_si256()), wanted);
+    return _mm256_and_si256(NotHexDigits(chars, rows), wanted);
   } else if constexpr (Group == Kind::Binary8) {
     const __m256i bits01 = _mm256_and_si256(chars, _mm256_set1_epi8(static_cast<char>(0xFE)));
     const __m256i ok = _mm256_cmpeq_epi8(bits01, _mm256_set1_epi8('0'));
@@ -148,27 +164,37 @@ VX_AVX2 inline __m256i FourBinaryValues(const uint8_t* in, const uint16_t* at, u
   const __m256i ordered = _mm256_shuffle_epi8(digits, reversed);
   const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(ordered, 7)));
   std::memcpy(out, &bits, 4);
-  const __m256i ok = _mm256_cmpeq_epi8(
-      _mm256_and_si256(digits, _mm256_set1_epi8(static_cast<char>(0xFE))), _mm256_set1_epi8('0'));
-  return _mm256_xor_si256(ok, _mm256_set1_epi8(-1));
+  return NotBinaryDigits(digits);
 }
 
-// bad with the bytes of piece c (32 bytes) at in that differ from pattern where literal is set.
+// bad with the bytes of piece c (32 bytes) at in that differ from pattern where literal is set;
+// with CheckDigits (hexadecimal or binary), also those that are no digit of Group where digits
+// is set.
+template <Kind Group, bool CheckDigits>
 VX_AVX2 inline __m256i PieceDiffers(__m256i bad, const uint8_t* in, const uint8_t* pattern,
-                                    const uint8_t* literal, size_t c) {
-  const __m256i same =
-      _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * c)),
-                        _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
-  return _mm256_or_si256(
+                                    const uint8_t* literal, const uint8_t* digits, size_t c) {
+  const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * c));
+  const __m256i same = _mm256_cmpeq_epi8(
+      chars, _mm256_load_si256(reinterpret_cast<const __m256i*>(pattern + 32 * c)));
+  bad = _mm256_or_si256(
       bad, _mm256_andnot_si256(
                same, _mm256_load_si256(reinterpret_cast<const __m256i*>(literal + 32 * c))));
+  if constexpr (CheckDigits) {
+    const __m256i notDigits =
+        Group == Kind::Hex2 ? NotHexDigits(chars, HexRows(chars)) : NotBinaryDigits(chars);
+    bad = _mm256_or_si256(
+        bad, _mm256_and_si256(
+                 notDigits, _mm256_load_si256(reinterpret_cast<const __m256i*>(digits + 32 * c))));
+  }
+  return bad;
 }
 
 // Each line's differences from the pattern and bad digits are gathered in one vector, tested
 // once at the line's end. Windows is the kernel's windows per group. With Numbered, each line
 // after its line number (from number on by step, below 10^8), and only while a line starts at
-// or before last; the end of the last line matched goes to *end.
-template <Kind Group, size_t Windows, bool Numbered>
+// or before last; the end of the last line matched goes to *end. With Check (hexadecimal and
+// binary digits), the digits are checked where they stand and no bytes are made.
+template <Kind Group, size_t Windows, bool Numbered, bool Check>
 VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint8_t* last,
                            size_t lines, uint8_t* out, uint32_t number, uint32_t step,
                            const uint8_t** end) {
@@ -178,6 +204,7 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
   const size_t groups = k.groups;
   const uint8_t* const pattern = k.pattern.data();
   const uint8_t* const literal = k.literalMask.data();
+  const uint8_t* const digitMask = k.digitMask.data();
   PackedLineNumber numbers;
   if constexpr (Numbered) {
     lines = NumberedLinesTaken(lines, number, step);
@@ -193,30 +220,32 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
     static_assert(LineRunKernel::kLongestLine == 8 * 32);
     switch (pieces) {
       case 8:
-        bad = PieceDiffers(bad, at, pattern, literal, 7);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 7);
         [[fallthrough]];
       case 7:
-        bad = PieceDiffers(bad, at, pattern, literal, 6);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 6);
         [[fallthrough]];
       case 6:
-        bad = PieceDiffers(bad, at, pattern, literal, 5);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 5);
         [[fallthrough]];
       case 5:
-        bad = PieceDiffers(bad, at, pattern, literal, 4);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 4);
         [[fallthrough]];
       case 4:
-        bad = PieceDiffers(bad, at, pattern, literal, 3);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 3);
         [[fallthrough]];
       case 3:
-        bad = PieceDiffers(bad, at, pattern, literal, 2);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 2);
         [[fallthrough]];
       case 2:
-        bad = PieceDiffers(bad, at, pattern, literal, 1);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 1);
         [[fallthrough]];
       default:
-        bad = PieceDiffers(bad, at, pattern, literal, 0);
+        bad = PieceDiffers<Group, Check>(bad, at, pattern, literal, digitMask, 0);
     }
-    if constexpr (Group == Kind::Binary8) {
+    if constexpr (Check) {
+      // The digits checked with the pieces; no bytes made.
+    } else if constexpr (Group == Kind::Binary8) {
       for (size_t first = 0; first < perLine; first += 4) {
         bad = _mm256_or_si256(bad, FourBinaryValues(at, k.binaryAt.data() + first, out + first));
       }
@@ -239,17 +268,17 @@ VX_AVX2 size_t ReadLinesOf(const LineRunKernel& k, const uint8_t* in, const uint
   return line;
 }
 
-template <Kind Group, size_t Windows>
+template <Kind Group, size_t Windows, bool Check = false>
 VX_AVX2 size_t ReadLines(const LineRunKernel& k, const uint8_t* in, size_t lines, uint8_t* out) {
   const uint8_t* end = nullptr;
-  return ReadLinesOf<Group, Windows, false>(k, in, nullptr, lines, out, 0, 0, &end);
+  return ReadLinesOf<Group, Windows, false, Check>(k, in, nullptr, lines, out, 0, 0, &end);
 }
 
-template <Kind Group, size_t Windows>
+template <Kind Group, size_t Windows, bool Check = false>
 VX_AVX2 size_t ReadNumberedLines(const LineRunKernel& k, const uint8_t* in, const uint8_t* last,
                                  size_t lines, uint8_t* out, uint32_t number, uint32_t step,
                                  const uint8_t** end) {
-  return ReadLinesOf<Group, Windows, true>(k, in, last, lines, out, number, step, end);
+  return ReadLinesOf<Group, Windows, true, Check>(k, in, last, lines, out, number, step, end);
 }
 
 // Decimal values without zero fill, 32 bytes at a time: every byte is taken as a value's
@@ -600,6 +629,28 @@ auto Avx2LineReaderFor(Kind group, size_t windows) {
       return Avx2LineReaderOf<4, Numbered>(group);
     default:
       return decltype(Avx2LineReaderOf<1, Numbered>(group)){};
+  }
+}
+
+LineRunKernel::Reader Avx2LineChecker(Kind group) {
+  switch (group) {
+    case Kind::Hex2:
+      return &ReadLines<Kind::Hex2, 1, true>;
+    case Kind::Binary8:
+      return &ReadLines<Kind::Binary8, 1, true>;
+    default:
+      return nullptr;
+  }
+}
+
+LineRunKernel::NumberedReader Avx2NumberedLineChecker(Kind group) {
+  switch (group) {
+    case Kind::Hex2:
+      return &ReadNumberedLines<Kind::Hex2, 1, true>;
+    case Kind::Binary8:
+      return &ReadNumberedLines<Kind::Binary8, 1, true>;
+    default:
+      return nullptr;
   }
 }
 

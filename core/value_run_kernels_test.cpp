@@ -258,9 +258,13 @@ TEST_P(ValueRunKernelTest, LinesAgreeWithThePlainReader) {
       const PlainAnswer expected = PlainLines(reader, options, text, lines);
       text.append(LineRunKernel::kReach, ' ');
       std::vector<uint8_t> out(input.size() + 8);
-      const size_t read =
-          kernel.read(kernel, reinterpret_cast<const uint8_t*>(text.data()), lines, out.data());
+      const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+      const size_t read = kernel.read(kernel, in, lines, out.data());
       ASSERT_EQ(read * kernel.lineBytes, expected.end) << text;
+      // The same lines without their bytes.
+      if (kernel.check != nullptr) {
+        ASSERT_EQ(kernel.check(kernel, in, lines, out.data()), read) << text;
+      }
       out.resize(expected.bytes.size());
       ASSERT_EQ(out, expected.bytes) << text;
     }
@@ -421,6 +425,15 @@ TEST_P(ValueRunKernelTest, NumberedLinesAgreeWithThePlainReader) {
                                             static_cast<uint32_t>(options.lineStart),
                                             static_cast<uint32_t>(options.lineStep), &end);
     ExpectLinesRead(text.substr(0, length), in, read, end, out, expectedLines, expected);
+    if (kernel.checkNumbered != nullptr) {
+      // The same lines without their bytes.
+      const uint8_t* checkedEnd = nullptr;
+      EXPECT_EQ(kernel.checkNumbered(kernel, in, in + lastAt, limit, out.data(),
+                                     static_cast<uint32_t>(options.lineStart),
+                                     static_cast<uint32_t>(options.lineStep), &checkedEnd),
+                read);
+      EXPECT_EQ(checkedEnd, end);
+    }
   }
   EXPECT_GT(covered, 2000);
 }
