@@ -633,25 +633,14 @@ auto Avx2LineReaderFor(Kind group, size_t windows) {
 }
 
 LineRunKernel::Reader Avx2LineChecker(Kind group) {
-  switch (group) {
-    case Kind::Hex2:
-      return &ReadLines<Kind::Hex2, 1, true>;
-    case Kind::Binary8:
-      return &ReadLines<Kind::Binary8, 1, true>;
-    default:
-      return nullptr;
-  }
+  if (group != Kind::Hex2 && group != Kind::Binary8) return nullptr;
+  return group == Kind::Hex2 ? &ReadLines<Kind::Hex2, 1, true> : &ReadLines<Kind::Binary8, 1, true>;
 }
 
 LineRunKernel::NumberedReader Avx2NumberedLineChecker(Kind group) {
-  switch (group) {
-    case Kind::Hex2:
-      return &ReadNumberedLines<Kind::Hex2, 1, true>;
-    case Kind::Binary8:
-      return &ReadNumberedLines<Kind::Binary8, 1, true>;
-    default:
-      return nullptr;
-  }
+  if (group != Kind::Hex2 && group != Kind::Binary8) return nullptr;
+  return group == Kind::Hex2 ? &ReadNumberedLines<Kind::Hex2, 1, true>
+                             : &ReadNumberedLines<Kind::Binary8, 1, true>;
 }
 
 LineRunKernel::Reader Avx2LineReader(Kind group, size_t windows) {
