@@ -380,8 +380,14 @@ VX_AVX512 size_t ReadDecimalLines(const DecimalLineKernel& k, const uint8_t* in,
     if (left > 16) break;
     const __m512i data = _mm512_loadu_si512(at);
     const uint64_t ends = _mm512_cmpeq_epi8_mask(data, lineEnd);
-    if (ends == 0) break;
-    const auto lineEndAt = static_cast<size_t>(std::countr_zero(ends));
+    size_t lineEndAt = 64;
+    if (ends != 0) {
+      lineEndAt = static_cast<size_t>(std::countr_zero(ends));
+    } else if (!ArrayMode || at[64] != (CrLf ? '\r' : '\n')) {
+      // Sixteen values of three digits with their commas fill the 64 bytes; the line end may
+      // stand just after them.
+      break;
+    }
     if (ArrayMode && lineEndAt == 0) break;
     const size_t valuesEnd = lineEndAt - ArrayMode;
     const uint64_t commas = _mm512_cmpeq_epi8_mask(data, comma);

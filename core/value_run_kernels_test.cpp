@@ -309,10 +309,9 @@ TEST_P(ValueRunKernelTest, DecimalLinesAgreeWithThePlainReader) {
     ++covered;
     const size_t lines = 1 + random() % 8;
     std::vector<uint8_t> input(lines * perLine);
-    // Small values too, so that short values stand next to long ones; and for the AVX2 reader,
-    // whose lines of up to 16 values are read from 64 bytes, lines of three digits a value only,
-    // which fill them.
-    const bool longest = GetParam() == KernelIsa::Avx2 && round % 10 == 5 && perLine <= 16;
+    // Small values too, so that short values stand next to long ones; and, since lines of up to
+    // 16 values are read from 64 bytes, lines of three digits a value only, which fill them.
+    const bool longest = round % 10 == 5 && perLine <= 16;
     for (uint8_t& byte : input) {
       byte = static_cast<uint8_t>(longest ? 100 + random() % 156 : random() >> (random() % 8));
     }
