@@ -138,14 +138,20 @@ class Decoder {
     decimalLines_ = sameLines ? PlanDecimalLineKernel(reader_, head_, perLine_, arrayMode_,
                                                       kernelLineEnd_, BestKernelIsa())
                               : DecimalLineKernel{};
-    if (checkOnly_ && decimalLines_.check != nullptr) decimalLines_.read = decimalLines_.check;
     // Numbers first, values of one width: a line is its number and then always the same.
     numberedLines_ = fastLineBytes_ != 0 && numberFirst_
                          ? PlanLineRunKernel(reader_, head_, perLine_, arrayMode_, kernelLineEnd_,
                                              BestKernelIsa())
                          : LineRunKernel{};
-    if (checkOnly_ && lineKernel_.check != nullptr) lineKernel_.read = lineKernel_.check;
-    if (checkOnly_ && numberedLines_.checkNumbered != nullptr) {
+    if (checkOnly_) UseCheckingReaders();
+  }
+
+  // Where the bytes are not looked at, the readers that only check stand in for those that make
+  // them.
+  void UseCheckingReaders() {
+    if (lineKernel_.check != nullptr) lineKernel_.read = lineKernel_.check;
+    if (decimalLines_.check != nullptr) decimalLines_.read = decimalLines_.check;
+    if (numberedLines_.checkNumbered != nullptr) {
       numberedLines_.readNumbered = numberedLines_.checkNumbered;
     }
   }
@@ -467,14 +473,7 @@ class Decoder {
                                     static_cast<size_t>((kOutputBytes - outputUsed_) / perLine_));
       const size_t read =
           lineKernel_.read(lineKernel_, text_.here(), lines, output_.data() + outputUsed_);
-      if (oneLfPerFastLine_) {
-        text_.SkipLinesRead(read, read * lineBytes);
-      } else {
-        text_.Skip(read * lineBytes);
-      }
-      outputUsed_ += read * static_cast<size_t>(perLine_);
-      linesStarted_ += read;
-      lineNumber_ += static_cast<uint32_t>(read) * lineStep_;
+      PassLinesRead(read, read * lineBytes);
       any |= read > 0;
       if (read < lines) return any;
     }
@@ -496,18 +495,23 @@ class Decoder {
       const uint8_t* end = here;
       const size_t done =
           read(here, here + (text_.Available() - after), lines, output_.data() + outputUsed_, &end);
-      const auto bytes = static_cast<size_t>(end - here);
-      if (oneLfPerFastLine_) {
-        text_.SkipLinesRead(done, bytes);
-      } else {
-        text_.Skip(bytes);
-      }
-      outputUsed_ += done * static_cast<size_t>(perLine_);
-      linesStarted_ += done;
-      lineNumber_ += static_cast<uint32_t>(done) * lineStep_;
+      PassLinesRead(done, static_cast<size_t>(end - here));
       if (done == 0) return any;
       any = true;
     }
+  }
+
+  // Moves past lines whole lines, bytes in all, that a kernel read at once, their values already
+  // in the output.
+  void PassLinesRead(size_t lines, size_t bytes) {
+    if (oneLfPerFastLine_) {
+      text_.SkipLinesRead(lines, bytes);
+    } else {
+      text_.Skip(bytes);
+    }
+    outputUsed_ += lines * static_cast<size_t>(perLine_);
+    linesStarted_ += lines;
+    lineNumber_ += static_cast<uint32_t>(lines) * lineStep_;
   }
 
   // Lines of decimal values without zero fill, whose lengths vary with their values.

@@ -1100,15 +1100,8 @@ VX_AVX512 char* Avx512BlockLines(const LineKernel& k, char* out, const uint8_t* 
       advance();
     }
   };
-  uint32_t number = *lineNumber;
-  if (CountingNumber::Covers(number, parts.step, lines)) {
-    CountingNumber counting(number);
-    numbered([&](char* at) { return counting.Write(at); }, [&] { counting.Advance(parts.step); });
-    number += static_cast<uint32_t>(lines) * parts.step;
-  } else {
-    numbered([&](char* at) { return WriteNumber(at, number); }, [&] { number += parts.step; });
-  }
-  *lineNumber = number;
+  WithLineNumbers(*lineNumber, parts.step, lines, true, numbered);
+  *lineNumber += static_cast<uint32_t>(lines) * parts.step;
   return out;
 }
 
